@@ -1,0 +1,90 @@
+#include "commands/arg_types.h"
+
+#include <tuple>
+
+namespace quillory::commands::arg {
+namespace {
+
+// A record arrives either as an object (by key, other keys ignored) or as an
+// array of exactly its fields in order. `Fields` are arg specs; the record is
+// built from their values.
+template <class Record, class... Fields>
+std::expected<Record, std::string> convert_record(RawValue value, std::string_view record_name,
+                                                  const Fields&... fields) {
+  // Where each field's value lies: by key in object form, by position in
+  // array form.
+  std::optional<ArgsObject> object;
+  std::vector<RawValue> elements;
+  const char first = value.text.empty() ? '\0' : value.text.front();
+  if (first == '{') {
+    auto parsed = ArgsObject::parse(value.text);
+    if (!parsed) return std::unexpected(parsed.error());
+    object = std::move(*parsed);
+  } else if (first == '[') {
+    auto parsed = array_elements(value);
+    if (!parsed) return std::unexpected(parsed.error());
+    if (parsed->size() != sizeof...(Fields)) {
+      return std::unexpected("expected " + std::string(record_name) + " as an array of " +
+                             std::to_string(sizeof...(Fields)) + " values, found " +
+                             std::to_string(parsed->size()));
+    }
+    elements = std::move(*parsed);
+  } else {
+    return std::unexpected("expected " + std::string(record_name) + " as an object or an array, found " +
+                           std::string(value.type_name()));
+  }
+
+  std::tuple<std::optional<typename Fields::value_type>...> values;
+  std::string error;
+  std::size_t index = 0;
+  auto fill = [&](const auto& spec, auto& slot) {
+    const std::optional<RawValue> raw = object ? object->find(spec.key) : std::optional(elements[index]);
+    ++index;
+    auto v = read_value(spec, raw);
+    if (!v) {
+      error = "field " + std::string(spec.key) + ": " + v.error();
+      return false;
+    }
+    slot.emplace(std::move(*v));
+    return true;
+  };
+  const bool ok = std::apply([&](auto&... slot) { return (fill(fields, slot) && ...); }, values);
+  if (!ok) return std::unexpected(error);
+  return std::apply([](auto&... slot) { return Record{std::move(*slot)...}; }, values);
+}
+
+}  // namespace
+
+std::expected<std::vector<std::string>, std::string> TextArray::convert(RawValue v) {
+  auto elements = array_elements(v);
+  if (!elements) return std::unexpected(elements.error());
+  std::vector<std::string> out;
+  out.reserve(elements->size());
+  for (std::size_t i = 0; i < elements->size(); ++i) {
+    auto text = to_text((*elements)[i]);
+    if (!text) return std::unexpected("element " + std::to_string(i) + ": " + text.error());
+    out.push_back(std::move(*text));
+  }
+  return out;
+}
+
+std::expected<SaveUploadArgs, std::string> Upload::convert(RawValue v) {
+  return convert_record<SaveUploadArgs>(v, "SaveUploadArgs", Bytes{{"fileBytes"}}, Text{{"fileName"}},
+                                        Text{{"kind"}}, OptText{{"mime"}}, OptI64{{"folderId"}});
+}
+
+std::expected<std::vector<SharePrincipal>, std::string> Shares::convert(RawValue v) {
+  auto elements = array_elements(v);
+  if (!elements) return std::unexpected(elements.error());
+  std::vector<SharePrincipal> out;
+  out.reserve(elements->size());
+  for (std::size_t i = 0; i < elements->size(); ++i) {
+    auto share = convert_record<SharePrincipal>((*elements)[i], "SharePrincipal", Text{{"principal"}},
+                                                Text{{"permission"}});
+    if (!share) return std::unexpected("element " + std::to_string(i) + ": " + share.error());
+    out.push_back(std::move(*share));
+  }
+  return out;
+}
+
+}  // namespace quillory::commands::arg

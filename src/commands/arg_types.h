@@ -1,0 +1,102 @@
+// The argument types of the command table. Each type names its key, converts
+// one raw JSON value, and says whether a missing key or null means "none".
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/json_args.h"
+
+namespace quillory::commands {
+
+// The single `args` argument of save_upload.
+struct SaveUploadArgs {
+  std::vector<std::uint8_t> file_bytes;
+  std::string file_name;
+  std::string kind;
+  std::optional<std::string> mime;
+  std::optional<std::int64_t> folder_id;
+};
+
+// One element of set_folder_shares_cmd's `shares`; neither field is checked here.
+struct SharePrincipal {
+  std::string principal;
+  std::string permission;
+};
+
+namespace arg {
+
+template <class T, bool Optional>
+struct Spec {
+  using value_type = std::conditional_t<Optional, std::optional<T>, T>;
+  static constexpr bool optional = Optional;
+  std::string_view key;
+};
+
+struct Text : Spec<std::string, false> {
+  static constexpr std::string_view expects = "a string";
+  static std::expected<std::string, std::string> convert(RawValue v) { return to_text(v); }
+};
+struct OptText : Spec<std::string, true> {
+  static constexpr std::string_view expects = "a string";
+  static std::expected<std::string, std::string> convert(RawValue v) { return to_text(v); }
+};
+struct I64 : Spec<std::int64_t, false> {
+  static constexpr std::string_view expects = "a 64-bit integer";
+  static std::expected<std::int64_t, std::string> convert(RawValue v) { return to_i64(v); }
+};
+struct OptI64 : Spec<std::int64_t, true> {
+  static constexpr std::string_view expects = "a 64-bit integer";
+  static std::expected<std::int64_t, std::string> convert(RawValue v) { return to_i64(v); }
+};
+struct I32 : Spec<std::int32_t, false> {
+  static constexpr std::string_view expects = "a 32-bit integer";
+  static std::expected<std::int32_t, std::string> convert(RawValue v) { return to_i32(v); }
+};
+struct TextArray : Spec<std::vector<std::string>, false> {
+  static constexpr std::string_view expects = "an array of strings";
+  static std::expected<std::vector<std::string>, std::string> convert(RawValue v);
+};
+struct Bytes : Spec<std::vector<std::uint8_t>, false> {
+  static constexpr std::string_view expects = "an array of bytes";
+  static std::expected<std::vector<std::uint8_t>, std::string> convert(RawValue v) { return to_bytes(v); }
+};
+struct Upload : Spec<SaveUploadArgs, false> {
+  static constexpr std::string_view expects = "SaveUploadArgs";
+  static std::expected<SaveUploadArgs, std::string> convert(RawValue v);
+};
+struct Shares : Spec<std::vector<SharePrincipal>, false> {
+  static constexpr std::string_view expects = "an array of SharePrincipal";
+  static std::expected<std::vector<SharePrincipal>, std::string> convert(RawValue v);
+};
+
+}  // namespace arg
+
+// Converts a value by the type's rules; `raw` is empty when the key is
+// missing. The error is only the description of the problem; the caller names
+// the key and the command.
+template <class S>
+std::expected<typename S::value_type, std::string> read_value(const S& spec, std::optional<RawValue> raw) {
+  if (!raw || raw->is_null()) {
+    if constexpr (S::optional) {
+      return typename S::value_type{};
+    } else {
+      if (!raw) return std::unexpected("missing required key " + std::string(spec.key));
+      return std::unexpected("expected " + std::string(S::expects) + ", found null");
+    }
+  }
+  auto value = S::convert(*raw);
+  if (!value) return std::unexpected(value.error());
+  return typename S::value_type(std::move(*value));
+}
+
+template <class S>
+std::expected<typename S::value_type, std::string> read_arg(const S& spec, const ArgsObject& args) {
+  return read_value(spec, args.find(spec.key));
+}
+
+}  // namespace quillory::commands

@@ -1,0 +1,94 @@
+// Command: one entry of the command table - a name, whether it runs on the
+// calling thread (sync) or as a task on the pool (async), and a runner that
+// parses the arguments in table order and then calls the body.
+//
+// A body is a plain function from the context and the parsed arguments to a
+// Reply. Arguments are parsed one by one; the first failure answers with an
+// invalid-arguments error that names the key and the command, and the body
+// does not run.
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/arg_types.h"
+#include "commands/context.h"
+#include "commands/json_args.h"
+
+namespace quillory::commands {
+
+using Json = nlohmann::ordered_json;
+// A command's answer: one JSON value, or one error text.
+using Reply = std::expected<Json, std::string>;
+
+enum class CommandKind { Sync, Async };
+
+struct Command {
+  std::string_view name;
+  CommandKind kind;
+  // Parses the arguments and runs the body.
+  std::function<Reply(CommandContext&, const ArgsObject&)> run;
+  // Parses the arguments only: the error run() would answer, or nothing.
+  std::function<std::expected<void, std::string>(const ArgsObject&)> check_args;
+};
+
+std::string invalid_args_message(std::string_view command, std::string_view key, std::string_view problem);
+
+namespace detail {
+
+template <class Specs, std::size_t... I>
+auto parse_all(std::string_view name, const Specs& specs, const ArgsObject& args, std::index_sequence<I...>)
+    -> std::expected<std::tuple<typename std::tuple_element_t<I, Specs>::value_type...>, std::string> {
+  std::tuple<std::optional<typename std::tuple_element_t<I, Specs>::value_type>...> values;
+  std::string error;
+  [[maybe_unused]] auto parse_one = [&](const auto& spec, auto& slot) {
+    auto value = read_arg(spec, args);
+    if (!value) {
+      error = invalid_args_message(name, spec.key, value.error());
+      return false;
+    }
+    slot.emplace(std::move(*value));
+    return true;
+  };
+  if (!(parse_one(std::get<I>(specs), std::get<I>(values)) && ...)) return std::unexpected(error);
+  return std::tuple<typename std::tuple_element_t<I, Specs>::value_type...>(std::move(*std::get<I>(values))...);
+}
+
+}  // namespace detail
+
+// The body of a command whose work this build does not carry yet.
+struct NotAvailable {};
+inline constexpr NotAvailable pending{};
+
+template <class Body, class... Specs>
+Command make_command(std::string_view name, CommandKind kind, Body body, Specs... specs) {
+  if constexpr (std::is_same_v<Body, NotAvailable>) {
+    return make_command(
+        name, kind,
+        [name](CommandContext&, auto&&...) -> Reply {
+          return std::unexpected("command " + std::string(name) + " is not available yet");
+        },
+        specs...);
+  } else {
+    const std::tuple<Specs...> spec_tuple(specs...);
+    auto run = [name, body = std::move(body), spec_tuple](CommandContext& ctx, const ArgsObject& args) -> Reply {
+      auto parsed = detail::parse_all(name, spec_tuple, args, std::index_sequence_for<Specs...>{});
+      if (!parsed) return std::unexpected(parsed.error());
+      return std::apply([&](auto&&... values) { return body(ctx, std::move(values)...); }, std::move(*parsed));
+    };
+    auto check = [name, spec_tuple](const ArgsObject& args) -> std::expected<void, std::string> {
+      auto parsed = detail::parse_all(name, spec_tuple, args, std::index_sequence_for<Specs...>{});
+      if (!parsed) return std::unexpected(parsed.error());
+      return {};
+    };
+    return Command{name, kind, std::move(run), std::move(check)};
+  }
+}
+
+}  // namespace quillory::commands

@@ -1,0 +1,44 @@
+// Dispatcher: routes one call from the web interface to its command.
+//
+// dispatch() answers every known command exactly once through `respond`, and
+// tells the host whether it handled the call; an unknown name is left to the
+// host (respond is dropped unanswered). Sync commands parse and run on the
+// calling thread before dispatch() returns; async commands are handed to the
+// task pool, which parses and runs them and answers from the worker thread.
+// The dispatcher keeps no state between calls; it may be used from several
+// threads, though the hosts deliver calls from one.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "commands/command.h"
+#include "runtime/task_pool.h"
+
+namespace quillory::commands {
+
+using Responder = std::move_only_function<void(Reply)>;
+
+class Dispatcher {
+ public:
+  // `ctx` and `pool` must outlive the dispatcher and every task it starts.
+  Dispatcher(CommandContext& ctx, runtime::TaskPool& pool);
+
+  // `args_json` is the call's arguments object as JSON text.
+  bool dispatch(std::string_view name, std::string args_json, Responder respond);
+
+  // The command of that exact name, or null.
+  const Command* find(std::string_view name) const;
+
+ private:
+  CommandContext& ctx_;
+  runtime::TaskPool& pool_;
+  std::unordered_map<std::string_view, const Command*> by_name_;
+};
+
+// Parses `args_json` and runs `command` on this thread.
+Reply run_command(const Command& command, CommandContext& ctx, std::string_view args_json);
+
+}  // namespace quillory::commands

@@ -1,0 +1,95 @@
+#include "paths/app_paths.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace quillory::paths {
+namespace fs = std::filesystem;
+namespace {
+
+std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
+
+// The home folder from $HOME, else from the user database.
+std::optional<fs::path> home_dir() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return fs::path(home);
+  std::vector<char> buf(16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+    return fs::path(found->pw_dir);
+  }
+  return std::nullopt;
+}
+
+bool is_dir(const fs::path& p) {
+  struct stat st{};
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+AppPaths AppPaths::under(const fs::path& data_dir) {
+  AppPaths p;
+  p.data_dir = data_dir;
+  p.db_dir = data_dir / "database";
+  p.db_path = p.db_dir / "user_data.db";
+  p.keys_dir = data_dir / "keys";
+  p.public_key_path = p.keys_dir / "public_key.bin";
+  p.private_key_path = p.keys_dir / "encrypted_private_key.bin";
+  p.exports_dir = data_dir / "exports";
+  p.profile_pdf_path = p.exports_dir / "information_profile.pdf";
+  p.uploads_dir = data_dir / "uploads";
+  p.documents_dir = p.uploads_dir / "documents";
+  p.images_dir = p.uploads_dir / "images";
+  p.backups_dir = data_dir / "backups";
+  p.logs_dir = data_dir / "logs";
+  p.log_path = p.logs_dir / "app.log";
+  return p;
+}
+
+std::expected<AppPaths, std::string> AppPaths::create() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+    return under(fs::path(xdg) / "Quillory");
+  }
+  const auto home = home_dir();
+  if (!home) return std::unexpected(kResolveDataDirError);
+  return under(*home / ".local" / "share" / "Quillory");
+}
+
+std::expected<void, std::string> AppPaths::ensure_all() const {
+  for (const fs::path* dir : {&data_dir, &db_dir, &keys_dir, &exports_dir, &uploads_dir, &documents_dir,
+                              &images_dir, &backups_dir, &logs_dir}) {
+    auto made = ensure_dir(*dir);
+    if (!made) return made;
+  }
+  return {};
+}
+
+std::expected<void, std::string> AppPaths::ensure_dir(const fs::path& dir) {
+  struct stat st{};
+  if (::stat(dir.c_str(), &st) == 0) return {};
+  // Create each missing component from the top with 0700: these folders hold
+  // keys, decrypted exports and uploads, so nobody else may list or enter them.
+  fs::path partial;
+  for (const fs::path& part : dir) {
+    partial /= part;
+    if (part.empty() || part == "/") continue;
+    if (::mkdir(partial.c_str(), 0700) == 0) continue;
+    const int err = errno;
+    // Something already there: fine for a folder; anything else in the middle
+    // of the path makes the next step fail with the telling error.
+    if (err == EEXIST && (is_dir(partial) || partial != dir)) continue;
+    return std::unexpected(os_error(err));
+  }
+  return {};
+}
+
+}  // namespace quillory::paths

@@ -1,0 +1,53 @@
+#include "util/secret_bytes.h"
+
+#include <sodium.h>
+
+#include <utility>
+
+namespace quillory::util {
+
+SecretBytes::SecretBytes(std::size_t size) : bytes_(size) {}
+
+SecretBytes::SecretBytes(std::span<const std::uint8_t> bytes)
+    : bytes_(bytes.begin(), bytes.end()) {}
+
+SecretBytes SecretBytes::from_string(std::string_view text) {
+  return SecretBytes(
+      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+SecretBytes::~SecretBytes() { wipe(); }
+
+// Moving hands the buffer over without copying; the source is left empty
+// rather than in the "valid but unspecified" state a moved vector may keep.
+SecretBytes::SecretBytes(SecretBytes&& other) noexcept : bytes_(std::move(other.bytes_)) {
+  other.bytes_.clear();
+}
+
+SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
+  if (this != &other) {
+    wipe();
+    bytes_ = std::move(other.bytes_);
+    other.bytes_.clear();
+  }
+  return *this;
+}
+
+void SecretBytes::clear() {
+  wipe();
+  std::vector<std::uint8_t>().swap(bytes_);
+}
+
+void SecretBytes::wipe() { util::wipe(bytes_.data(), bytes_.size()); }
+
+bool operator==(const SecretBytes& a, const SecretBytes& b) {
+  if (a.size() != b.size()) return false;
+  if (a.empty()) return true;
+  return sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+void wipe(void* data, std::size_t size) {
+  if (data != nullptr && size != 0) sodium_memzero(data, size);
+}
+
+}  // namespace quillory::util

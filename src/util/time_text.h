@@ -1,0 +1,21 @@
+// Time as text and as numbers.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace quillory::util {
+
+using SystemTime = std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>;
+
+// RFC 3339 in UTC with "Z": seconds always present; a fraction of one to nine
+// digits, without trailing zeros, only when the nanoseconds are not zero.
+// Example: "2026-12-17T03:24:05.25Z". Answers "unknown" for a time that
+// cannot be written with a four-digit year.
+std::string rfc3339_utc(SystemTime t);
+std::string rfc3339_utc_now();
+
+std::int64_t unix_millis_now();
+
+}  // namespace quillory::util

@@ -1,0 +1,33 @@
+#include "util/uuid.h"
+
+#include <openssl/rand.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace quillory::util {
+
+std::string uuid_v4() {
+  std::uint8_t b[16];
+  if (RAND_bytes(b, sizeof b) != 1) {
+    // Names built from a broken random source could collide and overwrite
+    // files; there is nothing sensible to fall back to.
+    std::fputs("quillory: the system random source failed\n", stderr);
+    std::abort();
+  }
+  b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);  // version 4
+  b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);  // variant 10xx
+
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(36);
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+    out += kDigits[b[i] >> 4];
+    out += kDigits[b[i] & 0x0F];
+  }
+  return out;
+}
+
+}  // namespace quillory::util

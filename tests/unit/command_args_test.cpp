@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "commands/command_table.h"
+#include "commands/dispatcher.h"
+
+namespace quillory::commands {
+namespace {
+
+const Command& table_command(std::string_view name) {
+  for (const Command& c : command_table()) {
+    if (c.name == name) return c;
+  }
+  throw std::runtime_error("no command " + std::string(name));
+}
+
+TEST(CommandTableTest, HasFiftyTwoUniqueCommandsWithTheirKinds) {
+  std::set<std::string_view> names;
+  std::size_t sync = 0;
+  for (const Command& c : command_table()) {
+    names.insert(c.name);
+    if (c.kind == CommandKind::Sync) ++sync;
+  }
+  EXPECT_EQ(names.size(), 52u);
+  EXPECT_EQ(sync, 31u);  // the first 31 rows are synchronous
+  for (std::size_t i = 0; i < command_table().size(); ++i) {
+    EXPECT_EQ(command_table()[i].kind == CommandKind::Sync, i < 31) << command_table()[i].name;
+  }
+}
+
+struct ArgCase {
+  const char* label;
+  const char* command;
+  const char* args;
+  // Empty: the arguments are accepted. Otherwise a text the error contains.
+  const char* error;
+};
+
+class ArgumentRulesTest : public ::testing::TestWithParam<ArgCase> {};
+
+TEST_P(ArgumentRulesTest, AcceptsOrNamesKeyAndCommand) {
+  const ArgCase& c = GetParam();
+  const Command& command = table_command(c.command);
+  auto args = ArgsObject::parse(c.args);
+  ASSERT_TRUE(args) << args.error();
+  auto checked = command.check_args(*args);
+  if (std::string(c.error).empty()) {
+    EXPECT_TRUE(checked) << checked.error();
+  } else {
+    ASSERT_FALSE(checked) << "accepted";
+    EXPECT_NE(checked.error().find(c.error), std::string::npos) << checked.error();
+    EXPECT_NE(checked.error().find("for command `" + std::string(c.command) + "`"), std::string::npos)
+        << checked.error();
+  }
+}
+
+const char* kUpload5 = R"({"args":[[1,2,3],"a.pdf","document",null,7]})";
+const char* kUpload4 = R"({"args":[[1,2,3],"a.pdf","document",null]})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArgumentRulesTest,
+    ::testing::Values(
+        ArgCase{"i64_plain", "read_file_bytes_cmd", R"({"fileId":5})", ""},
+        ArgCase{"i64_negative", "read_file_bytes_cmd", R"({"fileId":-5})", ""},
+        ArgCase{"i64_string", "read_file_bytes_cmd", R"({"fileId":"5"})", "`fileId`"},
+        ArgCase{"i64_fraction", "read_file_bytes_cmd", R"({"fileId":1.5})", "`fileId`"},
+        ArgCase{"i64_whole_float", "read_file_bytes_cmd", R"({"fileId":5.0})", "`fileId`"},
+        ArgCase{"i64_exponent", "read_file_bytes_cmd", R"({"fileId":5e0})", "`fileId`"},
+        ArgCase{"i64_null", "read_file_bytes_cmd", R"({"fileId":null})", "`fileId`"},
+        ArgCase{"i64_missing", "read_file_bytes_cmd", R"({})", "missing required key fileId"},
+        ArgCase{"i64_max", "read_file_bytes_cmd", R"({"fileId":9223372036854775807})", ""},
+        ArgCase{"i64_min", "read_file_bytes_cmd", R"({"fileId":-9223372036854775808})", ""},
+        ArgCase{"i64_two_to_63", "read_file_bytes_cmd", R"({"fileId":9223372036854775808})", "out of range"},
+        ArgCase{"i64_below_min", "read_file_bytes_cmd", R"({"fileId":-9223372036854775809})", "out of range"},
+        ArgCase{"i32_max", "decrypt_cloud_sync_data",
+                R"({"dataType":"p","encryptedData":"","nonce":"","encryptedDek":"","version":2147483647})", ""},
+        ArgCase{"i32_two_to_31", "decrypt_cloud_sync_data",
+                R"({"dataType":"p","encryptedData":"","nonce":"","encryptedDek":"","version":2147483648})",
+                "`version`"},
+        ArgCase{"text_null", "get_credential", R"({"service":null,"account":"a"})", "`service`"},
+        ArgCase{"text_number", "get_credential", R"({"service":"s","account":1})", "`account`"},
+        ArgCase{"first_failure_wins", "get_credential", R"({"service":1,"account":1})", "`service`"},
+        ArgCase{"extra_keys_ignored", "get_credential", R"({"service":"s","account":"a","x":[1,{}]})", ""},
+        ArgCase{"optional_missing", "list_files_cmd", R"({})", ""},
+        ArgCase{"optional_null", "list_files_cmd", R"({"folderId":7,"limit":null})", ""},
+        ArgCase{"optional_wrong_type", "list_files_cmd", R"({"limit":"10"})", "`limit`"},
+        ArgCase{"opt_text_missing", "complete_secure_handshake", R"({"responseJson":"{}"})", ""},
+        ArgCase{"byte_array", "encrypt_document_for_cloud", R"({"fileBytes":[0, 255 ,7]})", ""},
+        ArgCase{"byte_array_empty", "encrypt_document_for_cloud", R"({"fileBytes":[ ]})", ""},
+        ArgCase{"byte_256", "encrypt_document_for_cloud", R"({"fileBytes":[1,256]})", "found 256"},
+        ArgCase{"byte_negative", "encrypt_document_for_cloud", R"({"fileBytes":[-1]})", "`fileBytes`"},
+        ArgCase{"byte_fraction", "encrypt_document_for_cloud", R"({"fileBytes":[1.0]})", "`fileBytes`"},
+        ArgCase{"byte_string", "encrypt_document_for_cloud", R"({"fileBytes":["1"]})", "`fileBytes`"},
+        ArgCase{"byte_not_array", "encrypt_document_for_cloud", R"({"fileBytes":"AQI="})", "`fileBytes`"},
+        ArgCase{"text_array", "print_profile_sections_cmd", R"({"sections":["assets","loans"]})", ""},
+        ArgCase{"text_array_mixed", "print_profile_sections_cmd", R"({"sections":["assets",3]})", "element 1"},
+        ArgCase{"upload_object", "save_upload",
+                R"({"args":{"fileBytes":[1],"fileName":"a","kind":"image","extra":true}})", ""},
+        ArgCase{"upload_object_no_optionals", "save_upload",
+                R"({"args":{"fileBytes":[],"fileName":"a","kind":"document"}})", ""},
+        ArgCase{"upload_missing_name", "save_upload", R"({"args":{"fileBytes":[],"kind":"document"}})",
+                "field fileName"},
+        ArgCase{"upload_bad_byte", "save_upload",
+                R"({"args":{"fileBytes":[256],"fileName":"a","kind":"document"}})", "field fileBytes"},
+        ArgCase{"upload_array_five", "save_upload", kUpload5, ""},
+        ArgCase{"upload_array_four", "save_upload", kUpload4, "array of 5 values, found 4"},
+        ArgCase{"shares_both_forms", "set_folder_shares_cmd",
+                R"({"folderId":1,"shares":[{"principal":"p","permission":"read"},["q","write"]]})", ""},
+        ArgCase{"shares_array_three", "set_folder_shares_cmd", R"({"folderId":1,"shares":[["q","w","x"]]})",
+                "array of 2 values, found 3"},
+        ArgCase{"shares_missing_field", "set_folder_shares_cmd",
+                R"({"folderId":1,"shares":[{"principal":"p"}]})", "field permission"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ArgsObjectTest, RefusesInvalidJsonAndNonObjects) {
+  for (const char* bad : {"", "[]", "null", "{", R"({"a":1,})", R"({"a":01})", R"({"a":"\x"})", "{} x",
+                          R"({"a":"\ud800"})", "{\"a\":\"\x01\"}"}) {
+    auto parsed = ArgsObject::parse(bad);
+    if (parsed) {
+      // Structurally valid; a lone surrogate is refused when the text is read.
+      auto v = parsed->find("a");
+      ASSERT_TRUE(v) << bad;
+      EXPECT_FALSE(to_text(*v)) << bad;
+    }
+  }
+  EXPECT_FALSE(ArgsObject::parse("[]"));
+  EXPECT_FALSE(ArgsObject::parse(R"({"a":[1,2)"));
+}
+
+TEST(ArgsObjectTest, DecodesEscapesAndLastDuplicateWins) {
+  auto args = ArgsObject::parse(R"( {"k":"a\"b\\\/\n\u00e9\ud83d\ude00", "k2":1, "k2":2} )");
+  ASSERT_TRUE(args) << args.error();
+  EXPECT_EQ(*to_text(*args->find("k")), "a\"b\\/\n\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_EQ(*to_i64(*args->find("k2")), 2);
+  EXPECT_FALSE(args->find("K2"));
+}
+
+// The body receives the parsed values; optional "none" is an empty optional.
+TEST(CommandParsingTest, BodyReceivesParsedValues) {
+  Command c = make_command(
+      "echo", CommandKind::Sync,
+      [](CommandContext&, std::optional<std::int64_t> folder, std::optional<std::int64_t> limit,
+         SaveUploadArgs upload) -> Reply {
+        return Json{{"folder", folder ? Json(*folder) : Json()},
+                    {"limit", limit ? Json(*limit) : Json()},
+                    {"bytes", upload.file_bytes},
+                    {"name", upload.file_name},
+                    {"mime", upload.mime ? Json(*upload.mime) : Json()},
+                    {"folder_id", upload.folder_id ? Json(*upload.folder_id) : Json()}};
+      },
+      arg::OptI64{{"folderId"}}, arg::OptI64{{"limit"}}, arg::Upload{{"args"}});
+  AppState state;
+  CommandContext ctx{state};
+  auto reply = run_command(c, ctx, R"({"folderId":7,"limit":null,"args":[[9,8],"n.txt","document","text/plain",3]})");
+  ASSERT_TRUE(reply) << reply.error();
+  EXPECT_EQ(reply->dump(), R"({"folder":7,"limit":null,"bytes":[9,8],"name":"n.txt","mime":"text/plain","folder_id":3})");
+}
+
+class DispatcherTest : public ::testing::Test {
+ protected:
+  runtime::TaskPool pool{2};
+  AppState state;
+  CommandContext ctx{state};
+  Dispatcher dispatcher{ctx, pool};
+};
+
+TEST_F(DispatcherTest, UnknownNamesAreNotHandledAndNotAnswered) {
+  for (const char* name : {"Initialize_app", "initialize_app ", "load_private_signing_key", "", "initialize"}) {
+    bool answered = false;
+    EXPECT_FALSE(dispatcher.dispatch(name, "{}", [&](Reply) { answered = true; })) << name;
+    EXPECT_FALSE(answered) << name;
+  }
+}
+
+TEST_F(DispatcherTest, SyncCommandAnswersOnCallingThreadBeforeReturning) {
+  std::optional<Reply> reply;
+  std::thread::id answered_on;
+  EXPECT_TRUE(dispatcher.dispatch("read_file_bytes_cmd", R"({"fileId":"5"})", [&](Reply r) {
+    reply = std::move(r);
+    answered_on = std::this_thread::get_id();
+  }));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(answered_on, std::this_thread::get_id());
+  ASSERT_FALSE(*reply);
+  EXPECT_NE(reply->error().find("invalid args `fileId` for command `read_file_bytes_cmd`"), std::string::npos);
+}
+
+TEST_F(DispatcherTest, AsyncArgumentErrorIsAnsweredFromItsTask) {
+  std::promise<std::pair<Reply, std::thread::id>> done;
+  EXPECT_TRUE(dispatcher.dispatch("decrypt_cloud_sync_data",
+                                  R"({"dataType":"profile","encryptedData":"","nonce":"","encryptedDek":"","version":2147483648})",
+                                  [&](Reply r) { done.set_value({std::move(r), std::this_thread::get_id()}); }));
+  auto [reply, thread] = done.get_future().get();
+  EXPECT_NE(thread, std::this_thread::get_id());
+  ASSERT_FALSE(reply);
+  EXPECT_NE(reply.error().find("`version`"), std::string::npos) << reply.error();
+}
+
+TEST_F(DispatcherTest, InvalidJsonIsAnArgumentError) {
+  std::optional<Reply> reply;
+  EXPECT_TRUE(dispatcher.dispatch("get_credential", "{\"service\":", [&](Reply r) { reply = std::move(r); }));
+  ASSERT_TRUE(reply);
+  ASSERT_FALSE(*reply);
+  EXPECT_NE(reply->error().find("get_credential"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillory::commands
