@@ -2,6 +2,13 @@
 
 #include <vector>
 
+#include "commands/app_commands.h"
+#include "commands/export_commands.h"
+#include "commands/key_commands.h"
+#include "commands/sharing_commands.h"
+#include "commands/storage_commands.h"
+#include "commands/transfer_commands.h"
+
 namespace quillory::commands {
 namespace {
 
@@ -17,8 +24,8 @@ std::vector<Command> build_table() {
   };
   return {
       sync("initialize_app", pending),
-      sync("get_public_key", pending),
-      sync("ensure_signing_key_loaded", pending),
+      sync("get_public_key", get_public_key),
+      sync("ensure_signing_key_loaded", ensure_signing_key_loaded),
       sync("load_profile_data", pending),
       sync("save_profile_data", pending, Text{{"profileJson"}}),
       sync("save_upload", pending, Upload{{"args"}}),
@@ -43,10 +50,10 @@ std::vector<Command> build_table() {
       sync("set_folder_shares_cmd", pending, I64{{"folderId"}}, Shares{{"shares"}}),
       sync("list_folder_shares_cmd", pending, I64{{"folderId"}}),
       sync("ensure_category_folder_cmd", pending, Text{{"category"}}, Text{{"defaultName"}}),
-      sync("check_biometric_availability", pending),
-      sync("delete_credential", pending, Text{{"service"}}, Text{{"account"}}),
-      sync("get_credential", pending, Text{{"service"}}, Text{{"account"}}),
-      sync("store_credential", pending, Text{{"service"}}, Text{{"account"}}, Text{{"password"}}),
+      sync("check_biometric_availability", check_biometric_availability),
+      sync("delete_credential", delete_credential, Text{{"service"}}, Text{{"account"}}),
+      sync("get_credential", get_credential, Text{{"service"}}, Text{{"account"}}),
+      sync("store_credential", store_credential, Text{{"service"}}, Text{{"account"}}, Text{{"password"}}),
       async("check_mobile_connection", pending),
       async("prepare_profile_sync", pending),
       async("terminate_transfer_session", pending, Text{{"sessionId"}}),
@@ -64,7 +71,7 @@ std::vector<Command> build_table() {
             Text{{"ownerPublicKey"}}),
       async("encrypt_file_with_family_dek", pending, Text{{"fileDataB64"}}, Text{{"wrappedDekB64"}}),
       async("encrypt_family_dek_with_device_key", pending, Text{{"dekRawB64"}}),
-      async("authenticate_biometric", pending, Text{{"message"}}),
+      async("authenticate_biometric", authenticate_biometric, Text{{"message"}}),
       async("encrypt_document_for_cloud", pending, Bytes{{"fileBytes"}}),
       async("complete_secure_handshake", pending, Text{{"responseJson"}}, OptText{{"expectedMobilePublicKeyB64"}}),
       async("decrypt_section_from_storage", pending, Text{{"encryptedData"}}, Text{{"nonce"}}, Text{{"encryptedDek"}},

@@ -1,14 +1,33 @@
 // CommandContext: what the host (the window or the devbridge) hands to every
 // command body besides its parsed arguments. The host owns every object
-// referenced here and keeps it alive for as long as commands may run.
+// referenced here (see CoreServices) and keeps it alive for as long as
+// commands may run. Each referenced object is safe to use from several
+// threads.
 #pragma once
 
 #include "commands/app_state.h"
+
+namespace quillory::keychain {
+class Keystore;
+}
+namespace quillory::security {
+class KeyCache;
+class SigningKeySlot;
+class BiometricAuthenticator;
+}  // namespace quillory::security
+namespace quillory::platform {
+class Opener;
+}
 
 namespace quillory::commands {
 
 struct CommandContext {
   AppState& state;
+  keychain::Keystore& keystore;
+  security::KeyCache& keys;
+  security::SigningKeySlot& signing_key;
+  security::BiometricAuthenticator& biometric;
+  platform::Opener& opener;
 };
 
 }  // namespace quillory::commands

@@ -412,6 +412,7 @@ std::expected<std::vector<std::uint8_t>, std::string> to_bytes(RawValue value) {
     out[n++] = static_cast<std::uint8_t>(v);
     if (*p == ',') {
       ++p;
+      if (is_ws(*p)) skip_ws();
       continue;
     }
     skip_ws();

@@ -37,10 +37,10 @@ class DevbridgeTest(unittest.TestCase):
             conn.putheader("Host", host)
             for k, v in headers.items():
                 conn.putheader(k, v)
-            conn.putheader("Content-Length", str(len(body)))
+            conn.putheader("Content-Length", str(len(body.encode())))
             conn.endheaders(body.encode())
         else:
-            conn.request("POST", path, body=body, headers=headers)
+            conn.request("POST", path, body=body.encode(), headers=headers)
         resp = conn.getresponse()
         data = resp.read().decode()
         conn.close()
@@ -50,6 +50,12 @@ class DevbridgeTest(unittest.TestCase):
         status, body = self.post("/invoke/read_file_bytes_cmd", '{"fileId":"7"}')
         self.assertEqual(status, 200)
         self.assertIn("invalid args `fileId` for command `read_file_bytes_cmd`", body["error"])
+
+    def test_credentials_round_trip_through_the_real_table(self):
+        item = '"service":"devbridge-test","account":"a"'
+        self.assertEqual(self.post("/invoke/store_credential", "{%s,\"password\":\"p\u00e9\"}" % item),
+                         (200, {"ok": None}))
+        self.assertEqual(self.post("/invoke/get_credential", "{%s}" % item), (200, {"ok": "p\u00e9"}))
 
     def test_known_async_command_answers(self):
         status, body = self.post("/invoke/decrypt_cloud_sync_data", '{"dataType":"profile"}')

@@ -7,6 +7,11 @@
 
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
+#include "keychain/memory_keystore.h"
+#include "platform/opener.h"
+#include "security/biometric_fake.h"
+#include "security/identity.h"
+#include "security/keys.h"
 
 namespace quillory::commands {
 namespace {
@@ -154,7 +159,12 @@ TEST(CommandParsingTest, BodyReceivesParsedValues) {
       },
       arg::OptI64{{"folderId"}}, arg::OptI64{{"limit"}}, arg::Upload{{"args"}});
   AppState state;
-  CommandContext ctx{state};
+  keychain::MemoryKeystore keystore;
+  security::KeyCache keys{keystore};
+  security::SigningKeySlot signing_key;
+  security::FakeBiometric biometric;
+  platform::RecordingOpener opener;
+  CommandContext ctx{state, keystore, keys, signing_key, biometric, opener};
   auto reply = run_command(c, ctx, R"({"folderId":7,"limit":null,"args":[[9,8],"n.txt","document","text/plain",3]})");
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(reply->dump(), R"({"folder":7,"limit":null,"bytes":[9,8],"name":"n.txt","mime":"text/plain","folder_id":3})");
@@ -164,7 +174,12 @@ class DispatcherTest : public ::testing::Test {
  protected:
   runtime::TaskPool pool{2};
   AppState state;
-  CommandContext ctx{state};
+  keychain::MemoryKeystore keystore;
+  security::KeyCache keys{keystore};
+  security::SigningKeySlot signing_key;
+  security::FakeBiometric biometric;
+  platform::RecordingOpener opener;
+  CommandContext ctx{state, keystore, keys, signing_key, biometric, opener};
   Dispatcher dispatcher{ctx, pool};
 };
 

@@ -22,8 +22,10 @@
 #include <string>
 #include <string_view>
 
-#include "commands/dispatcher.h"
-#include "runtime/task_pool.h"
+#include "commands/core_services.h"
+#include "keychain/libsecret_keystore.h"
+#include "keychain/memory_keystore.h"
+#include "security/biometric_linux.h"
 #include "util/hex.h"
 #include "util/secret_bytes.h"
 
@@ -163,11 +165,18 @@ int main(int argc, char** argv) {
   }
   if (options.token.empty()) options.token = random_token();
 
-  quillory::runtime::TaskPool pool;
-  quillory::commands::AppState state;
-  quillory::commands::CommandContext ctx{state};
-  quillory::commands::Dispatcher dispatcher(ctx, pool);
-  Bridge bridge{options, &dispatcher};
+  // Pages opened through the bridge are under test: what they ask the
+  // desktop to open is recorded, not opened.
+  std::unique_ptr<quillory::keychain::Keystore> keystore;
+  if (options.keystore == "memory") {
+    keystore = std::make_unique<quillory::keychain::MemoryKeystore>();
+  } else {
+    keystore = std::make_unique<quillory::keychain::LibsecretKeystore>();
+  }
+  quillory::commands::CoreServices services(std::move(keystore),
+                                            std::make_unique<quillory::security::LinuxBiometric>(),
+                                            std::make_unique<quillory::platform::RecordingOpener>());
+  Bridge bridge{options, &services.dispatcher()};
 
   SoupServer* server = soup_server_new("server-header", "quillory-devbridge", nullptr);
   soup_server_add_handler(server, nullptr, handle, &bridge, nullptr);

@@ -1,0 +1,27 @@
+#include "commands/core_services.h"
+
+#include "keychain/libsecret_keystore.h"
+#include "security/biometric_linux.h"
+
+namespace quillory::commands {
+
+CoreServices::CoreServices(std::unique_ptr<keychain::Keystore> keystore,
+                           std::unique_ptr<security::BiometricAuthenticator> biometric,
+                           std::unique_ptr<platform::Opener> opener, std::size_t pool_threads)
+    : keystore_(std::move(keystore)),
+      biometric_(std::move(biometric)),
+      opener_(std::move(opener)),
+      keys_(*keystore_),
+      context_{state_, *keystore_, keys_, signing_key_, *biometric_, *opener_},
+      pool_(pool_threads),
+      dispatcher_(context_, pool_) {}
+
+CoreServices::~CoreServices() = default;
+
+std::unique_ptr<CoreServices> CoreServices::for_desktop() {
+  return std::make_unique<CoreServices>(std::make_unique<keychain::LibsecretKeystore>(),
+                                        std::make_unique<security::LinuxBiometric>(),
+                                        std::make_unique<platform::XdgOpener>());
+}
+
+}  // namespace quillory::commands

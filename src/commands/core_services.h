@@ -1,0 +1,57 @@
+// CoreServices: everything the native core needs at run time, built once by
+// the host (the window program, the devbridge, or a test) and kept for the
+// life of the process: the managed state, the task pool, the keystore and
+// the key cache over it, the biometric prompt, the opener, and the
+// dispatcher over the command table.
+//
+// The host chooses each platform implementation when it builds the object;
+// nothing is switched behind its back.
+#pragma once
+
+#include <memory>
+
+#include "commands/context.h"
+#include "commands/dispatcher.h"
+#include "keychain/keystore.h"
+#include "platform/opener.h"
+#include "runtime/task_pool.h"
+#include "security/biometric.h"
+#include "security/identity.h"
+#include "security/keys.h"
+
+namespace quillory::commands {
+
+class CoreServices {
+ public:
+  CoreServices(std::unique_ptr<keychain::Keystore> keystore,
+               std::unique_ptr<security::BiometricAuthenticator> biometric,
+               std::unique_ptr<platform::Opener> opener, std::size_t pool_threads = 0);
+  ~CoreServices();
+  CoreServices(const CoreServices&) = delete;
+  CoreServices& operator=(const CoreServices&) = delete;
+
+  // The program's own choices: the Secret Service keystore, the Linux
+  // biometric layer and xdg-open.
+  static std::unique_ptr<CoreServices> for_desktop();
+
+  CommandContext& context() { return context_; }
+  Dispatcher& dispatcher() { return dispatcher_; }
+  runtime::TaskPool& pool() { return pool_; }
+  keychain::Keystore& keystore() { return *keystore_; }
+  platform::Opener& opener() { return *opener_; }
+
+ private:
+  AppState state_;
+  std::unique_ptr<keychain::Keystore> keystore_;
+  std::unique_ptr<security::BiometricAuthenticator> biometric_;
+  std::unique_ptr<platform::Opener> opener_;
+  security::KeyCache keys_;
+  security::SigningKeySlot signing_key_;
+  CommandContext context_;
+  // Declared last: destroyed first, so queued tasks finish while everything
+  // they use still exists.
+  runtime::TaskPool pool_;
+  Dispatcher dispatcher_;
+};
+
+}  // namespace quillory::commands

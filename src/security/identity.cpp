@@ -1,0 +1,114 @@
+#include "security/identity.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "crypto/aes_gcm.h"
+#include "crypto/encrypted_blob.h"
+#include "util/atomic_file.h"
+#include "util/base64.h"
+
+namespace quillory::security {
+namespace {
+
+std::string os_error(int err) {
+  return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
+}
+
+bool entry_exists(const std::filesystem::path& p) {
+  struct stat st{};
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> read_whole(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::unexpected(os_error(errno));
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::unexpected(os_error(errno));
+  return bytes;
+}
+
+// Opens the sealed seed with the device key, by the rules of the private-key
+// file: at least a nonce, a clean open, exactly 32 bytes.
+std::expected<crypto::Ed25519SigningKey, std::string> open_private_key(const paths::AppPaths& paths,
+                                                                      KeyCache& keys) {
+  auto device_key = keys.get_device_key();
+  if (!device_key) return std::unexpected(device_key.error());
+  auto sealed = read_whole(paths.private_key_path);
+  if (!sealed) return std::unexpected(sealed.error());
+  if (sealed->size() < 12) return std::unexpected("ciphertext too short");
+  const std::span<const std::uint8_t> all(*sealed);
+  auto seed = crypto::aes256_gcm_decrypt(device_key->span(), all.first(12), all.subspan(12), {});
+  if (!seed) return std::unexpected("decrypt: " + seed.error());
+  if (seed->size() != crypto::kEd25519SeedSize) return std::unexpected("Invalid private key length");
+  return crypto::Ed25519SigningKey::from_seed(seed->span());
+}
+
+}  // namespace
+
+std::expected<crypto::Ed25519SigningKey, std::string> SigningKeySlot::get() const {
+  std::lock_guard lock(mutex_);
+  if (!created_) return std::unexpected(kSigningKeyNotLoaded);
+  if (!key_) return std::unexpected(kSigningKeyNotInitialized);
+  return key_->clone();
+}
+
+void SigningKeySlot::put(crypto::Ed25519SigningKey key) {
+  std::lock_guard lock(mutex_);
+  created_ = true;
+  key_.reset();  // the old key wipes itself
+  key_.emplace(std::move(key));
+}
+
+std::expected<std::string, std::string> read_public_key_b64(const paths::AppPaths& paths) {
+  auto bytes = read_whole(paths.public_key_path);
+  if (!bytes) return std::unexpected(bytes.error());
+  return util::base64_encode(*bytes);
+}
+
+std::expected<std::string, std::string> get_public_key(const paths::AppPaths& paths, KeyCache& keys) {
+  const bool have_private = entry_exists(paths.private_key_path);
+  const bool have_public = entry_exists(paths.public_key_path);
+  if (have_private && have_public) return read_public_key_b64(paths);
+
+  if (have_private) {
+    // Only the public half is gone: derive it again, never replace the pair.
+    auto key = open_private_key(paths, keys);
+    if (!key) {
+      return std::unexpected("the identity public key is missing and the private key cannot be opened (" +
+                             key.error() + "); nothing was changed");
+    }
+    auto written = util::write_file_atomically(paths.public_key_path, key->public_key(), 0644);
+    if (!written) return std::unexpected(written.error());
+    return read_public_key_b64(paths);
+  }
+
+  crypto::Ed25519SigningKey key = crypto::Ed25519SigningKey::generate();
+  auto device_key = keys.get_device_key();
+  if (!device_key) return std::unexpected(device_key.error());
+  auto sealed = crypto::seal_blob(device_key->span(), key.seed());
+  if (!sealed) return std::unexpected("encrypt: " + sealed.error());
+  auto written = util::write_file_atomically(paths.private_key_path, *sealed, 0600);
+  if (!written) return std::unexpected(written.error());
+  written = util::write_file_atomically(paths.public_key_path, key.public_key(), 0644);
+  if (!written) return std::unexpected(written.error());
+  return read_public_key_b64(paths);
+}
+
+std::expected<void, std::string> ensure_signing_key_loaded(commands::AppState& state,
+                                                           const paths::AppPaths& paths, KeyCache& keys,
+                                                           SigningKeySlot& slot) {
+  std::lock_guard lock(state.mutex);
+  if (state.signing_key_loaded) return {};
+  auto key = open_private_key(paths, keys);
+  if (!key) return std::unexpected(key.error());
+  slot.put(std::move(*key));
+  state.signing_key_loaded = true;
+  return {};
+}
+
+}  // namespace quillory::security

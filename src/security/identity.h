@@ -1,0 +1,56 @@
+// The identity key pair: an Ed25519 pair whose public key lies raw in
+// keys/public_key.bin and whose 32-byte seed lies sealed under the device
+// key (an EncryptedBlob) in keys/encrypted_private_key.bin.
+//
+// SigningKeySlot is the process's one slot for the decrypted signing key:
+// the host creates it empty, ensure_signing_key_loaded() fills it, and
+// signers take a copy. Lock order: the AppState mutex, then the slot's.
+#pragma once
+
+#include <expected>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "commands/app_state.h"
+#include "crypto/ed25519.h"
+#include "paths/app_paths.h"
+#include "security/keys.h"
+
+namespace quillory::security {
+
+inline constexpr const char* kSigningKeyNotLoaded =
+    "Private signing key not loaded. Call load_private_signing_key first.";
+inline constexpr const char* kSigningKeyNotInitialized = "Private signing key not initialized";
+
+class SigningKeySlot {
+ public:
+  // A copy of the loaded key, or one of the two errors above.
+  std::expected<crypto::Ed25519SigningKey, std::string> get() const;
+  // Puts `key` in the slot, wiping any key that was there.
+  void put(crypto::Ed25519SigningKey key);
+
+ private:
+  mutable std::mutex mutex_;
+  bool created_ = false;  // true from the first load on
+  std::optional<crypto::Ed25519SigningKey> key_;
+};
+
+// The base64 text of the public key, creating the pair when neither file
+// exists. An existing private key is never replaced: when only the public
+// file is missing it is derived again from the private one, and a private
+// key that does not open under the device key is an error that writes
+// nothing. New files are written private key first, each through a
+// temporary file and a rename.
+std::expected<std::string, std::string> get_public_key(const paths::AppPaths& paths, KeyCache& keys);
+
+// Loads the signing key into `slot` once per process (guarded by the
+// AppState flag, whose mutex is held throughout).
+std::expected<void, std::string> ensure_signing_key_loaded(commands::AppState& state,
+                                                           const paths::AppPaths& paths, KeyCache& keys,
+                                                           SigningKeySlot& slot);
+
+// The base64 text of public_key.bin; never creates a pair.
+std::expected<std::string, std::string> read_public_key_b64(const paths::AppPaths& paths);
+
+}  // namespace quillory::security

@@ -1,0 +1,34 @@
+// Whole-file replacement that never leaves a half-written target behind.
+//
+// write_file_atomically writes `bytes` to a fresh temporary file in the
+// target's own folder (created with O_EXCL and O_NOFOLLOW under a random
+// name, so nobody can plant a link or a file there first), gives it `mode`
+// exactly (whatever the umask), syncs it, renames it over the target and
+// syncs the folder. Readers see either the old file or the new one, never a
+// mix. Any failure removes the temporary file and leaves the target as it
+// was. A link at the target is replaced, not followed. The folder is not
+// created. Errors are the operating system's text, as
+// "No such file or directory (os error 2)".
+//
+// Safe to call from several threads, also for the same target: the last
+// rename wins and each caller's temporary name is its own.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace quillory::util {
+
+std::expected<void, std::string> write_file_atomically(const std::filesystem::path& target,
+                                                       std::span<const std::uint8_t> bytes,
+                                                       mode_t mode = 0600);
+
+// The "strerror (os error N)" text the file helpers use for an errno value.
+std::string os_error_text(int err);
+
+}  // namespace quillory::util

@@ -1,0 +1,37 @@
+// A CommandContext over test doubles (in-memory keystore, fake biometric,
+// recording opener) in a fresh temporary HOME, for command-level tests.
+#pragma once
+
+#include <string_view>
+
+#include "commands/command_table.h"
+#include "commands/dispatcher.h"
+#include "keychain/memory_keystore.h"
+#include "platform/opener.h"
+#include "security/biometric_fake.h"
+#include "security/identity.h"
+#include "security/keys.h"
+#include "support/temp_home.h"
+
+namespace quillory::testing {
+
+struct CoreFixture {
+  TempHome home;
+  commands::AppState state;
+  keychain::MemoryKeystore keystore;
+  security::KeyCache keys{keystore};
+  security::SigningKeySlot signing_key;
+  security::FakeBiometric biometric;
+  platform::RecordingOpener opener;
+  commands::CommandContext ctx{state, keystore, keys, signing_key, biometric, opener};
+
+  // Runs a command of the real table on this thread, whatever its kind.
+  commands::Reply call(std::string_view name, std::string_view args_json = "{}") {
+    for (const commands::Command& c : commands::command_table()) {
+      if (c.name == name) return commands::run_command(c, ctx, args_json);
+    }
+    return std::unexpected("no such command in the table: " + std::string(name));
+  }
+};
+
+}  // namespace quillory::testing
