@@ -18,6 +18,9 @@ class BiometricAuthenticator;
 namespace quillory::platform {
 class Opener;
 }
+namespace quillory::secure_transfer {
+class TransferState;
+}
 
 namespace quillory::commands {
 
@@ -28,6 +31,7 @@ struct CommandContext {
   security::SigningKeySlot& signing_key;
   security::BiometricAuthenticator& biometric;
   platform::Opener& opener;
+  secure_transfer::TransferState& transfer;
 };
 
 }  // namespace quillory::commands

@@ -12,7 +12,7 @@ CoreServices::CoreServices(std::unique_ptr<keychain::Keystore> keystore,
       biometric_(std::move(biometric)),
       opener_(std::move(opener)),
       keys_(*keystore_),
-      context_{state_, *keystore_, keys_, signing_key_, *biometric_, *opener_},
+      context_{state_, *keystore_, keys_, signing_key_, *biometric_, *opener_, transfer_},
       pool_(pool_threads),
       dispatcher_(context_, pool_) {}
 

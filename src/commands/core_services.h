@@ -15,6 +15,7 @@
 #include "keychain/keystore.h"
 #include "platform/opener.h"
 #include "runtime/task_pool.h"
+#include "secure_transfer/transfer_state.h"
 #include "security/biometric.h"
 #include "security/identity.h"
 #include "security/keys.h"
@@ -47,6 +48,7 @@ class CoreServices {
   std::unique_ptr<platform::Opener> opener_;
   security::KeyCache keys_;
   security::SigningKeySlot signing_key_;
+  secure_transfer::TransferState transfer_;
   CommandContext context_;
   // Declared last: destroyed first, so queued tasks finish while everything
   // they use still exists.

@@ -1,6 +1,7 @@
 #include "commands/json_args.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -205,6 +206,48 @@ class Scanner {
     return scan_object(depth, [](std::string_view, RawValue) { return true; });
   }
 
+  // Steps over one value of text already known to be valid JSON, looking only
+  // at brackets and quotes: much cheaper than scan_value on large arrays.
+  void skip_trusted_value() {
+    static constexpr auto kSpecial = [] {
+      std::array<bool, 256> t{};
+      for (unsigned char c : std::string_view("[]{}\"\\")) t[c] = true;
+      return t;
+    }();
+    const char c = peek();
+    if (c != '[' && c != '{' && c != '"') {
+      while (pos < s_.size() && s_[pos] != ',' && s_[pos] != '}' && s_[pos] != ']' && !is_ws(s_[pos])) ++pos;
+      return;
+    }
+    int depth = 0;
+    bool in_string = false;
+    for (; pos < s_.size(); ++pos) {
+      const unsigned char ch = static_cast<unsigned char>(s_[pos]);
+      if (!kSpecial[ch]) continue;
+      if (in_string) {
+        if (ch == '\\') ++pos;
+        else if (ch == '"') {
+          in_string = false;
+          if (depth == 0) {
+            ++pos;
+            return;
+          }
+        }
+        continue;
+      }
+      if (ch == '"') {
+        in_string = true;
+      } else if (ch == '[' || ch == '{') {
+        ++depth;
+      } else if (ch == ']' || ch == '}') {
+        if (--depth == 0) {
+          ++pos;
+          return;
+        }
+      }
+    }
+  }
+
  private:
   std::string_view s_;
 };
@@ -310,6 +353,31 @@ std::expected<ArgsObject, std::string> ArgsObject::parse(std::string_view json) 
   if (!ok) return std::unexpected("invalid JSON: " + (key_error.empty() ? sc.error : key_error));
   sc.skip_ws();
   if (!sc.at_end()) return std::unexpected("invalid JSON: trailing characters after the object");
+  return args;
+}
+
+ArgsObject ArgsObject::parse_trusted(RawValue object) {
+  ArgsObject args;
+  Scanner sc(object.text);
+  sc.pos = 1;
+  for (;;) {
+    sc.skip_ws();
+    if (sc.peek() != '"') break;  // '}' of an empty or finished object
+    const std::size_t key_start = sc.pos;
+    sc.skip_trusted_value();
+    const std::string_view key_token = object.text.substr(key_start, sc.pos - key_start);
+    sc.skip_ws();
+    ++sc.pos;  // ':'
+    sc.skip_ws();
+    const std::size_t value_start = sc.pos;
+    sc.skip_trusted_value();
+    // Keys were checked when the whole text was validated.
+    args.members_.emplace_back(decode_string(key_token).value_or(std::string()),
+                               RawValue{object.text.substr(value_start, sc.pos - value_start)});
+    sc.skip_ws();
+    if (sc.peek() != ',') break;
+    ++sc.pos;
+  }
   return args;
 }
 

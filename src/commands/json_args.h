@@ -34,6 +34,10 @@ class ArgsObject {
   // Validates `json` as one JSON object (surrounding whitespace allowed).
   static std::expected<ArgsObject, std::string> parse(std::string_view json);
 
+  // The members of an object value taken from a parsed ArgsObject (so known
+  // to be valid JSON), without validating it again.
+  static ArgsObject parse_trusted(RawValue object);
+
   // The value of `key`, or nothing when the key is missing. With duplicate
   // keys the last one wins, as in the page's own JSON.
   std::optional<RawValue> find(std::string_view key) const;

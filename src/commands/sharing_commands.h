@@ -1,6 +1,80 @@
-// Command bodies; see command_table.cpp for where each is listed.
+// Command bodies of the section, family-key, cloud-document and cloud-sync
+// cryptography. All run as tasks on the pool; each answers one record (field
+// names and order as the web interface reads them) or one error text.
+//
+// Records:
+//   EncryptSectionResult          encrypted_data, nonce, encrypted_dek, dek_nonce
+//   ShareDekResult                encrypted_dek
+//   DecryptSectionResult          plaintext
+//   EncryptFamilyDekResult        wrapped_dek_b64
+//   EncryptFamilyFileResult       encrypted_data_b64, nonce_b64
+//   DecryptFamilyFileResult       plaintext_b64
+//   EncryptDocumentForCloudResult encrypted_data, nonce, device_encrypted_dek, device_dek_nonce
+//   SyncProfileResult             success, sync_data (CloudSyncData or null), error
+//   RestoreProfileResult          success, profile_json, error
+//   CloudSyncData                 data_type, encrypted_data, nonce, encrypted_dek, version, device_id
 #pragma once
 
-#include "commands/command.h"
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
 
-namespace quillory::commands {}  // namespace quillory::commands
+#include "commands/command.h"
+#include "util/secret_bytes.h"
+
+namespace quillory::security {
+class KeyCache;
+}
+
+namespace quillory::commands {
+
+// Sections sealed under their own data key, kept wrapped with the device key.
+Reply encrypt_section_for_storage(CommandContext& ctx, std::string section_data);
+Reply encrypt_section_with_existing_dek(CommandContext& ctx, std::string section_data, std::string encrypted_dek,
+                                        std::string dek_nonce);
+Reply decrypt_section_from_storage(CommandContext& ctx, std::string encrypted_data, std::string nonce,
+                                   std::string encrypted_dek, std::string dek_nonce);
+Reply decrypt_suggestion(CommandContext& ctx, std::string encrypted_suggestion, std::string nonce,
+                         std::string encrypted_dek, std::string dek_nonce);
+
+// Section keys wrapped for another user; these need the identity key loaded.
+Reply encrypt_dek_for_sharing(CommandContext& ctx, std::string encrypted_dek, std::string dek_nonce,
+                              std::string recipient_public_key);
+Reply decrypt_shared_section(CommandContext& ctx, std::string encrypted_data, std::string nonce,
+                             std::string encrypted_dek, std::string owner_public_key);
+Reply encrypt_suggestion(CommandContext& ctx, std::string suggestion_data, std::string encrypted_dek,
+                         std::string owner_public_key);
+
+// Family keys kept wrapped with the device key, and files sealed under them.
+Reply encrypt_family_dek_with_device_key(CommandContext& ctx, std::string dek_raw_b64);
+Reply encrypt_file_with_family_dek(CommandContext& ctx, std::string file_data_b64, std::string wrapped_dek_b64);
+Reply decrypt_file_with_family_dek(CommandContext& ctx, std::string encrypted_data_b64, std::string nonce_b64,
+                                   std::string wrapped_dek_b64);
+
+// A document sealed under a fresh data key for its cloud copy.
+Reply encrypt_document_for_cloud(CommandContext& ctx, std::vector<std::uint8_t> file_bytes);
+
+// The whole-profile cloud-sync envelope.
+Reply prepare_profile_sync(CommandContext& ctx);
+Reply decrypt_cloud_sync_data(CommandContext& ctx, std::string data_type, std::string encrypted_data,
+                              std::string nonce, std::string encrypted_dek, std::int32_t version);
+
+inline constexpr const char* kNoProfileDataFound = "No profile data found";
+
+namespace family_crypto {
+
+inline constexpr const char* kInvalidWrappedDekBase64 = "Invalid wrapped DEK base64: ";
+inline constexpr const char* kWrappedDekTooShort = "Wrapped DEK too short";
+
+// The family data key inside a wrapped family key (base64 of nonce ||
+// ciphertext || tag under the device key). Checks, in order: "Invalid
+// wrapped DEK base64: ", "Wrapped DEK too short", the device key,
+// "Decryption failed: ", "Invalid DEK length after decryption".
+std::expected<util::SecretBytes, std::string> unwrap_family_dek(std::string_view wrapped_dek_b64,
+                                                                security::KeyCache& keys);
+
+}  // namespace family_crypto
+
+}  // namespace quillory::commands

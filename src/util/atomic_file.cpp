@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace quillory::util {
@@ -38,6 +39,7 @@ class Fd {
 std::unexpected<std::string> fail(int err) { return std::unexpected(os_error_text(err)); }
 
 // ".<name>.tmp-<16 hex digits>": hidden, next to the target, unguessable.
+// A long name is shortened so the temporary name stays a valid file name.
 std::expected<std::string, std::string> temp_name_for(const std::string& name) {
   std::array<unsigned char, 8> raw{};
   std::size_t got = 0;
@@ -50,7 +52,8 @@ std::expected<std::string, std::string> temp_name_for(const std::string& name) {
     got += static_cast<std::size_t>(n);
   }
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "." + name + ".tmp-";
+  constexpr std::size_t kSuffix = 1 + 5 + 2 * raw.size();  // ".", ".tmp-", hex
+  std::string out = "." + name.substr(0, NAME_MAX - kSuffix) + ".tmp-";
   for (unsigned char b : raw) {
     out.push_back(kHex[b >> 4]);
     out.push_back(kHex[b & 0x0F]);
@@ -88,9 +91,6 @@ std::expected<void, std::string> write_file_atomically(const fs::path& target, s
                                                        mode_t mode) {
   const std::string name = target.filename().string();
   if (name.empty() || name == "." || name == "..") return fail(EISDIR);
-  // A name of 255 bytes leaves no room for the temporary suffix; such a name
-  // cannot be created anyway.
-  if (name.size() > NAME_MAX - 24) return fail(ENAMETOOLONG);
 
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -11,6 +11,7 @@
 #include "security/biometric_fake.h"
 #include "security/identity.h"
 #include "security/keys.h"
+#include "secure_transfer/transfer_state.h"
 #include "support/temp_home.h"
 
 namespace quillory::testing {
@@ -23,7 +24,8 @@ struct CoreFixture {
   security::SigningKeySlot signing_key;
   security::FakeBiometric biometric;
   platform::RecordingOpener opener;
-  commands::CommandContext ctx{state, keystore, keys, signing_key, biometric, opener};
+  secure_transfer::TransferState transfer;
+  commands::CommandContext ctx{state, keystore, keys, signing_key, biometric, opener, transfer};
 
   // Runs a command of the real table on this thread, whatever its kind.
   commands::Reply call(std::string_view name, std::string_view args_json = "{}") {

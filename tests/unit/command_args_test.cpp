@@ -12,6 +12,7 @@
 #include "security/biometric_fake.h"
 #include "security/identity.h"
 #include "security/keys.h"
+#include "secure_transfer/transfer_state.h"
 
 namespace quillory::commands {
 namespace {
@@ -164,7 +165,8 @@ TEST(CommandParsingTest, BodyReceivesParsedValues) {
   security::SigningKeySlot signing_key;
   security::FakeBiometric biometric;
   platform::RecordingOpener opener;
-  CommandContext ctx{state, keystore, keys, signing_key, biometric, opener};
+  secure_transfer::TransferState transfer;
+  CommandContext ctx{state, keystore, keys, signing_key, biometric, opener, transfer};
   auto reply = run_command(c, ctx, R"({"folderId":7,"limit":null,"args":[[9,8],"n.txt","document","text/plain",3]})");
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(reply->dump(), R"({"folder":7,"limit":null,"bytes":[9,8],"name":"n.txt","mime":"text/plain","folder_id":3})");
@@ -179,7 +181,8 @@ class DispatcherTest : public ::testing::Test {
   security::SigningKeySlot signing_key;
   security::FakeBiometric biometric;
   platform::RecordingOpener opener;
-  CommandContext ctx{state, keystore, keys, signing_key, biometric, opener};
+  secure_transfer::TransferState transfer;
+  CommandContext ctx{state, keystore, keys, signing_key, biometric, opener, transfer};
   Dispatcher dispatcher{ctx, pool};
 };
 

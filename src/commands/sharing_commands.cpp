@@ -1,0 +1,242 @@
+#include "commands/sharing_commands.h"
+
+#include <span>
+#include <utility>
+
+#include "cloud_sync/envelope.h"
+#include "paths/app_paths.h"
+#include "security/identity.h"
+#include "security/keys.h"
+#include "sharing/recipient_wrap.h"
+#include "sharing/section_crypto.h"
+#include "storage/profile.h"
+#include "util/base64.h"
+
+namespace quillory::commands {
+namespace {
+
+Json encrypt_section_result(const sharing::SealedValue& section, std::string encrypted_dek,
+                            std::string dek_nonce) {
+  Json out = Json::object();
+  out["encrypted_data"] = util::base64_encode(section.ciphertext);
+  out["nonce"] = util::base64_encode(section.nonce);
+  out["encrypted_dek"] = std::move(encrypted_dek);
+  out["dek_nonce"] = std::move(dek_nonce);
+  return out;
+}
+
+Json decrypt_section_result(std::string plaintext) {
+  Json out = Json::object();
+  out["plaintext"] = std::move(plaintext);
+  return out;
+}
+
+Json cloud_sync_data_json(const cloud_sync::CloudSyncData& data) {
+  Json out = Json::object();
+  out["data_type"] = data.data_type;
+  out["encrypted_data"] = data.encrypted_data;
+  out["nonce"] = data.nonce;
+  out["encrypted_dek"] = data.encrypted_dek;
+  out["version"] = data.version;
+  out["device_id"] = data.device_id ? Json(*data.device_id) : Json(nullptr);
+  return out;
+}
+
+// The device-wrapped data key of a section, opened with this device's key.
+std::expected<util::SecretBytes, std::string> unwrap_device_dek(CommandContext& ctx, std::string_view encrypted_dek,
+                                                                std::string_view dek_nonce) {
+  auto device_key = ctx.keys.get_device_key();
+  if (!device_key) return std::unexpected(device_key.error());
+  return sharing::decrypt_dek_with_device_key(encrypted_dek, dek_nonce, device_key->span());
+}
+
+// decrypt_section_from_storage and decrypt_suggestion: the device-wrapped
+// key first, then the section value.
+Reply open_with_device_dek(CommandContext& ctx, std::string_view encrypted_data, std::string_view nonce,
+                           std::string_view encrypted_dek, std::string_view dek_nonce) {
+  auto dek = unwrap_device_dek(ctx, encrypted_dek, dek_nonce);
+  if (!dek) return std::unexpected(dek.error());
+  auto text = sharing::open_section_text(encrypted_data, nonce, dek->span());
+  if (!text) return std::unexpected(text.error());
+  return decrypt_section_result(std::move(*text));
+}
+
+}  // namespace
+
+Reply encrypt_section_for_storage(CommandContext& ctx, std::string section_data) {
+  const util::SecretBytes dek = sharing::new_dek();
+  auto section = sharing::encrypt_section_with_dek(sharing::bytes_of(section_data), dek.span());
+  if (!section) return std::unexpected(section.error());
+  auto device_key = ctx.keys.get_device_key();
+  if (!device_key) return std::unexpected(device_key.error());
+  auto wrapped = sharing::encrypt_dek_with_device_key(dek.span(), device_key->span());
+  if (!wrapped) return std::unexpected(wrapped.error());
+  return encrypt_section_result(*section, std::move(wrapped->encrypted_dek), std::move(wrapped->dek_nonce));
+}
+
+Reply encrypt_section_with_existing_dek(CommandContext& ctx, std::string section_data, std::string encrypted_dek,
+                                        std::string dek_nonce) {
+  auto dek = unwrap_device_dek(ctx, encrypted_dek, dek_nonce);
+  if (!dek) return std::unexpected(dek.error());
+  auto section = sharing::encrypt_section_with_dek(sharing::bytes_of(section_data), dek->span());
+  if (!section) return std::unexpected(section.error());
+  return encrypt_section_result(*section, std::move(encrypted_dek), std::move(dek_nonce));
+}
+
+Reply decrypt_section_from_storage(CommandContext& ctx, std::string encrypted_data, std::string nonce,
+                                   std::string encrypted_dek, std::string dek_nonce) {
+  return open_with_device_dek(ctx, encrypted_data, nonce, encrypted_dek, dek_nonce);
+}
+
+Reply decrypt_suggestion(CommandContext& ctx, std::string encrypted_suggestion, std::string nonce,
+                         std::string encrypted_dek, std::string dek_nonce) {
+  return open_with_device_dek(ctx, encrypted_suggestion, nonce, encrypted_dek, dek_nonce);
+}
+
+Reply encrypt_dek_for_sharing(CommandContext& ctx, std::string encrypted_dek, std::string dek_nonce,
+                              std::string recipient_public_key) {
+  auto dek = unwrap_device_dek(ctx, encrypted_dek, dek_nonce);
+  if (!dek) return std::unexpected(dek.error());
+  auto identity = ctx.signing_key.get();
+  if (!identity) return std::unexpected(identity.error());
+  auto wrapped = sharing::encrypt_dek_for_recipient(dek->span(), recipient_public_key, *identity);
+  if (!wrapped) return std::unexpected(wrapped.error());
+  Json out = Json::object();
+  out["encrypted_dek"] = std::move(*wrapped);
+  return out;
+}
+
+Reply decrypt_shared_section(CommandContext& ctx, std::string encrypted_data, std::string nonce,
+                             std::string encrypted_dek, std::string owner_public_key) {
+  auto identity = ctx.signing_key.get();
+  if (!identity) return std::unexpected(identity.error());
+  auto dek = sharing::decrypt_dek_from_sender(encrypted_dek, owner_public_key, *identity);
+  if (!dek) return std::unexpected(dek.error());
+  auto text = sharing::open_section_text(encrypted_data, nonce, dek->span());
+  if (!text) return std::unexpected(text.error());
+  return decrypt_section_result(std::move(*text));
+}
+
+Reply encrypt_suggestion(CommandContext& ctx, std::string suggestion_data, std::string encrypted_dek,
+                         std::string owner_public_key) {
+  auto identity = ctx.signing_key.get();
+  if (!identity) return std::unexpected(identity.error());
+  auto dek = sharing::decrypt_dek_from_sender(encrypted_dek, owner_public_key, *identity);
+  if (!dek) return std::unexpected(dek.error());
+  auto suggestion = sharing::encrypt_section_with_dek(sharing::bytes_of(suggestion_data), dek->span());
+  if (!suggestion) return std::unexpected(suggestion.error());
+  return encrypt_section_result(*suggestion, std::move(encrypted_dek), "");
+}
+
+namespace family_crypto {
+
+std::expected<util::SecretBytes, std::string> unwrap_family_dek(std::string_view wrapped_dek_b64,
+                                                                security::KeyCache& keys) {
+  auto blob = util::base64_decode(wrapped_dek_b64);
+  if (!blob) return std::unexpected(kInvalidWrappedDekBase64 + blob.error());
+  if (blob->size() < sharing::kNonceSize) return std::unexpected(kWrappedDekTooShort);
+  auto device_key = keys.get_device_key();
+  if (!device_key) return std::unexpected(device_key.error());
+  const std::span<const std::uint8_t> bytes(*blob);
+  auto dek = sharing::decrypt_section_with_dek(bytes.subspan(sharing::kNonceSize), device_key->span(),
+                                               bytes.first(sharing::kNonceSize));
+  if (!dek) return std::unexpected(dek.error());
+  if (dek->size() != sharing::kDekSize) return std::unexpected(sharing::kInvalidDekLengthAfterDecryption);
+  return std::move(*dek);
+}
+
+}  // namespace family_crypto
+
+Reply encrypt_family_dek_with_device_key(CommandContext& ctx, std::string dek_raw_b64) {
+  auto decoded = util::base64_decode(dek_raw_b64);
+  util::wipe(dek_raw_b64);
+  if (!decoded) return std::unexpected("Invalid DEK base64: " + decoded.error());
+  const util::SecretBytes dek(*decoded);
+  util::wipe(*decoded);
+  if (dek.size() != sharing::kDekSize) return std::unexpected("Invalid DEK length, expected 32 bytes");
+  auto device_key = ctx.keys.get_device_key();
+  if (!device_key) return std::unexpected(device_key.error());
+  auto sealed = sharing::encrypt_section_with_dek(dek.span(), device_key->span());
+  if (!sealed) return std::unexpected(sealed.error());
+  Json out = Json::object();
+  out["wrapped_dek_b64"] = util::base64_encode(sharing::nonce_then_ciphertext(*sealed));
+  return out;
+}
+
+Reply encrypt_file_with_family_dek(CommandContext& ctx, std::string file_data_b64, std::string wrapped_dek_b64) {
+  auto file = util::base64_decode(file_data_b64);
+  if (!file) return std::unexpected("Invalid file data base64: " + file.error());
+  auto dek = family_crypto::unwrap_family_dek(wrapped_dek_b64, ctx.keys);
+  if (!dek) return std::unexpected(dek.error());
+  auto sealed = sharing::encrypt_section_with_dek(*file, dek->span());
+  util::wipe(*file);
+  if (!sealed) return std::unexpected(sealed.error());
+  Json out = Json::object();
+  out["encrypted_data_b64"] = util::base64_encode(sealed->ciphertext);
+  out["nonce_b64"] = util::base64_encode(sealed->nonce);
+  return out;
+}
+
+Reply decrypt_file_with_family_dek(CommandContext& ctx, std::string encrypted_data_b64, std::string nonce_b64,
+                                   std::string wrapped_dek_b64) {
+  auto ciphertext = util::base64_decode(encrypted_data_b64);
+  if (!ciphertext) return std::unexpected("Invalid ciphertext base64: " + ciphertext.error());
+  auto nonce = util::base64_decode(nonce_b64);
+  if (!nonce) return std::unexpected("Invalid nonce base64: " + nonce.error());
+  if (nonce->size() != sharing::kNonceSize) return std::unexpected(sharing::kInvalidNonceLength);
+  auto dek = family_crypto::unwrap_family_dek(wrapped_dek_b64, ctx.keys);
+  if (!dek) return std::unexpected(dek.error());
+  auto plaintext = sharing::decrypt_section_with_dek(*ciphertext, dek->span(), *nonce);
+  if (!plaintext) return std::unexpected(plaintext.error());
+  Json out = Json::object();
+  out["plaintext_b64"] = util::base64_encode(plaintext->span());
+  return out;
+}
+
+Reply encrypt_document_for_cloud(CommandContext& ctx, std::vector<std::uint8_t> file_bytes) {
+  const util::SecretBytes dek = sharing::new_dek();
+  auto sealed = sharing::encrypt_section_with_dek(file_bytes, dek.span());
+  util::wipe(file_bytes);
+  if (!sealed) return std::unexpected(sealed.error());
+  auto device_key = ctx.keys.get_device_key();
+  if (!device_key) return std::unexpected(device_key.error());
+  auto wrapped = sharing::encrypt_dek_with_device_key(dek.span(), device_key->span());
+  if (!wrapped) return std::unexpected(wrapped.error());
+  Json out = Json::object();
+  out["encrypted_data"] = util::base64_encode(sealed->ciphertext);
+  out["nonce"] = util::base64_encode(sealed->nonce);
+  out["device_encrypted_dek"] = std::move(wrapped->encrypted_dek);
+  out["device_dek_nonce"] = std::move(wrapped->dek_nonce);
+  return out;
+}
+
+Reply prepare_profile_sync(CommandContext& ctx) {
+  auto paths = paths::AppPaths::create();
+  if (!paths) return std::unexpected(paths.error());
+  auto profile = storage::load_profile_json(*paths, ctx.keys);
+  if (!profile) return std::unexpected(profile.error());
+  if (!*profile) return std::unexpected(kNoProfileDataFound);
+
+  // From here on a failure is an answer, not a rejection: the page shows it.
+  auto envelope = cloud_sync::prepare_profile_for_sync(**profile, ctx.keys);
+  util::wipe(**profile);
+  Json out = Json::object();
+  out["success"] = envelope.has_value();
+  out["sync_data"] = envelope ? cloud_sync_data_json(*envelope) : Json(nullptr);
+  out["error"] = envelope ? Json(nullptr) : Json(envelope.error());
+  return out;
+}
+
+Reply decrypt_cloud_sync_data(CommandContext& ctx, std::string data_type, std::string encrypted_data,
+                              std::string nonce, std::string encrypted_dek, std::int32_t version) {
+  const cloud_sync::CloudSyncData data{std::move(data_type), std::move(encrypted_data), std::move(nonce),
+                                       std::move(encrypted_dek), version, std::nullopt};
+  auto profile = cloud_sync::decrypt_cloud_data(data, ctx.keys);
+  Json out = Json::object();
+  out["success"] = profile.has_value();
+  out["profile_json"] = profile ? Json(std::move(*profile)) : Json(nullptr);
+  out["error"] = profile ? Json(nullptr) : Json(profile.error());
+  return out;
+}
+
+}  // namespace quillory::commands

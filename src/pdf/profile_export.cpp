@@ -1,0 +1,41 @@
+#include "pdf/profile_export.h"
+
+#include <ctime>
+
+#include "pdf/profile_layout.h"
+#include "util/atomic_file.h"
+
+namespace quillory::pdf {
+namespace {
+
+std::tm local_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  if (::localtime_r(&now, &t) == nullptr) ::gmtime_r(&now, &t);
+  return t;
+}
+
+}  // namespace
+
+nlohmann::json parse_profile(std::optional<std::string_view> profile_json) {
+  if (!profile_json) return nlohmann::json::object();
+  nlohmann::json parsed = nlohmann::json::parse(*profile_json, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) return nlohmann::json::object();
+  return parsed;
+}
+
+std::expected<std::filesystem::path, std::string> export_profile_pdf(const paths::AppPaths& paths,
+                                                                     std::optional<std::string_view> profile_json) {
+  return export_profile_pdf_with_sections(paths, profile_json, default_sections());
+}
+
+std::expected<std::filesystem::path, std::string> export_profile_pdf_with_sections(
+    const paths::AppPaths& paths, std::optional<std::string_view> profile_json, std::span<const std::string> sections) {
+  const nlohmann::json profile = parse_profile(profile_json);
+  const std::vector<std::uint8_t> bytes = render_profile_pdf(profile, sections, local_now());
+  auto written = util::write_file_atomically(paths.profile_pdf_path, bytes, 0600);
+  if (!written) return std::unexpected(written.error());
+  return paths.profile_pdf_path;
+}
+
+}  // namespace quillory::pdf
