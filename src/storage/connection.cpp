@@ -140,7 +140,9 @@ void Statement::bind(int index, std::int64_t value) { note_bind(sqlite3_bind_int
 void Statement::bind(int index, std::string_view text) {
   // Past the engine's length limit this fails with SQLITE_TOOBIG, reported
   // by step() as "string or blob too big".
-  note_bind(sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+  // A null pointer would bind SQL NULL; an empty view is the empty text.
+  const char* data = text.data() ? text.data() : "";
+  note_bind(sqlite3_bind_text64(stmt_, index, data, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 void Statement::bind(int index, const std::optional<std::int64_t>& value) {

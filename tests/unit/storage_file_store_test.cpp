@@ -261,6 +261,8 @@ TEST_F(StorageFileStore, MoveAndAnnotate) {
   auto files = list_files(paths, keys, std::nullopt, std::nullopt);
   ASSERT_TRUE(files);
   EXPECT_EQ((*files)[0].metadata, metadata);
+  ASSERT_TRUE(update_file_metadata(paths, keys, f.id, std::string_view{}));
+  EXPECT_EQ(query_text("SELECT quote(metadata) FROM files"), "''") << "empty text, not NULL";
 }
 
 TEST_F(StorageFileStore, TablesMissingGiveTheEngineMessage) {

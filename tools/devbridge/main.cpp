@@ -1,14 +1,26 @@
-// quillory-devbridge: the real command table over HTTP on 127.0.0.1, so a
-// browser (or a test) can drive the native core without the window.
+// quillory-devbridge: the real command table over HTTP on 127.0.0.1, and
+// the built web pages with the window's global interface object, so a
+// browser (or a test) can drive the real interface against the native core
+// without the window.
 //
-//   POST /invoke/<command>   body: the JSON arguments object
+//   GET  /<page path>          the built pages (web/dist), looked up like the
+//                              window does; HTML pages get the interface
+//                              object, which carries the bridge token
+//   POST /invoke/<command>     body: the JSON arguments object
 //     200 {"ok": value} | 200 {"error": "text"} | 404 for an unknown command
+//     ("plugin:..." names are the shell's own commands, see shell_plugins.h)
+//   POST /__bridge/deep-link   {"url": ...}: the link a second launch would
+//                              hand over becomes the current deep link
+//   GET  /__bridge/opened      the addresses pages asked to open
+//   GET  /__bridge/printed     how many times pages asked to print
+//   POST /__bridge/reset       forgets all three, as a new start would
 //
-// Every request must carry the header x-bridge-token with the token printed
-// at start (or given with --token), and a Host header naming 127.0.0.1 and
-// the bridge's port, so a page on another origin cannot reach it through
-// DNS rebinding. Sync commands run one at a time on the main-loop thread, as
-// in the window; async commands run on the task pool.
+// /invoke/ and /__bridge/ need the header x-bridge-token with the token
+// printed at start (or given with --token); the pages carry it, so page
+// requests need none. Every request must carry a Host header naming
+// 127.0.0.1 and the bridge's port, so a page on another origin cannot reach
+// the bridge through DNS rebinding. Sync commands run one at a time on the
+// main-loop thread, as in the window; async commands run on the task pool.
 #include <glib-unix.h>
 #include <libsoup/soup.h>
 #include <openssl/crypto.h>
@@ -16,32 +28,44 @@
 
 #include <array>
 #include <cstdio>
-#include <optional>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/core_services.h"
 #include "keychain/libsecret_keystore.h"
 #include "keychain/memory_keystore.h"
+#include "pages.h"
 #include "security/biometric_linux.h"
+#include "shell_plugins.h"
 #include "util/hex.h"
 #include "util/secret_bytes.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using quillory::commands::Json;
 using quillory::commands::Reply;
+
+constexpr const char* kPageScheme = "quillory-app";
 
 struct Options {
   unsigned port = 4010;
   std::string token;
   std::string keystore = "memory";
+  std::optional<fs::path> pages;
+  unsigned cloud_port = 4001;
+  std::vector<std::string> deep_links;
 };
 
 int usage(const char* argv0) {
-  std::cerr << "usage: " << argv0 << " [--port N] [--token TEXT] [--keystore memory|secret-service]\n";
+  std::cerr << "usage: " << argv0
+            << " [--port N] [--token TEXT] [--keystore memory|secret-service] [--pages DIR]"
+               " [--cloud-port N] [--deep-link URL]...\n";
   return 2;
 }
 
@@ -51,9 +75,36 @@ std::string random_token() {
   return quillory::util::hex_encode(bytes);
 }
 
+// The folders the repository may be in: above the executable's build
+// folder, then where this source file was compiled from.
+std::vector<fs::path> repository_candidates(const char* argv0) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = fs::absolute(argv0, ec);
+  if (!exe.empty()) {
+    out.push_back(exe.parent_path().parent_path());
+    out.push_back(exe.parent_path().parent_path().parent_path());
+  }
+  out.push_back(fs::path(__FILE__).parent_path().parent_path().parent_path());
+  return out;
+}
+
+std::optional<fs::path> find_in_repository(const std::vector<fs::path>& roots, const fs::path& relative) {
+  std::error_code ec;
+  for (const fs::path& root : roots) {
+    if (fs::exists(root / relative, ec)) return root / relative;
+  }
+  return std::nullopt;
+}
+
 struct Bridge {
   Options options;
   quillory::commands::Dispatcher* dispatcher = nullptr;
+  devbridge::ShellPlugins* plugins = nullptr;
+  std::optional<fs::path> pages;
+  std::string page_script;  // empty when the window's interface script was not found
+  std::string page_problem;
 };
 
 void send_json(SoupServerMessage* msg, unsigned status, const Json& body) {
@@ -88,6 +139,129 @@ gboolean finish_on_main(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+std::string request_body(SoupServerMessage* msg) {
+  SoupMessageBody* body = soup_server_message_get_request_body(msg);
+  return body->length > 0 ? std::string(body->data, body->length) : std::string("{}");
+}
+
+std::string decoded_path_part(std::string_view encoded) {
+  char* decoded = g_uri_unescape_string(std::string(encoded).c_str(), nullptr);
+  if (decoded == nullptr) return {};
+  std::string out(decoded);
+  g_free(decoded);
+  return out;
+}
+
+void handle_invoke(Bridge& bridge, SoupServerMessage* msg, std::string_view encoded_name) {
+  if (std::string_view(soup_server_message_get_method(msg)) != "POST") {
+    send_json(msg, 405, Json{{"error", "use POST"}});
+    return;
+  }
+  const std::string name = decoded_path_part(encoded_name);
+  std::string args = request_body(msg);
+
+  if (name.starts_with("plugin:")) {
+    // The shell's own commands may answer later (the HTTP facility does).
+    g_object_ref(msg);
+    soup_server_message_pause(msg);
+    bridge.plugins->call(name, args, [msg](devbridge::PluginResult result) {
+      Reply reply = result ? Reply(std::move(*result)) : Reply(std::unexpected(result.error()));
+      // Answered on the main loop already; finish from an idle callback so
+      // that a handler answering at once never unpauses before pausing ends.
+      g_idle_add(finish_on_main, new PendingReply{msg, std::move(reply)});
+    });
+    return;
+  }
+
+  const quillory::commands::Command* command = bridge.dispatcher->find(name);
+  if (command == nullptr) {
+    send_json(msg, 404, Json{{"error", "command " + name + " not found"}});
+    return;
+  }
+  if (command->kind == quillory::commands::CommandKind::Sync) {
+    std::optional<Reply> reply;
+    bridge.dispatcher->dispatch(name, std::move(args), [&reply](Reply r) { reply = std::move(r); });
+    send_json(msg, 200, reply_body(*reply));
+    return;
+  }
+  // An async command answers later from the pool: hold the request until then.
+  g_object_ref(msg);
+  soup_server_message_pause(msg);
+  bridge.dispatcher->dispatch(name, std::move(args), [msg](Reply reply) {
+    g_main_context_invoke(nullptr, finish_on_main, new PendingReply{msg, std::move(reply)});
+  });
+}
+
+void handle_bridge_route(Bridge& bridge, SoupServerMessage* msg, std::string_view route) {
+  const std::string_view method(soup_server_message_get_method(msg));
+  if (route == "deep-link" && method == "POST") {
+    const Json body = Json::parse(request_body(msg), nullptr, false);
+    if (body.is_discarded() || !body.is_object() || !body.contains("url") || !body["url"].is_string()) {
+      send_json(msg, 400, Json{{"error", "expected {\"url\": text}"}});
+      return;
+    }
+    bridge.plugins->received_link(body["url"].get<std::string>());
+    send_json(msg, 200, Json{{"ok", nullptr}});
+    return;
+  }
+  if (route == "reset" && method == "POST") {
+    bridge.plugins->reset();
+    send_json(msg, 200, Json{{"ok", nullptr}});
+    return;
+  }
+  if (route == "opened" && method == "GET") {
+    send_json(msg, 200, Json{{"ok", bridge.plugins->opened()}});
+    return;
+  }
+  if (route == "printed" && method == "GET") {
+    send_json(msg, 200, Json{{"ok", bridge.plugins->printed()}});
+    return;
+  }
+  send_json(msg, 404, Json{{"error", "not found"}});
+}
+
+void send_text(SoupServerMessage* msg, unsigned status, const std::string& text) {
+  soup_server_message_set_status(msg, status, nullptr);
+  soup_server_message_set_response(msg, "text/plain; charset=utf-8", SOUP_MEMORY_COPY, text.data(), text.size());
+}
+
+void handle_page(Bridge& bridge, SoupServerMessage* msg, std::string_view path) {
+  const std::string_view method(soup_server_message_get_method(msg));
+  if (method != "GET" && method != "HEAD") {
+    send_json(msg, 405, Json{{"error", "pages are read with GET"}});
+    return;
+  }
+  if (!bridge.pages) {
+    send_text(msg, 404, bridge.page_problem);
+    return;
+  }
+  const auto file = devbridge::find_page(*bridge.pages, path);
+  if (!file) {
+    send_text(msg, 404, "not found");
+    return;
+  }
+  auto bytes = devbridge::read_file(*file);
+  if (!bytes) {
+    send_text(msg, 500, "cannot read " + file->string());
+    return;
+  }
+  const std::string type = devbridge::content_type_for(*file);
+  if (type.starts_with("text/html")) {
+    if (bridge.page_script.empty()) {
+      send_text(msg, 503, bridge.page_problem);
+      return;
+    }
+    *bytes = devbridge::inject_script(*bytes, bridge.page_script);
+  }
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
+  // The pages carry the bridge token: never cached, never sniffed.
+  soup_message_headers_replace(headers, "Cache-Control", "no-store");
+  soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
+  soup_message_headers_replace(headers, "Referrer-Policy", "no-referrer");
+  soup_server_message_set_status(msg, 200, nullptr);
+  soup_server_message_set_response(msg, type.c_str(), SOUP_MEMORY_COPY, bytes->data(), bytes->size());
+}
+
 void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer user_data) {
   auto* bridge = static_cast<Bridge*>(user_data);
   SoupMessageHeaders* headers = soup_server_message_get_request_headers(msg);
@@ -98,47 +272,34 @@ void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, 
     send_json(msg, 403, Json{{"error", "requests must address 127.0.0.1 and this port"}});
     return;
   }
+
+  const std::string_view route(path);
+  constexpr std::string_view kInvoke = "/invoke/";
+  constexpr std::string_view kBridge = "/__bridge/";
+  const bool is_invoke = route.starts_with(kInvoke);
+  const bool is_bridge = route.starts_with(kBridge);
+  if (!is_invoke && !is_bridge) {
+    handle_page(*bridge, msg, route);
+    return;
+  }
   if (!token_matches(bridge->options.token, soup_message_headers_get_one(headers, "x-bridge-token"))) {
     send_json(msg, 401, Json{{"error", "missing or wrong x-bridge-token"}});
     return;
   }
-
-  const std::string_view route(path);
-  constexpr std::string_view kInvoke = "/invoke/";
-  if (!route.starts_with(kInvoke)) {
-    send_json(msg, 404, Json{{"error", "not found"}});
-    return;
-  }
-  if (std::string_view(soup_server_message_get_method(msg)) != "POST") {
-    send_json(msg, 405, Json{{"error", "use POST"}});
-    return;
-  }
-  const std::string name(route.substr(kInvoke.size()));
-  SoupMessageBody* body = soup_server_message_get_request_body(msg);
-  std::string args = body->length > 0 ? std::string(body->data, body->length) : std::string("{}");
-
-  const quillory::commands::Command* command = bridge->dispatcher->find(name);
-  if (command == nullptr) {
-    send_json(msg, 404, Json{{"error", "command " + name + " not found"}});
-    return;
-  }
-  if (command->kind == quillory::commands::CommandKind::Sync) {
-    std::optional<Reply> reply;
-    bridge->dispatcher->dispatch(name, std::move(args), [&reply](Reply r) { reply = std::move(r); });
-    send_json(msg, 200, reply_body(*reply));
-    return;
-  }
-  // An async command answers later from the pool: hold the request until then.
-  g_object_ref(msg);
-  soup_server_message_pause(msg);
-  bridge->dispatcher->dispatch(name, std::move(args), [msg](Reply reply) {
-    g_main_context_invoke(nullptr, finish_on_main, new PendingReply{msg, std::move(reply)});
-  });
+  if (is_invoke) handle_invoke(*bridge, msg, route.substr(kInvoke.size()));
+  else handle_bridge_route(*bridge, msg, route.substr(kBridge.size()));
 }
 
 gboolean quit_loop(gpointer loop) {
   g_main_loop_quit(static_cast<GMainLoop*>(loop));
   return G_SOURCE_REMOVE;
+}
+
+std::optional<unsigned> parse_port(const char* value) {
+  char* end = nullptr;
+  const unsigned long port = std::strtoul(value, &end, 10);
+  if (*value == '\0' || *end != '\0' || port > 65535) return std::nullopt;
+  return static_cast<unsigned>(port);
 }
 
 }  // namespace
@@ -149,21 +310,63 @@ int main(int argc, char** argv) {
     const std::string_view a(argv[i]);
     if (i + 1 >= argc) return usage(argv[0]);
     const char* value = argv[++i];
-    if (a == "--port") {
-      char* end = nullptr;
-      const unsigned long port = std::strtoul(value, &end, 10);
-      if (*end != '\0' || port > 65535) return usage(argv[0]);
-      options.port = static_cast<unsigned>(port);
+    if (a == "--port" || a == "--cloud-port") {
+      auto port = parse_port(value);
+      if (!port) return usage(argv[0]);
+      (a == "--port" ? options.port : options.cloud_port) = *port;
     } else if (a == "--token") {
       options.token = value;
     } else if (a == "--keystore") {
       options.keystore = value;
       if (options.keystore != "memory" && options.keystore != "secret-service") return usage(argv[0]);
+    } else if (a == "--pages") {
+      options.pages = fs::path(value);
+    } else if (a == "--deep-link") {
+      options.deep_links.emplace_back(value);
     } else {
       return usage(argv[0]);
     }
   }
   if (options.token.empty()) options.token = random_token();
+
+  const auto roots = repository_candidates(argv[0]);
+  Bridge bridge;
+  if (options.pages) {
+    std::error_code ec;
+    if (!fs::is_regular_file(*options.pages / "index.html", ec)) {
+      std::cerr << "quillory-devbridge: " << options.pages->string() << " holds no index.html\n";
+      return 1;
+    }
+    bridge.pages = options.pages;
+  } else if (auto found = find_in_repository(roots, "web/dist/index.html")) {
+    bridge.pages = found->parent_path();
+  } else {
+    bridge.page_problem = "no built pages: run `npm run build` in web/ or start the bridge with --pages DIR";
+  }
+
+  // The window's interface script and grants, from the source tree, so the
+  // pages meet the very object and permissions of the window.
+  std::set<std::string> granted;
+  const auto script_file = find_in_repository(roots, "src/app/bridge.js");
+  const auto grants_file = find_in_repository(roots, "config/grants.json");
+  const auto script = script_file ? devbridge::read_file(*script_file) : std::nullopt;
+  const auto grants_text = grants_file ? devbridge::read_file(*grants_file) : std::nullopt;
+  if (!script || !grants_text) {
+    bridge.page_problem = "the window's interface script (src/app/bridge.js) or grants (config/grants.json) "
+                          "were not found next to this program";
+    if (bridge.pages) std::cerr << "quillory-devbridge: " << bridge.page_problem << "; pages are not served\n";
+  } else if (!devbridge::fits_inline_script(*script)) {
+    bridge.page_problem = "src/app/bridge.js cannot be placed inline in a page";
+    std::cerr << "quillory-devbridge: " << bridge.page_problem << "\n";
+  } else {
+    auto loaded = devbridge::load_grants(*grants_text);
+    if (!loaded) {
+      std::cerr << "quillory-devbridge: " << grants_file->string() << ": " << loaded.error() << "\n";
+      return 1;
+    }
+    granted = std::move(*loaded);
+    bridge.page_script = devbridge::page_script(options.token, *script, kPageScheme);
+  }
 
   // Pages opened through the bridge are under test: what they ask the
   // desktop to open is recorded, not opened.
@@ -176,7 +379,10 @@ int main(int argc, char** argv) {
   quillory::commands::CoreServices services(std::move(keystore),
                                             std::make_unique<quillory::security::LinuxBiometric>(),
                                             std::make_unique<quillory::platform::RecordingOpener>());
-  Bridge bridge{options, &services.dispatcher()};
+  devbridge::ShellPlugins plugins(std::move(granted), options.cloud_port, options.deep_links);
+  bridge.options = options;
+  bridge.dispatcher = &services.dispatcher();
+  bridge.plugins = &plugins;
 
   SoupServer* server = soup_server_new("server-header", "quillory-devbridge", nullptr);
   soup_server_add_handler(server, nullptr, handle, &bridge, nullptr);
@@ -195,6 +401,11 @@ int main(int argc, char** argv) {
   }
   std::printf("quillory-devbridge listening on http://127.0.0.1:%u\ntoken %s\n", options.port,
               options.token.c_str());
+  if (bridge.pages && !bridge.page_script.empty()) {
+    std::printf("pages from %s\n", bridge.pages->string().c_str());
+  } else {
+    std::printf("pages not served: %s\n", bridge.page_problem.c_str());
+  }
   std::fflush(stdout);
 
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);

@@ -1,0 +1,250 @@
+// The window's global interface object, window.__QUILLORY__, installed before
+// any page script runs (only in pages of the program's own scheme). The
+// shell wraps this text as the body of `function (config) { ... }`, where
+// config is {pageScheme}.
+//
+//   invoke(name, args)              call a command; resolves with its JSON
+//                                   result, rejects with the error text itself
+//                                   (a bare string, never an Error object)
+//   event.listen(name, handler)     resolves with an unlisten function; the
+//                                   handler gets {event, id, payload}
+//   event.once, event.unlisten(name, id), event.emit(name, payload)
+//   deepLink.getCurrent()           the links that started the program (or
+//                                   the last one received since), or null
+//   deepLink.onOpenUrl(handler)     handler(links) for each later link
+//   http.fetch(input, init)         fetch() through the shell's HTTP facility
+//                                   (allow-listed addresses only); a Response
+//   shell.open(address)             opens an http, https, mailto or tel
+//                                   address in the default application
+//   updater.check()                 null, or an Update with version,
+//                                   currentVersion, date, body, rawJson and
+//                                   download(onEvent), install(),
+//                                   downloadAndInstall(onEvent), close()
+//   webview.print()                 the print dialog for this page
+//   app.getName(), app.getVersion(), app.getIdentifier()
+//
+// Every call goes through invoke(); the shell's own commands are named
+// "plugin:<facility>|<command>" and are refused unless the window is granted
+// them.
+"use strict";
+if (Object.prototype.hasOwnProperty.call(window, "__QUILLORY__")) return;
+const handlers = window.webkit && window.webkit.messageHandlers;
+const channel = handlers && handlers.quillory;
+if (!channel) return;
+const post = channel.postMessage.bind(channel);
+
+const errorText = (e) => (typeof e === "string" ? e : String((e && e.message) || e));
+
+function invoke(cmd, args) {
+  return new Promise((resolve, reject) => {
+    let text;
+    try {
+      text = JSON.stringify(args === undefined || args === null ? {} : args);
+    } catch (e) {
+      reject("the arguments of " + cmd + " cannot be sent: " + errorText(e));
+      return;
+    }
+    if (text === undefined) text = "{}";
+    post({ cmd: String(cmd), args: text }).then(
+      (reply) => {
+        if (reply && typeof reply === "object" && Object.prototype.hasOwnProperty.call(reply, "ok")) {
+          resolve(reply.ok);
+        } else {
+          reject(reply && typeof reply.err === "string" ? reply.err : "no answer from the program to " + cmd);
+        }
+      },
+      (e) => reject(errorText(e)));
+  });
+}
+
+// Events: handlers live here; the shell only knows which events have
+// listeners and sends each emitted event to __event below.
+const listeners = new Map();
+let nextHandlerId = 1;
+
+async function unlisten(event, id) {
+  if (!listeners.delete(id)) return;
+  await invoke("plugin:event|unlisten", { event, eventId: id });
+}
+
+async function listen(event, handler) {
+  if (typeof handler !== "function") throw "the handler of " + event + " must be a function";
+  const id = nextHandlerId++;
+  listeners.set(id, { event, handler });
+  try {
+    await invoke("plugin:event|listen", { event, target: { kind: "Any" }, handler: id });
+  } catch (e) {
+    listeners.delete(id);
+    throw e;
+  }
+  return () => unlisten(event, id);
+}
+
+async function once(event, handler) {
+  let stop = null;
+  stop = await listen(event, (e) => {
+    if (stop) stop();
+    handler(e);
+  });
+  return stop;
+}
+
+function emit(event, payload) {
+  return invoke("plugin:event|emit", { event, payload: payload === undefined ? null : payload });
+}
+
+function deliverEvent(message) {
+  for (const [id, entry] of Array.from(listeners)) {
+    if (entry.event !== message.event) continue;
+    try {
+      entry.handler({ event: message.event, id, payload: message.payload });
+    } catch (e) {
+      console.error(e);
+    }
+  }
+}
+
+// Channels: per-call callbacks (update progress).
+const channels = new Map();
+let nextChannelId = 1;
+function openChannel(fn) {
+  const id = nextChannelId++;
+  channels.set(id, typeof fn === "function" ? fn : () => {});
+  return id;
+}
+function deliverChannel(id, message) {
+  const fn = channels.get(id);
+  if (!fn) return;
+  try {
+    fn(message);
+  } catch (e) {
+    console.error(e);
+  }
+}
+
+// Base64 of bytes and back, in chunks so large bodies do not overflow the stack.
+function bytesToBase64(bytes) {
+  let binary = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  }
+  return btoa(binary);
+}
+function base64ToBytes(text) {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+const abortError = () => new DOMException("The operation was aborted.", "AbortError");
+
+async function httpFetch(input, init) {
+  init = init || {};
+  const request = input instanceof Request ? input : null;
+  const url = new URL(request ? request.url : String(input), document.baseURI).href;
+  const method = String(init.method || (request && request.method) || "GET").toUpperCase();
+  const headers = new Headers(init.headers || (request ? request.headers : undefined));
+  const signal = init.signal || (request && request.signal) || null;
+  let body = null;
+  const source = init.body !== undefined ? init.body : null;
+  if (source !== null) {
+    const encoded = new Response(source);
+    const type = encoded.headers.get("content-type");
+    if (type && !headers.has("content-type")) headers.set("content-type", type);
+    body = bytesToBase64(new Uint8Array(await encoded.arrayBuffer()));
+  } else if (request && !["GET", "HEAD"].includes(method)) {
+    const bytes = new Uint8Array(await request.arrayBuffer());
+    if (bytes.length > 0) body = bytesToBase64(bytes);
+  }
+  if (signal && signal.aborted) throw abortError();
+
+  const rid = await invoke("plugin:http|fetch", { method, url, headers: Array.from(headers), body });
+  const cancel = () => invoke("plugin:http|fetch_cancel", { rid }).catch(() => {});
+  if (signal) signal.addEventListener("abort", cancel, { once: true });
+  try {
+    const head = await invoke("plugin:http|fetch_send", { rid });
+    const bytes = base64ToBytes(await invoke("plugin:http|fetch_read_body", { rid }));
+    if (signal && signal.aborted) throw abortError();
+    const nullBody = [101, 103, 204, 205, 304].includes(head.status) || method === "HEAD";
+    const response = new Response(nullBody ? null : bytes, {
+      status: head.status,
+      statusText: head.statusText,
+      headers: head.headers,
+    });
+    Object.defineProperty(response, "url", { value: head.url });
+    return response;
+  } catch (e) {
+    if (signal && signal.aborted) throw abortError();
+    throw e;
+  } finally {
+    if (signal) signal.removeEventListener("abort", cancel);
+  }
+}
+
+class Update {
+  constructor(meta) {
+    this.rid = meta.rid;
+    this.available = true;
+    this.currentVersion = meta.currentVersion;
+    this.version = meta.version;
+    this.date = meta.date;
+    this.body = meta.body;
+    this.rawJson = meta.rawJson;
+  }
+  async download(onEvent) {
+    const id = openChannel(onEvent);
+    try {
+      await invoke("plugin:updater|download", { rid: this.rid, onEvent: id });
+    } finally {
+      channels.delete(id);
+    }
+  }
+  install() {
+    return invoke("plugin:updater|install", { rid: this.rid });
+  }
+  async downloadAndInstall(onEvent) {
+    const id = openChannel(onEvent);
+    try {
+      await invoke("plugin:updater|download_and_install", { rid: this.rid, onEvent: id });
+    } finally {
+      channels.delete(id);
+    }
+  }
+  close() {
+    return invoke("plugin:resources|close", { rid: this.rid });
+  }
+}
+
+const api = {
+  invoke,
+  core: Object.freeze({ invoke }),
+  event: Object.freeze({ listen, once, unlisten, emit }),
+  deepLink: Object.freeze({
+    getCurrent: () => invoke("plugin:deep-link|get_current", {}),
+    onOpenUrl: (handler) => listen("deep-link://new-url", (e) => handler(e.payload)),
+  }),
+  http: Object.freeze({ fetch: httpFetch }),
+  shell: Object.freeze({ open: (address) => invoke("plugin:shell|open", { path: String(address) }) }),
+  updater: Object.freeze({
+    check: async () => {
+      const meta = await invoke("plugin:updater|check", {});
+      return meta ? new Update(meta) : null;
+    },
+  }),
+  webview: Object.freeze({ print: () => invoke("plugin:webview|print", {}) }),
+  app: Object.freeze({
+    getName: () => invoke("plugin:app|name", {}),
+    getVersion: () => invoke("plugin:app|version", {}),
+    getIdentifier: () => invoke("plugin:app|identifier", {}),
+  }),
+  pageScheme: config.pageScheme,
+  __event: deliverEvent,
+  __channel: deliverChannel,
+};
+Object.defineProperty(window, "__QUILLORY__", {
+  value: Object.freeze(api),
+  writable: false,
+  configurable: false,
+  enumerable: false,
+});

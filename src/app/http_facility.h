@@ -1,0 +1,65 @@
+// HttpFacility: HTTP requests for the page, over libsoup 3, limited to the
+// addresses of the allow-list.
+//
+// A request goes through four commands, each naming it by its resource id:
+//   "plugin:http|fetch"      {method, url, headers: [[name, value]...], body:
+//                            base64 or null} -> rid; checks the address and
+//                            starts sending
+//   "plugin:http|fetch_send" {rid} -> {status, statusText, url, headers, rid}
+//                            once the response head has arrived
+//   "plugin:http|fetch_read_body" {rid} -> the body as base64 text; the
+//                            request is then finished and forgotten
+//   "plugin:http|fetch_cancel" {rid} -> null; stops and forgets it
+// An address outside the allow-list is refused with "url not allowed by the
+// HTTP allow-list: <url>"; so is a redirect to one (the request stops
+// there). The headers Host, Content-Length, Transfer-Encoding and
+// Connection are the transport's and are not taken from the page. The
+// session follows the system proxy settings and keeps its cookies in a
+// SQLite file when given one. Used on the GTK thread only.
+#pragma once
+
+#include <libsoup/soup.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/plugin_host.h"
+#include "app/url_pattern.h"
+
+namespace quillory::app {
+
+inline constexpr std::size_t kMaxResponseBody = 256u * 1024 * 1024;
+
+class HttpFacility {
+ public:
+  HttpFacility(AllowList allow, const std::optional<std::filesystem::path>& cookie_db, const std::string& user_agent);
+  ~HttpFacility();
+  HttpFacility(const HttpFacility&) = delete;
+  HttpFacility& operator=(const HttpFacility&) = delete;
+
+  void fetch(const Json& args, PluginReply reply);
+  void fetch_send(const Json& args, PluginReply reply);
+  void fetch_read_body(const Json& args, PluginReply reply);
+  void fetch_cancel(const Json& args, PluginReply reply);
+  // Stops and forgets a request; false when the id is not one of ours.
+  bool close(std::uint64_t rid);
+
+  void register_commands(PluginHost& host);
+
+  struct Request;
+
+ private:
+  std::shared_ptr<Request> find(const Json& args, const char* command, std::string& error);
+
+  AllowList allow_;
+  SoupSession* session_;
+  std::map<std::uint64_t, std::shared_ptr<Request>> requests_;
+  // Expires with the facility, for callbacks that may outlive it.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace quillory::app

@@ -1,0 +1,101 @@
+// MainWindow: the GTK window `main` and its WebKitGTK view.
+//
+// The view runs in its own web context: the web process sandbox on, the
+// website data (local storage, IndexedDB, cookies) kept in a persistent
+// folder, the stored pages served under the configuration's page scheme,
+// and the global interface object injected at document start into pages of
+// that scheme only. Navigation: the program's own pages, web addresses and
+// blob/data/about addresses load in the view; mail and telephone links and
+// every link that asks for a new window (target "_blank", window.open) go to
+// the desktop's default application through `open_external` (web, mail and
+// telephone addresses only); anything else is not followed. A page's print
+// request opens the print dialog. Ctrl+Q and closing the window quit.
+// Permission requests (camera, location, notifications...) are refused.
+// Used on the GTK thread only.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/app_config.h"
+#include "app/page_link.h"
+#include "app/plugin_host.h"
+#include "app/shell_trace.h"
+#include "app/stored_pages.h"
+
+namespace quillory::app {
+
+class PageBridge;
+
+struct WebDataPaths {
+  std::filesystem::path data_dir;  // local storage, IndexedDB and the like
+  std::filesystem::path cache_dir;
+  std::filesystem::path cookie_db;
+};
+
+struct MainWindowHooks {
+  std::function<void(const std::string& uri)> page_committed;
+  std::function<void(const std::string& address)> open_external;
+  std::function<void()> quit;
+};
+
+class MainWindow final : public PageLink {
+ public:
+  static std::expected<std::unique_ptr<MainWindow>, std::string> create(const AppConfig& config,
+                                                                       const WebDataPaths& paths,
+                                                                       PageBridge& bridge, MainWindowHooks hooks,
+                                                                       ShellTrace& trace);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  void run_script(const std::string& script) override;
+  std::string current_uri() const override;
+
+  // Gives the window the focus (the single-instance relay's request).
+  void present();
+  void print();
+  // Runs `body` as an async function in the page; the answer is its
+  // result as JSON, or the exception's text.
+  void run_async_function(const std::string& body, std::move_only_function<void(Reply)> done);
+
+  // "plugin:window|..." queries and "plugin:webview|print".
+  void register_commands(PluginHost& host);
+
+  GtkWindow* gtk_window() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+
+ private:
+  MainWindow(const AppConfig& config, MainWindowHooks hooks, ShellTrace& trace)
+      : config_(config), hooks_(std::move(hooks)), trace_(trace) {}
+
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer self);
+  static gboolean on_permission(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                        gpointer self);
+  static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_quit_key(GtkAccelGroup* group, GObject* target, guint key, GdkModifierType mods,
+                              gpointer self);
+
+  const AppConfig& config_;
+  MainWindowHooks hooks_;
+  ShellTrace& trace_;
+  StoredPages pages_;
+  WebKitWebContext* context_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  GtkWindow* window_ = nullptr;
+  bool quitting_ = false;
+};
+
+}  // namespace quillory::app

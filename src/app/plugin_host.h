@@ -1,0 +1,45 @@
+// PluginHost: the shell's own commands ("plugin:<facility>|<command>") and
+// the grants that guard them.
+//
+// call() first checks the grants: a name that is not granted is refused
+// with "Command <name> not allowed by ACL", whether or not a handler exists.
+// A granted name runs its handler with the parsed arguments object; a
+// granted name that this program gives no meaning answers an error naming
+// it. Handlers answer exactly once through the reply, now or later, on the
+// GTK thread. Used on the GTK thread only.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "app/grants.h"
+#include "commands/command.h"
+
+namespace quillory::app {
+
+using commands::Json;
+using commands::Reply;
+using PluginReply = std::move_only_function<void(Reply)>;
+using PluginHandler = std::function<void(const Json& args, PluginReply reply)>;
+
+class PluginHost {
+ public:
+  explicit PluginHost(const Grants& grants) : grants_(grants) {}
+
+  void add(const std::string& full_name, PluginHandler handler);
+  bool has(const std::string& full_name) const { return handlers_.contains(full_name); }
+
+  void call(std::string_view name, std::string_view args_json, PluginReply reply) const;
+
+ private:
+  const Grants& grants_;
+  std::map<std::string, PluginHandler, std::less<>> handlers_;
+};
+
+// Helpers for handlers reading their arguments.
+std::expected<std::string, std::string> text_arg(const Json& args, const char* key, std::string_view command);
+std::expected<std::uint64_t, std::string> id_arg(const Json& args, const char* key, std::string_view command);
+
+}  // namespace quillory::app

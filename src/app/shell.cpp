@@ -1,0 +1,111 @@
+#include "app/shell.h"
+
+#include <iostream>
+
+#include "paths/app_paths.h"
+
+namespace quillory::app {
+
+std::expected<WebDataPaths, std::string> prepare_web_data_paths() {
+  auto app_paths = paths::AppPaths::create();
+  if (!app_paths) return std::unexpected(app_paths.error());
+  const std::filesystem::path root = app_paths->data_dir / "webview";
+  WebDataPaths out{root / "data", root / "cache", root / "data" / "cookies.sqlite"};
+  for (const auto& dir : {root, out.data_dir, out.cache_dir}) {
+    if (auto made = paths::AppPaths::ensure_dir(dir); !made) {
+      return std::unexpected("cannot create the web data folder " + dir.string() + ": " + made.error());
+    }
+  }
+  return out;
+}
+
+Shell::Shell(const AppConfig& config, commands::CoreServices& services, ShellTrace& trace)
+    : config_(config), services_(services), trace_(trace), plugins_(config.grants), events_(*this, trace) {}
+
+Shell::~Shell() {
+  // The window goes first: nothing may call into the facilities after it.
+  window_.reset();
+}
+
+void Shell::run_script(const std::string& script) {
+  if (window_) window_->run_script(script);
+}
+
+std::string Shell::current_uri() const { return window_ ? window_->current_uri() : std::string(); }
+
+std::expected<void, std::string> Shell::start(const std::vector<std::string>& args, std::function<void()> quit) {
+  auto web_data = prepare_web_data_paths();
+  if (!web_data) return std::unexpected(web_data.error());
+  const std::string user_agent = config_.product_name + "/" + config_.version_text;
+
+  UpdaterSettings update_settings;
+  update_settings.endpoints = config_.updater.endpoints;
+  update_settings.public_key = config_.updater.public_key;
+  update_settings.current_version = config_.version;
+  update_settings.user_agent = user_agent;
+  updater_ = std::make_unique<Updater>(std::move(update_settings));
+  updater_->register_commands(plugins_, events_);
+
+  const std::string scheme = config_.deep_link_schemes.empty() ? "quillory" : config_.deep_link_schemes.front();
+  deep_links_ = std::make_unique<DeepLinks>(scheme + "://");
+  deep_links_->started_with(args);
+  deep_links_->register_commands(plugins_);
+
+  http_ = std::make_unique<HttpFacility>(config_.http_allow, web_data->data_dir.parent_path() / "http_cookies.sqlite",
+                                         user_agent);
+  http_->register_commands(plugins_);
+
+  links_ = std::make_unique<LinkOpener>(services_.opener());
+  links_->register_commands(plugins_);
+
+  events_.register_commands(plugins_);
+  register_app_commands();
+
+  bridge_ = std::make_unique<PageBridge>(services_.dispatcher(), plugins_, config_.page_origin(),
+                                         [this] { return current_uri(); });
+  MainWindowHooks hooks;
+  hooks.page_committed = [this](const std::string&) { events_.page_reloaded(); };
+  hooks.open_external = [this](const std::string& address) {
+    if (auto opened = links_->open(address); !opened) {
+      std::cerr << "quillory: cannot open " << address << ": " << opened.error() << "\n";
+    }
+  };
+  hooks.quit = std::move(quit);
+  auto window = MainWindow::create(config_, *web_data, *bridge_, std::move(hooks), trace_);
+  if (!window) return std::unexpected(window.error());
+  window_ = std::move(*window);
+  window_->register_commands(plugins_);
+  return {};
+}
+
+void Shell::second_launch(const std::vector<std::string>& args) {
+  if (deep_links_) {
+    if (auto link = first_deep_link(args, deep_links_->prefix())) {
+      deep_links_->received(*link);
+      (void)events_.emit("deep-link://new-url", Json::array({*link}));
+    }
+  }
+  if (window_) window_->present();
+}
+
+void Shell::register_app_commands() {
+  const auto constant = [this](const char* name, Json value) {
+    plugins_.add(std::string("plugin:app|") + name, [value](const Json&, PluginReply reply) { reply(value); });
+  };
+  constant("name", Json(config_.product_name));
+  constant("version", Json(config_.version_text));
+  constant("identifier", Json(config_.identifier));
+  constant("shell_version", Json("WebKitGTK " + std::to_string(webkit_get_major_version()) + "." +
+                                 std::to_string(webkit_get_minor_version()) + "." +
+                                 std::to_string(webkit_get_micro_version())));
+  plugins_.add("plugin:resources|close", [this](const Json& args, PluginReply reply) {
+    auto rid = id_arg(args, "rid", "plugin:resources|close");
+    if (!rid) return reply(std::unexpected(rid.error()));
+    if (!updater_->close(*rid) && !http_->close(*rid)) {
+      return reply(std::unexpected("no resource with id " + std::to_string(*rid)));
+    }
+    reply(Json(nullptr));
+  });
+}
+
+}  // namespace quillory::app

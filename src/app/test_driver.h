@@ -1,0 +1,53 @@
+// TestDriver: lets an automated test watch and drive the real program. It is
+// off unless the environment variable QUILLORY_TEST_DRIVER is "1"; nothing
+// else in the program changes when it is on.
+//
+// When on, the program writes one JSON object per line to standard output
+// for what the shell does - {"kind": "window", title, width, height,
+// minWidth, minHeight}, {"kind": "load", uri} when a page has loaded,
+// {"kind": "commit", uri} when a new page replaces the old one, {"kind":
+// "emit", event, payload, delivered}, {"kind": "present"}, {"kind":
+// "print"} - and reads requests from standard input, one JSON object per
+// line: {"id": N, "script": "<body of an async function>"}. The script runs
+// in the page (the same world as the page's own scripts); the answer is
+// {"kind": "result", "id": N, "ok": <its JSON result>} or {"kind": "result",
+// "id": N, "error": "<text>"}. A script still running when a new page
+// replaces its page is answered with an error.
+#pragma once
+
+#include <glib.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "app/shell_trace.h"
+
+namespace quillory::app {
+
+class MainWindow;
+
+class TestDriver final : public ShellTrace {
+ public:
+  static bool enabled();
+
+  TestDriver() = default;
+  ~TestDriver() override;
+  TestDriver(const TestDriver&) = delete;
+  TestDriver& operator=(const TestDriver&) = delete;
+
+  void note(std::string_view kind, nlohmann::ordered_json fields) override;
+  // Starts reading requests for `window`.
+  void attach(MainWindow& window);
+
+ private:
+  static gboolean on_input(GIOChannel* channel, GIOCondition condition, gpointer self);
+  void write_line(const nlohmann::ordered_json& line);
+
+  MainWindow* window_ = nullptr;
+  std::set<std::string> pending_;  // ids (as JSON text) of scripts still running
+  GIOChannel* input_ = nullptr;
+  guint watch_ = 0;
+};
+
+}  // namespace quillory::app

@@ -1,0 +1,132 @@
+// The page's HTTP facility against a local server, with an allow-list of
+// the test's own.
+#include "app/http_facility.h"
+
+#include <gtest/gtest.h>
+
+#include "app_test_support.h"
+#include "util/base64.h"
+
+namespace quillory::app {
+namespace {
+
+using apptest::Answer;
+using apptest::LocalServer;
+using apptest::TempDir;
+
+class HttpFacilityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server.route("/api/echo", {200, "{\"ok\":true}", "application/json"});
+    server.route("/api/redirect", {302, "", "text/plain", "/outside"});
+    server.route("/api/login", {200, "in", "text/plain", "", {{"Set-Cookie", "session=abc; Max-Age=3600; Path=/"}}});
+    server.route("/outside", {200, "secret", "text/plain"});
+    facility = make();
+  }
+
+  std::unique_ptr<HttpFacility> make() {
+    auto allow = AllowList::parse({"http://127.0.0.1:" + std::to_string(server.port()) + "/api/*"});
+    EXPECT_TRUE(allow);
+    return std::make_unique<HttpFacility>(*allow, dir.path() / "cookies.sqlite", "Quillory-test");
+  }
+
+  Reply call(void (HttpFacility::*command)(const Json&, PluginReply), const Json& args) {
+    Answer answer;
+    (facility.get()->*command)(args, answer.sink());
+    EXPECT_TRUE(answer.wait()) << "no answer in time";
+    return answer.reply.value_or(std::unexpected("no answer"));
+  }
+
+  // fetch, fetch_send and fetch_read_body in a row.
+  struct Fetched {
+    Reply head;
+    Reply body;
+  };
+  Fetched fetch(const Json& request) {
+    Reply rid = call(&HttpFacility::fetch, request);
+    if (!rid) return {rid, rid};
+    Reply head = call(&HttpFacility::fetch_send, Json{{"rid", *rid}});
+    Reply body = call(&HttpFacility::fetch_read_body, Json{{"rid", *rid}});
+    return {head, body};
+  }
+
+  TempDir dir;
+  LocalServer server;
+  std::unique_ptr<HttpFacility> facility;
+};
+
+TEST_F(HttpFacilityTest, AllowedRequestGoesOutWithMethodHeadersAndBody) {
+  auto got = fetch(Json{{"method", "POST"},
+                        {"url", server.url("/api/echo")},
+                        {"headers", Json::array({Json::array({"x-native-client", "true"}),
+                                                 Json::array({"content-type", "application/json"}),
+                                                 Json::array({"Host", "evil.example"})})},
+                        {"body", util::base64_encode(std::string("{\"a\":1}"))}});
+  ASSERT_TRUE(got.head) << got.head.error();
+  EXPECT_EQ((*got.head)["status"], 200);
+  EXPECT_EQ((*got.head)["statusText"], "OK");
+  EXPECT_EQ((*got.head)["url"], server.url("/api/echo"));
+  bool saw_test_header = false;
+  for (const auto& pair : (*got.head)["headers"]) saw_test_header |= pair[0] == "x-test" && pair[1] == "yes";
+  EXPECT_TRUE(saw_test_header);
+  ASSERT_TRUE(got.body) << got.body.error();
+  EXPECT_EQ(*got.body, util::base64_encode(std::string("{\"ok\":true}")));
+
+  ASSERT_EQ(server.seen().size(), 1u);
+  const auto& seen = server.seen()[0];
+  EXPECT_EQ(seen.method, "POST");
+  EXPECT_EQ(seen.body, "{\"a\":1}");
+  EXPECT_EQ(seen.headers.at("x-native-client"), "true");
+  EXPECT_EQ(seen.headers.at("content-type"), "application/json");
+  EXPECT_EQ(seen.headers.at("host"), "127.0.0.1:" + std::to_string(server.port())) << "Host is the transport's";
+}
+
+TEST_F(HttpFacilityTest, AddressesOutsideTheAllowListAreRefusedAndNeverContacted) {
+  for (const std::string& url : {server.url("/outside"), std::string("http://127.0.0.1:1/api/echo"),
+                                 std::string("https://127.0.0.1:") + std::to_string(server.port()) + "/api/echo",
+                                 std::string("file:///etc/passwd")}) {
+    Reply rid = call(&HttpFacility::fetch, Json{{"url", url}});
+    ASSERT_FALSE(rid) << url;
+    EXPECT_EQ(rid.error(), "url not allowed by the HTTP allow-list: " + url);
+  }
+  EXPECT_TRUE(server.seen().empty());
+}
+
+TEST_F(HttpFacilityTest, RedirectOutsideTheAllowListIsNotFollowed) {
+  auto got = fetch(Json{{"url", server.url("/api/redirect")}});
+  ASSERT_FALSE(got.head);
+  EXPECT_EQ(got.head.error(), "url not allowed by the HTTP allow-list: " + server.url("/outside"));
+  for (const auto& seen : server.seen()) EXPECT_NE(seen.path, "/outside");
+}
+
+TEST_F(HttpFacilityTest, CookiesAreKeptAcrossSessions) {
+  ASSERT_TRUE(fetch(Json{{"url", server.url("/api/login")}}).body);
+  facility.reset();
+  facility = make();
+  ASSERT_TRUE(fetch(Json{{"url", server.url("/api/echo")}}).body);
+  ASSERT_EQ(server.seen().size(), 2u);
+  const auto cookie = server.seen()[1].headers.find("cookie");
+  ASSERT_NE(cookie, server.seen()[1].headers.end()) << "the stored cookie goes out";
+  EXPECT_EQ(cookie->second, "session=abc");
+}
+
+TEST_F(HttpFacilityTest, CancelledAndUnknownRequests) {
+  Reply rid = call(&HttpFacility::fetch, Json{{"url", server.url("/api/echo")}});
+  ASSERT_TRUE(rid);
+  Answer head;
+  facility->fetch_send(Json{{"rid", *rid}}, head.sink());
+  ASSERT_TRUE(call(&HttpFacility::fetch_cancel, Json{{"rid", *rid}}));
+  ASSERT_TRUE(head.wait());
+  ASSERT_FALSE(*head.reply);
+  EXPECT_EQ(head.reply->error(), "the request was cancelled");
+
+  Reply unknown = call(&HttpFacility::fetch_send, Json{{"rid", *rid}});
+  ASSERT_FALSE(unknown);
+  EXPECT_NE(unknown.error().find("no HTTP request with id"), std::string::npos);
+  Reply bad = call(&HttpFacility::fetch, Json{{"url", server.url("/api/echo")}, {"method", "GET X"}});
+  ASSERT_FALSE(bad);
+  EXPECT_NE(bad.error().find("`method`"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillory::app

@@ -1,0 +1,528 @@
+// The real program in a virtual X server (run under xvfb-run): the window
+// `main`, the stored pages, the page's interface object, the single-instance
+// relay, persistent local storage, the quit shortcut and the exit code
+// without a display.
+//
+// Each test starts its own D-Bus session bus in a fresh temporary HOME, so
+// the single-instance guard and anything the web view activates stay inside
+// the test. The program runs with QUILLORY_TEST_DRIVER=1: it reports what the
+// shell does on standard output and runs the test's scripts in the page.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <expected>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app_test_support.h"
+
+extern char** environ;
+
+namespace quillory::app {
+namespace {
+
+using ordered_json = nlohmann::json;  // compared without regard to key order
+using apptest::read_file;
+using apptest::TempDir;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kLink = "quillory://auth/callback?accessToken=a%2Bb.c&refreshToken=r-1";
+
+bool has_display() { return std::getenv("DISPLAY") != nullptr && std::getenv("DISPLAY")[0] != '\0'; }
+
+// A child process with pipes to its standard input and output; its standard
+// error goes to a file.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::map<std::string, std::optional<std::string>>& env_changes,
+        const fs::path& stderr_file) {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry(*e);
+      const std::size_t eq = entry.find('=');
+      if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    for (const auto& [name, value] : env_changes) {
+      if (value) env[name] = *value;
+      else env.erase(name);
+    }
+    std::vector<std::string> env_text;
+    for (const auto& [name, value] : env) env_text.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = argv;
+    std::vector<char*> argp;
+    for (auto& a : args) argp.push_back(a.data());
+    argp.push_back(nullptr);
+
+    int in[2], out[2];
+    EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    const int err = ::open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err, 2);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    const int rc = ::posix_spawn(&pid_, argp[0], &actions, &attr, argp.data(), envp.data());
+    EXPECT_EQ(rc, 0) << "cannot start " << argv[0] << ": " << std::strerror(rc);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err);
+    in_ = in[1];
+    out_ = out[0];
+  }
+  ~Child() {
+    stop();
+    if (in_ >= 0) ::close(in_);
+    if (out_ >= 0) ::close(out_);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  void send_line(const std::string& line) {
+    const std::string text = line + "\n";
+    ASSERT_EQ(::write(in_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+
+  // The next line of standard output, or nothing when none came in time.
+  std::optional<std::string> read_line(std::chrono::steady_clock::time_point deadline) {
+    while (true) {
+      if (const std::size_t nl = buffer_.find('\n'); nl != std::string::npos) {
+        std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || out_ < 0) return std::nullopt;
+      pollfd p{out_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char chunk[4096];
+      const ssize_t n = ::read(out_, chunk, sizeof chunk);
+      if (n <= 0) {
+        ::close(out_);
+        out_ = -1;
+        return std::nullopt;
+      }
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
+  // The exit status, or nothing while it still runs after `limit`.
+  std::optional<int> wait_exit(std::chrono::milliseconds limit) {
+    if (status_) return status_;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (true) {
+      int status = 0;
+      const pid_t got = ::waitpid(pid_, &status, WNOHANG);
+      if (got == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return status_;
+      }
+      if (std::chrono::steady_clock::now() > end) return std::nullopt;
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+
+  void stop() {
+    if (status_ || pid_ <= 0) return;
+    ::kill(-pid_, SIGTERM);
+    if (!wait_exit(5s)) {
+      ::kill(-pid_, SIGKILL);
+      wait_exit(5s);
+    }
+  }
+
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+  std::optional<int> status_;
+};
+
+std::string command_output(const std::string& command);
+
+// A private session bus for one test, with its own HOME, and an unlocked
+// Secret Service on it (gnome-keyring, collection password "test"): the
+// stored pages use the keychain, and a locked one would wait for a person.
+class SessionBus {
+ public:
+  explicit SessionBus(const fs::path& home) {
+    const fs::path err = home / "dbus.err";
+    child_ = std::make_unique<Child>(
+        std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"},
+        std::map<std::string, std::optional<std::string>>{{"HOME", home.string()}}, err);
+    const auto line = child_->read_line(std::chrono::steady_clock::now() + 10s);
+    EXPECT_TRUE(line) << "dbus-daemon did not start: " << read_file(err);
+    if (!line) return;
+    address_ = *line;
+    const std::string env = "env HOME='" + home.string() + "' DBUS_SESSION_BUS_ADDRESS='" + address_ + "' ";
+    command_output("printf 'test\\n' | " + env + "gnome-keyring-daemon --unlock --components=secrets");
+    const std::string ask = env + "dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus "
+                                  "/org/freedesktop/DBus org.freedesktop.DBus.";
+    const bool up = apptest::run_until(
+        [&] { return command_output(ask + "NameHasOwner string:org.freedesktop.secrets").find("true") != std::string::npos; },
+        10s);
+    EXPECT_TRUE(up) << "gnome-keyring-daemon did not appear on the test bus";
+    const std::string pid = command_output(ask + "GetConnectionUnixProcessID string:org.freedesktop.secrets");
+    keyring_pid_ = std::atoi(pid.substr(pid.find_last_of(' ') + 1).c_str());
+  }
+  ~SessionBus() {
+    if (keyring_pid_ > 0) ::kill(keyring_pid_, SIGTERM);
+  }
+  const std::string& address() const { return address_; }
+
+ private:
+  std::unique_ptr<Child> child_;
+  std::string address_;
+  pid_t keyring_pid_ = 0;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!has_display()) GTEST_SKIP() << "needs a display: run under xvfb-run";
+    for (const char* dir : {"home", "data", "cache", "config", "runtime", "bin"}) {
+      fs::create_directories(tmp.path() / dir);
+    }
+    fs::permissions(tmp.path() / "runtime", fs::perms::owner_all);
+    // Links the program opens are recorded, not opened.
+    opened_log = tmp.path() / "opened.log";
+    const fs::path fake = tmp.path() / "bin" / "xdg-open";
+    apptest::write_file(fake, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened_log.string() + "'\n");
+    fs::permissions(fake, fs::perms::owner_all);
+    bus = std::make_unique<SessionBus>(tmp.path() / "home");
+  }
+
+  std::map<std::string, std::optional<std::string>> environment(bool driver) const {
+    const char* path = std::getenv("PATH");
+    return {
+        {"HOME", (tmp.path() / "home").string()},
+        {"XDG_DATA_HOME", (tmp.path() / "data").string()},
+        {"XDG_CACHE_HOME", (tmp.path() / "cache").string()},
+        {"XDG_CONFIG_HOME", (tmp.path() / "config").string()},
+        {"XDG_RUNTIME_DIR", (tmp.path() / "runtime").string()},
+        {"DBUS_SESSION_BUS_ADDRESS", bus->address()},
+        {"PATH", (tmp.path() / "bin").string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")},
+        {"QUILLORY_TEST_DRIVER", driver ? std::optional<std::string>("1") : std::nullopt},
+        {"GNOME_KEYRING_CONTROL", std::nullopt},
+        {"WAYLAND_DISPLAY", std::nullopt},
+    };
+  }
+
+  struct Program {
+    std::unique_ptr<Child> child;
+    std::vector<ordered_json> lines;
+    fs::path stderr_file;
+    int next_id = 1;
+
+    // Waits for a line of standard output for which `match` holds.
+    std::optional<ordered_json> wait_for(const std::function<bool(const ordered_json&)>& match,
+                                         std::chrono::milliseconds limit = 20s) {
+      for (const auto& line : lines) {
+        if (match(line)) return line;
+      }
+      const auto deadline = std::chrono::steady_clock::now() + limit;
+      while (auto text = child->read_line(deadline)) {
+        auto line = ordered_json::parse(*text, nullptr, false);
+        if (line.is_discarded()) continue;
+        lines.push_back(line);
+        if (match(line)) return line;
+      }
+      return std::nullopt;
+    }
+    std::optional<ordered_json> wait_kind(const std::string& kind, std::chrono::milliseconds limit = 20s) {
+      return wait_for([&](const ordered_json& l) { return l.value("kind", "") == kind; }, limit);
+    }
+    std::size_t count_kind(const std::string& kind) const {
+      std::size_t n = 0;
+      for (const auto& l : lines) n += l.value("kind", "") == kind;
+      return n;
+    }
+    // Runs `script` (an async function body) in the page: its JSON result,
+    // or the error text.
+    std::expected<ordered_json, std::string> try_eval(const std::string& script) {
+      const int id = next_id++;
+      child->send_line(ordered_json{{"id", id}, {"script", script}}.dump());
+      auto result = wait_for([id](const ordered_json& l) { return l.value("kind", "") == "result" && l["id"] == id; });
+      if (!result) return std::unexpected("no answer; stderr: " + read_file(stderr_file));
+      if (result->contains("error")) return std::unexpected((*result)["error"].get<std::string>());
+      return result->contains("ok") ? (*result)["ok"] : ordered_json(nullptr);
+    }
+    ordered_json eval(const std::string& script) {
+      auto result = try_eval(script);
+      EXPECT_TRUE(result) << result.error() << " in " << script;
+      return result ? *result : ordered_json(nullptr);
+    }
+    // As eval, tried again while the page is being replaced (the stored
+    // pages may move to another page on their own).
+    ordered_json eval_settled(const std::string& script) {
+      for (int attempt = 0; attempt < 20; ++attempt) {
+        auto result = try_eval(script);
+        if (result) return *result;
+        if (result.error().find("page changed") == std::string::npos) {
+          ADD_FAILURE() << result.error() << " in " << script;
+          return nullptr;
+        }
+        std::this_thread::sleep_for(200ms);
+      }
+      ADD_FAILURE() << "the page never settled";
+      return nullptr;
+    }
+  };
+
+  Program start(std::vector<std::string> args = {}, bool driver = true, const std::string& name = "first") {
+    Program p;
+    p.stderr_file = tmp.path() / (name + ".err");
+    args.insert(args.begin(), QUILLORY_APP_PATH);
+    p.child = std::make_unique<Child>(args, environment(driver), p.stderr_file);
+    return p;
+  }
+
+  // Starts the program and waits until its page has loaded.
+  Program start_loaded(std::vector<std::string> args = {}) {
+    Program p = start(std::move(args));
+    auto loaded = p.wait_kind("load");
+    EXPECT_TRUE(loaded) << "the page did not load; stderr: " << read_file(p.stderr_file);
+    return p;
+  }
+
+  // A second launch: its exit status and its standard output.
+  std::pair<std::optional<int>, std::string> launch_again(std::vector<std::string> args) {
+    Program second = start(std::move(args), false, "second");
+    auto status = second.child->wait_exit(15s);
+    std::string out;
+    while (auto line = second.child->read_line(std::chrono::steady_clock::now() + 100ms)) out += *line + "\n";
+    return {status, out};
+  }
+
+  TempDir tmp;
+  std::unique_ptr<SessionBus> bus;
+  fs::path opened_log;
+};
+
+std::string command_output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    ::pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+// The X window of the program, found by its title.
+std::string find_window() { return command_output("xdotool search --onlyvisible --name '^Quillory$' | head -n1"); }
+
+TEST_F(WindowTest, OpensMainWithTheStoredPageAndAnInterfaceObjectThatAnswers) {
+  Program p = start();
+  auto window = p.wait_kind("window");
+  ASSERT_TRUE(window) << read_file(p.stderr_file);
+  EXPECT_EQ((*window)["title"], "Quillory");
+  EXPECT_EQ((*window)["width"], 1400);
+  EXPECT_EQ((*window)["height"], 900);
+  EXPECT_EQ((*window)["minWidth"], 800);
+  EXPECT_EQ((*window)["minHeight"], 600);
+  auto loaded = p.wait_kind("load");
+  ASSERT_TRUE(loaded) << read_file(p.stderr_file);
+  EXPECT_EQ((*loaded)["uri"], "quillory-app://localhost/index.html");
+
+  // The X server's view of the window: found by its title, its size and its minimum size.
+  const std::string id = find_window();
+  ASSERT_FALSE(id.empty()) << "no visible window named Quillory";
+  const std::string info = command_output("xwininfo -id " + id);
+  EXPECT_NE(info.find("Width: 1400"), std::string::npos) << info;
+  EXPECT_NE(info.find("Height: 900"), std::string::npos) << info;
+  const std::string hints = command_output("xprop -id " + id + " WM_NORMAL_HINTS WM_NAME");
+  EXPECT_NE(hints.find("program specified minimum size: 800 by 600"), std::string::npos) << hints;
+
+  // The stored pages, fetched by the page itself: fallbacks land on index.html.
+  const ordered_json pages = p.eval(R"(
+    const text = async (path) => (await fetch(path)).text();
+    const index = await text("/index.html");
+    return { sameForUnknown: (await text("/settings/profile")) === index,
+             sameForRoot: (await text("/")) === index,
+             html: index.includes("<html"), ready: document.readyState,
+             secure: window.isSecureContext, crypto: typeof crypto.subtle };
+  )");
+  EXPECT_EQ(pages["sameForUnknown"], true);
+  EXPECT_EQ(pages["sameForRoot"], true);
+  EXPECT_EQ(pages["html"], true);
+  EXPECT_EQ(pages["ready"], "complete");
+  EXPECT_EQ(pages["secure"], true) << "Web Crypto needs a secure context";
+  EXPECT_EQ(pages["crypto"], "object");
+
+  // invoke: a real command, an unknown one, bad arguments; rejections are bare strings.
+  const ordered_json calls = p.eval(R"(
+    const shell = window.__QUILLORY__;
+    const outcome = async (promise) => {
+      try { return { ok: await promise }; } catch (e) { return { kind: typeof e, error: e }; }
+    };
+    return {
+      hasInvoke: typeof shell.invoke,
+      biometric: await outcome(shell.invoke("check_biometric_availability", {})),
+      unknown: await outcome(shell.invoke("no_such_command", {})),
+      badArgs: await outcome(shell.invoke("read_file_bytes_cmd", { fileId: "seven" })),
+      version: await outcome(shell.invoke("plugin:app|version", {})),
+      granted: await outcome(shell.invoke("plugin:deep-link|get_current", {})),
+      refused: await outcome(shell.invoke("plugin:deep-link|register", { protocol: "quillory" })),
+      noProcess: await outcome(shell.invoke("plugin:process|restart", {})),
+      fetchRefused: await outcome(shell.http.fetch("http://127.0.0.1:9/api")),
+      openRefused: await outcome(shell.shell.open("file:///etc/passwd")),
+      openWeb: await outcome(shell.shell.open("https://quillory.example/help")),
+    };
+  )");
+  EXPECT_EQ(calls["hasInvoke"], "function");
+  EXPECT_EQ(calls["biometric"], ordered_json({{"ok", false}}));
+  EXPECT_EQ(calls["unknown"], ordered_json({{"kind", "string"}, {"error", "command no_such_command not found"}}));
+  EXPECT_EQ(calls["badArgs"]["kind"], "string");
+  EXPECT_NE(calls["badArgs"]["error"].get<std::string>().find("invalid args `fileId`"), std::string::npos);
+  EXPECT_EQ(calls["version"], ordered_json({{"ok", "1.0.1"}}));
+  EXPECT_EQ(calls["granted"], ordered_json({{"ok", nullptr}}));
+  EXPECT_EQ(calls["refused"], ordered_json({{"kind", "string"},
+                                            {"error", "Command plugin:deep-link|register not allowed by ACL"}}));
+  EXPECT_EQ(calls["noProcess"]["error"], "Command plugin:process|restart not allowed by ACL");
+  EXPECT_EQ(calls["fetchRefused"]["error"], "url not allowed by the HTTP allow-list: http://127.0.0.1:9/api");
+  EXPECT_NE(calls["openRefused"]["error"].get<std::string>().find("only web, mail and telephone"), std::string::npos);
+  EXPECT_EQ(calls["openWeb"], ordered_json({{"ok", nullptr}}));
+
+  // Events: listen, emit through the shell, unlisten.
+  const ordered_json events = p.eval(R"(
+    const seen = [];
+    const stop = await window.__QUILLORY__.event.listen("test-event", (e) => seen.push(e.payload));
+    await window.__QUILLORY__.event.emit("test-event", { n: 1 });
+    await new Promise((r) => setTimeout(r, 100));
+    await stop();
+    await window.__QUILLORY__.event.emit("test-event", { n: 2 });
+    await new Promise((r) => setTimeout(r, 100));
+    return seen;
+  )");
+  EXPECT_EQ(events, ordered_json::parse(R"([{"n":1}])"));
+
+  // A link with target "_blank" goes to the default application, not a new window.
+  p.eval(R"(
+    const a = document.createElement("a");
+    a.href = "https://quillory.example/blank"; a.target = "_blank"; a.textContent = "x";
+    document.body.appendChild(a); a.click(); a.remove();
+    await new Promise((r) => setTimeout(r, 300));
+  )");
+  EXPECT_TRUE(apptest::run_until([&] { return read_file(opened_log).find("/blank") != std::string::npos; }, 5s));
+  EXPECT_EQ(read_file(opened_log), "https://quillory.example/help\nhttps://quillory.example/blank\n");
+}
+
+TEST_F(WindowTest, SecondLaunchRelaysItsLinkToTheFirstAndExits) {
+  Program first = start_loaded();
+  // The record survives the stored pages' own reaction to the link (a sign-in
+  // link may take them to another page).
+  first.eval(R"(
+    sessionStorage.setItem("seen", "[]");
+    await window.__QUILLORY__.event.listen("deep-link://new-url", (e) => {
+      const seen = JSON.parse(sessionStorage.getItem("seen") || "[]");
+      seen.push(e.payload);
+      sessionStorage.setItem("seen", JSON.stringify(seen));
+    });
+  )");
+
+  auto [status, out] = launch_again({kLink});
+  ASSERT_EQ(status, std::optional<int>(0)) << read_file(tmp.path() / "second.err");
+  EXPECT_TRUE(out.empty()) << "the second launch opens nothing: " << out;
+
+  auto emitted = first.wait_kind("emit");
+  ASSERT_TRUE(emitted);
+  EXPECT_EQ((*emitted)["event"], "deep-link://new-url");
+  EXPECT_EQ((*emitted)["payload"], ordered_json::array({kLink}));
+  EXPECT_EQ((*emitted)["delivered"], true);
+  ASSERT_TRUE(first.wait_kind("present"));
+  std::this_thread::sleep_for(500ms);
+  const ordered_json seen = first.eval_settled(R"(return JSON.parse(sessionStorage.getItem("seen"));)");
+  EXPECT_EQ(seen, ordered_json::array({ordered_json::array({kLink})})) << "exactly one event, the link unchanged";
+  EXPECT_EQ(first.eval_settled("return await window.__QUILLORY__.deepLink.getCurrent();"),
+            ordered_json::array({kLink}));
+
+  // Two links: only the first; a wrong-case scheme or no link: nothing, but still the focus.
+  ASSERT_EQ(launch_again({"quillory://first", "quillory://second"}).first, std::optional<int>(0));
+  ASSERT_EQ(launch_again({"Quillory://auth/callback?x=1"}).first, std::optional<int>(0));
+  ASSERT_EQ(launch_again({}).first, std::optional<int>(0));
+  ASSERT_TRUE(first.wait_for([&](const ordered_json&) { return first.count_kind("present") >= 4; }));
+  std::vector<ordered_json> payloads;
+  for (const auto& line : first.lines) {
+    if (line.value("kind", "") == "emit") payloads.push_back(line["payload"]);
+  }
+  EXPECT_EQ(payloads, (std::vector<ordered_json>{ordered_json::array({kLink}),
+                                                 ordered_json::array({"quillory://first"})}));
+}
+
+TEST_F(WindowTest, LinkThatStartedTheProgramIsTheCurrentDeepLink) {
+  Program p = start_loaded({kLink});
+  EXPECT_EQ(p.eval("return await window.__QUILLORY__.deepLink.getCurrent();"), ordered_json::array({kLink}));
+}
+
+TEST_F(WindowTest, LocalStorageSurvivesARestartAndCtrlQQuits) {
+  {
+    Program p = start_loaded();
+    EXPECT_EQ(p.eval(R"(localStorage.setItem("probe", "kept"); return localStorage.getItem("probe");)"), "kept");
+    const std::string id = find_window();
+    ASSERT_FALSE(id.empty());
+    command_output("xdotool windowfocus --sync " + id + " key --clearmodifiers ctrl+q");
+    EXPECT_EQ(p.child->wait_exit(10s), std::optional<int>(0)) << "Ctrl+Q ends the program";
+  }
+  struct stat st{};
+  ASSERT_EQ(::stat((tmp.path() / "data" / "Quillory" / "webview").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u) << "the web data folder is private";
+
+  Program again = start_loaded();
+  EXPECT_EQ(again.eval(R"(return localStorage.getItem("probe");)"), "kept");
+}
+
+TEST_F(WindowTest, PrintRequestsOpenThePrintDialog) {
+  Program p = start_loaded();
+  // The page's own print request, then the shell command the print page uses.
+  p.eval("window.print(); return null;");
+  ASSERT_TRUE(p.wait_for([&](const ordered_json&) { return p.count_kind("print") >= 1; }));
+  EXPECT_EQ(p.eval("return await window.__QUILLORY__.webview.print();"), nullptr);
+  ASSERT_TRUE(p.wait_for([&](const ordered_json&) { return p.count_kind("print") >= 2; }));
+  EXPECT_TRUE(apptest::run_until(
+      [] { return !command_output("xdotool search --onlyvisible --name '^Print$'").empty(); }, 10s))
+      << "no print dialog on the screen";
+}
+
+TEST_F(WindowTest, WithoutADisplayTheProgramExitsWith101) {
+  auto env = environment(false);
+  env["DISPLAY"] = std::nullopt;
+  env["WAYLAND_DISPLAY"] = std::nullopt;
+  const fs::path err = tmp.path() / "nodisplay.err";
+  Child child({QUILLORY_APP_PATH}, env, err);
+  EXPECT_EQ(child.wait_exit(20s), std::optional<int>(101));
+  EXPECT_NE(read_file(err).find("cannot open the display"), std::string::npos) << read_file(err);
+}
+
+}  // namespace
+}  // namespace quillory::app

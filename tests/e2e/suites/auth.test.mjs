@@ -1,0 +1,201 @@
+// Sign-in journeys: registration, password sign-in, the token refresh after
+// a 401, sign-out, and the browser sign-in that ends in a quillory:// link.
+import { beforeEach, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  BRIDGE_URL,
+  CLOUD_URL,
+  bridge,
+  closePage,
+  cloud,
+  cloudLogin,
+  cloudRequests,
+  credentialMap,
+  newPage,
+  registerAccount,
+  resetAll,
+  signInWithPassword,
+  uniqueEmail,
+  useBrowser,
+} from '../support/harness.mjs';
+
+useBrowser();
+
+describe('sign-in', () => {
+  beforeEach(resetAll);
+
+  it('registers an account with the identity key and lands on the home page', async () => {
+    const page = await newPage();
+    const email = uniqueEmail('new');
+    await page.goto(BRIDGE_URL + '/auth/register');
+    await page.getByRole('button', { name: 'Sign up with Email' }).click();
+    await page.getByLabel('First Name').fill('Rua');
+    await page.getByLabel('Last Name').fill('Ngata');
+    await page.getByLabel('Email').fill(email);
+    await page.getByLabel('Password', { exact: true }).fill('s3cret-pass');
+    await page.getByLabel('Confirm Password').fill('different');
+    await page.getByRole('button', { name: 'Create account' }).click();
+    await page.getByText('Passwords do not match').waitFor();
+    assert.equal((await cloudRequests()).filter((r) => r.path === '/api/v1/auth/register').length, 0);
+
+    await page.getByLabel('Confirm Password').fill('s3cret-pass');
+    await page.getByRole('button', { name: 'Create account' }).click();
+    await page.waitForURL(BRIDGE_URL + '/home');
+    await page.getByTestId('header-user').getByText(email).waitFor();
+
+    // The account carries this computer's Ed25519 identity key.
+    const published = await cloud(`/api/v1/users/public-key/${encodeURIComponent(email)}`, { method: 'GET' });
+    const native = await bridge('/invoke/get_public_key', { body: {} });
+    assert.equal(published.body.publicKey, native.ok);
+    assert.equal(Buffer.from(native.ok, 'base64').length, 32);
+    // The tokens live in the credential map only, never in local storage.
+    const map = await credentialMap();
+    assert.ok(map.ql_access_token && map.ql_refresh_token);
+    const stored = await page.evaluate(() => Object.keys(localStorage));
+    assert.ok(!stored.some((key) => key.includes('token')), `local storage holds ${stored}`);
+    await closePage(page);
+  });
+
+  it('signs in with a password, and shows the failure of a wrong one', async () => {
+    const email = uniqueEmail('pw');
+    await registerAccount(email);
+    const page = await newPage();
+    await page.goto(BRIDGE_URL + '/');
+    await page.getByRole('button', { name: 'Login with Email' }).click();
+    await page.getByLabel('Email').fill(email);
+    await page.getByLabel('Password').fill('wrong password');
+    await page.getByRole('button', { name: 'Login', exact: true }).click();
+    await page.getByRole('alert').getByText('Login failed').waitFor();
+
+    await signInWithPassword(page, email);
+    const login = (await cloudRequests()).filter((r) => r.path === '/api/v1/auth/login').at(-1);
+    assert.equal(login.nativeClient, 'true');
+    await closePage(page);
+  });
+
+  it('refreshes the access token after a 401 and retries the request', async () => {
+    const email = uniqueEmail('refresh');
+    await registerAccount(email);
+    const page = await newPage();
+    await signInWithPassword(page, email);
+    const before = await credentialMap();
+
+    await cloud('/__test/expire-access-tokens', { body: { email } });
+    const seenBefore = (await cloudRequests()).length;
+    await page.reload();
+    await page.getByTestId('header-user').getByText(email).waitFor();
+    assert.equal(page.url(), BRIDGE_URL + '/home');
+
+    const seen = (await cloudRequests()).slice(seenBefore);
+    const oldBearer = `Bearer ${before.ql_access_token}`;
+    const refused = seen.find((r) => r.path === '/api/v1/auth/verify' && r.status === 401);
+    assert.equal(refused?.authorization, oldBearer);
+    assert.equal(refused.nativeClient, 'true', 'requests in the app window carry x-native-client');
+    const refreshes = seen.filter((r) => r.path === '/api/v1/auth/refresh');
+    assert.ok(refreshes.length >= 1);
+    for (const refresh of refreshes) {
+      assert.equal(refresh.refreshToken, before.ql_refresh_token);
+      assert.equal(refresh.status, 200);
+    }
+    const retried = seen.filter((r) => r.path === '/api/v1/auth/verify' && r.status === 200);
+    assert.equal(retried.length, 1);
+    assert.notEqual(retried[0].authorization, oldBearer);
+    assert.ok(seen.indexOf(retried[0]) > seen.indexOf(refused));
+    const after = await credentialMap();
+    assert.notEqual(after.ql_access_token, before.ql_access_token);
+    assert.equal(after.ql_refresh_token, before.ql_refresh_token);
+    await closePage(page);
+  });
+
+  it('signs out when the refresh token is refused too', async () => {
+    const email = uniqueEmail('revoked');
+    await registerAccount(email);
+    const page = await newPage();
+    await signInWithPassword(page, email);
+    await cloud('/__test/expire-access-tokens', { body: { email } });
+    await cloud('/__test/revoke-refresh-tokens', { body: { email } });
+    await page.reload();
+    await page.waitForURL(BRIDGE_URL + '/');
+    await page.getByText('Welcome back').waitFor();
+    assert.equal(await credentialMap(), null);
+    await closePage(page);
+  });
+
+  it('signs out from the account menu and forgets the tokens', async () => {
+    const email = uniqueEmail('out');
+    await registerAccount(email);
+    const page = await newPage();
+    await signInWithPassword(page, email);
+    await page.getByRole('button', { name: 'Account' }).click();
+    await page.getByRole('menuitem', { name: 'Sign out' }).click();
+    await page.waitForURL(BRIDGE_URL + '/');
+    await page.getByText('Welcome back').waitFor();
+    assert.equal(await credentialMap(), null);
+    assert.ok((await cloudRequests()).some((r) => r.path === '/api/v1/auth/logout'));
+
+    await page.goto(BRIDGE_URL + '/home');
+    await page.waitForURL(BRIDGE_URL + '/');
+    await closePage(page);
+  });
+
+  it('finishes a browser sign-in from the deep link, once per run', async () => {
+    const email = uniqueEmail('deep');
+    await registerAccount(email);
+    const { accessToken, refreshToken } = await cloudLogin(email);
+    const page = await newPage();
+    await page.goto(BRIDGE_URL + '/');
+    await page.getByText('Welcome back').waitFor();
+    // The token is delivered with the "#" form and with a "/" in front of it.
+    const link = `quillory://auth/callback#accessToken=${encodeURIComponent(accessToken)}&refreshToken=${encodeURIComponent(refreshToken)}`;
+    await page.evaluate((url) => window.__QUILLORY_DEVBRIDGE__.openDeepLink(url), link);
+    await page.waitForURL(BRIDGE_URL + '/home');
+    await page.getByTestId('header-user').getByText(email).waitFor();
+    const map = await credentialMap();
+    assert.equal(map.ql_access_token, accessToken);
+    assert.equal(map.ql_refresh_token, refreshToken);
+
+    // After signing out, a new page load finds the same link in the
+    // deep-link query and must not sign in with it again.
+    await page.getByRole('button', { name: 'Account' }).click();
+    await page.getByRole('menuitem', { name: 'Sign out' }).click();
+    await page.waitForURL(BRIDGE_URL + '/');
+    const current = await bridge('/invoke/plugin%3Adeep-link%7Cget_current', { body: {} });
+    assert.deepEqual(current.ok, [link]);
+    await page.reload();
+    await page.getByText('Welcome back').waitFor();
+    await page.waitForTimeout(500);
+    assert.equal(page.url(), BRIDGE_URL + '/');
+    assert.equal(await credentialMap(), null);
+    await closePage(page);
+  });
+
+  it('opens a provider sign-in in the browser and signs in from the link it ends with', async () => {
+    const page = await newPage();
+    await page.goto(BRIDGE_URL + '/');
+    await page.getByRole('button', { name: 'Login with Apple' }).click();
+    await page.getByText('Redirecting...').waitFor();
+    assert.equal(await page.getByRole('button', { name: 'Login with Google' }).isDisabled(), true);
+    const opened = await page.evaluate(() => window.__QUILLORY_DEVBRIDGE__.opened());
+    const start = opened.at(-1);
+    assert.match(start, new RegExp(`^${CLOUD_URL.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}/api/v1/auth/apple\\?source=`));
+
+    // What the system browser would do: follow the service to the link.
+    const answer = await fetch(start, { redirect: 'manual' });
+    assert.equal(answer.status, 302);
+    const link = answer.headers.get('location');
+    assert.match(link, /^quillory:\/\/auth\/callback\?accessToken=/);
+    await page.evaluate((url) => window.__QUILLORY_DEVBRIDGE__.openDeepLink(url), link);
+    await page.waitForURL(BRIDGE_URL + '/home');
+    await page.getByTestId('header-user').getByText('apple.user@devcloud.test').waitFor();
+    await closePage(page);
+  });
+
+  it('shows a toast for a deep link without tokens', async () => {
+    const page = await newPage();
+    await page.goto(BRIDGE_URL + '/');
+    await page.getByText('Welcome back').waitFor();
+    await page.evaluate(() => window.__QUILLORY_DEVBRIDGE__.openDeepLink('quillory://auth/callback?state=x'));
+    await page.getByText('OAuth login failed: Missing tokens. Please try again.').waitFor();
+    await closePage(page);
+  });
+});

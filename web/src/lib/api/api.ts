@@ -1,0 +1,197 @@
+// `api`: the page's one client of the cloud service, with the typed
+// operations the screens call. Endpoints that the screens read themselves are
+// reached through `api.request`.
+import { ApiClient, defaultApiClientDeps, type ApiClientDeps } from './client';
+import { readJsonOrFail, readJsonOrThrow } from './errors';
+
+export { secureStore } from '@/lib/native/secureStore';
+
+const JSON_HEADERS = { 'Content-Type': 'application/json' };
+const V1 = '/api/v1/';
+
+function jsonBody(value: unknown): { method: string; headers: Record<string, string>; body: string } {
+  return { method: 'POST', headers: JSON_HEADERS, body: JSON.stringify(value) };
+}
+
+export type Identifier = string | number;
+
+export interface CloudSection {
+  id: Identifier;
+  sectionName: string;
+  updatedAt: string;
+  [field: string]: unknown;
+}
+
+export interface SharedSection {
+  sectionId: Identifier;
+  sectionName: string;
+  ownerEmail: string;
+  role: string;
+  version: number;
+  encryptedData: string;
+  nonce: string;
+  encryptedDek: string;
+  [field: string]: unknown;
+}
+
+export interface OutgoingShares {
+  recipients: { email: string; shares: { shareId: Identifier; sectionName: string; role: string; revoked: boolean }[] }[];
+}
+
+export interface ShareRequest {
+  recipientEmail: string;
+  sectionIds: Identifier[];
+  role: 'viewer' | 'suggester';
+  encryptedDeksForRecipient: { sectionId: Identifier; encryptedDek: string }[];
+}
+
+export interface FamilyMember {
+  id: Identifier;
+  email: string;
+  role: string;
+  status: string;
+  joinedAt: string | null;
+  user?: { firstName?: string; lastName?: string };
+  [field: string]: unknown;
+}
+
+export interface FamilyGroup {
+  memberCount: number;
+  maxMembers: number;
+  members: FamilyMember[];
+  [field: string]: unknown;
+}
+
+export interface NotificationRecord {
+  id: Identifier;
+  type: string;
+  title: string;
+  message: string;
+  read: boolean;
+  actionRequired: boolean;
+  createdAt: string;
+  data?: { token?: string; [field: string]: unknown };
+}
+
+export interface CloudDocumentUpload {
+  fileName: string;
+  fileSize: number;
+  mimeType?: string;
+  encryptedData: string;
+  nonce: string;
+  encryptedDek: string;
+  category: string;
+  sectionName?: string;
+  metadata: { uploadedAt: string; label?: string };
+}
+
+export class CloudApi extends ApiClient {
+  constructor(deps: ApiClientDeps = defaultApiClientDeps) {
+    super(deps);
+  }
+
+  // ---- sections (fail with ApiError) --------------------------------------------
+
+  async getMySections(): Promise<{ sections: CloudSection[] }> {
+    return readJsonOrThrow(await this.request(`${V1}sections/mine`));
+  }
+
+  async getSection(id: Identifier): Promise<{ encryptedData: string; nonce: string; [field: string]: unknown }> {
+    return readJsonOrThrow(await this.request(`${V1}sections/${id}`));
+  }
+
+  async uploadSection(section: { sectionName: string; encryptedData: string; nonce: string }): Promise<{ sectionId: Identifier }> {
+    return readJsonOrThrow(await this.request(`${V1}sections/upload`, jsonBody(section)));
+  }
+
+  async shareSections(share: ShareRequest): Promise<unknown> {
+    return readJsonOrThrow(await this.request(`${V1}sections/share`, jsonBody(share)));
+  }
+
+  async getSharedSections(): Promise<{ sections: SharedSection[] }> {
+    return readJsonOrThrow(await this.request(`${V1}sections/shared`));
+  }
+
+  async getOutgoingShares(): Promise<OutgoingShares> {
+    return readJsonOrThrow(await this.request(`${V1}sections/shares/outgoing`));
+  }
+
+  async revokeShare(shareId: Identifier): Promise<unknown> {
+    return readJsonOrThrow(await this.request(`${V1}sections/shares/${shareId}/revoke`, jsonBody({})));
+  }
+
+  // ---- family, documents, notifications (fail with a plain error) ------------------
+
+  async getFamilyGroup(): Promise<{ familyGroup: FamilyGroup }> {
+    return readJsonOrFail(await this.request(`${V1}family`), 'Failed to get family group');
+  }
+
+  async createFamilyGroup(): Promise<unknown> {
+    return readJsonOrFail(
+      await this.request(`${V1}family/create`, { method: 'POST', headers: JSON_HEADERS }),
+      'Failed to create family group',
+    );
+  }
+
+  async inviteFamilyMember(email: string): Promise<unknown> {
+    return readJsonOrFail(await this.request(`${V1}family/invite`, jsonBody({ email })), 'Failed to invite member');
+  }
+
+  async removeFamilyMember(memberId: Identifier): Promise<unknown> {
+    return readJsonOrFail(await this.request(`${V1}family/member/${memberId}`, { method: 'DELETE' }), 'Failed to remove member');
+  }
+
+  async searchUsers(query: string): Promise<{ users: { id: Identifier; name: string; email: string }[] }> {
+    return readJsonOrFail(
+      await this.request(`${V1}family/search-users?query=${encodeURIComponent(query)}`),
+      'Failed to search users',
+    );
+  }
+
+  async acceptFamilyInviteByToken(token: string): Promise<unknown> {
+    return readJsonOrFail(await this.request(`${V1}family/accept/${token}`, { method: 'POST' }), 'Failed to accept family invite');
+  }
+
+  async declineFamilyInviteByToken(token: string): Promise<unknown> {
+    return readJsonOrFail(await this.request(`${V1}family/decline/${token}`, { method: 'POST' }), 'Failed to decline family invite');
+  }
+
+  async getFamilyMemberDocuments(): Promise<{ memberDocuments: Record<string, unknown> }> {
+    return readJsonOrFail(await this.request(`${V1}family/documents/by-member/all`), 'Failed to get member documents');
+  }
+
+  async listCloudDocuments(): Promise<{ documents: { fileName: string; category: string; [field: string]: unknown }[] }> {
+    return readJsonOrFail(await this.request(`${V1}documents`), 'Failed to list cloud documents');
+  }
+
+  async uploadCloudDocument(document: CloudDocumentUpload): Promise<unknown> {
+    return readJsonOrFail(await this.request(`${V1}documents/upload`, jsonBody(document)), 'Failed to upload cloud document');
+  }
+
+  /** The notifications; none when the service answers 404 or an ok answer that is not JSON. */
+  async getNotifications(): Promise<NotificationRecord[]> {
+    const response = await this.request(`${V1}notifications`);
+    if (response.status === 404) return [];
+    if (response.ok) {
+      const type = response.headers.get('content-type') ?? '';
+      if (!type.toLowerCase().includes('json')) return [];
+      const body = (await response.json()) as { notifications?: NotificationRecord[] } | null;
+      return Array.isArray(body?.notifications) ? body.notifications : [];
+    }
+    const text = await response.text().catch(() => '');
+    let message = '';
+    try {
+      const body = JSON.parse(text) as { error?: unknown } | null;
+      if (body && typeof body.error === 'string') message = body.error;
+    } catch {
+      message = '';
+    }
+    throw new Error(message || text || 'Failed to get notifications');
+  }
+
+  async markNotificationAsRead(id: Identifier): Promise<unknown> {
+    return readJsonOrFail(await this.request(`${V1}notifications/${id}/read`, { method: 'PUT' }), 'Failed to mark notification as read');
+  }
+}
+
+export const api = new CloudApi();

@@ -1,0 +1,89 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import {
+  getInvoke,
+  getPublicKey,
+  initializeApp,
+  listFiles,
+  loadProfileData,
+  readFileBytes,
+  resetInitializeAppForTests,
+  saveProfileData,
+  saveUpload,
+} from './bridge';
+import type { ShellGlobal } from './shell';
+
+function installShell(invoke: (command: string, args?: Record<string, unknown>) => Promise<unknown>) {
+  window.__QUILLORY__ = { invoke } as unknown as ShellGlobal;
+  return invoke;
+}
+
+afterEach(() => {
+  delete window.__QUILLORY__;
+  resetInitializeAppForTests();
+});
+
+describe('bridge wrappers outside the app window', () => {
+  it('answer neutral values and call nothing', async () => {
+    expect(await listFiles()).toEqual([]);
+    expect(await readFileBytes(1)).toBe('');
+    expect(await getPublicKey()).toBeNull();
+    expect(await saveProfileData({ a: 1 })).toBeUndefined();
+    await expect(getInvoke()('get_public_key')).rejects.toThrow(/not available/);
+  });
+});
+
+describe('bridge wrappers in the app window', () => {
+  it('parse file metadata and fail as a whole on a record that is not JSON', async () => {
+    const invoke = installShell(
+      vi.fn(async () => [
+        { id: 1, original_name: 'a', metadata: '{"expiryDate":"2026-01-01"}' },
+        { id: 2, original_name: 'b', metadata: '' },
+        { id: 3, original_name: 'c', metadata: null },
+      ]),
+    );
+    const files = await listFiles();
+    expect(invoke).toHaveBeenCalledWith('list_files_cmd', { folderId: null, limit: 50 });
+    expect(files[0].metadata).toEqual({ expiryDate: '2026-01-01' });
+    expect('metadata' in files[1]).toBe(false);
+    expect('metadata' in files[2]).toBe(false);
+
+    installShell(async () => [{ id: 1, original_name: 'a', metadata: '{bad' }]);
+    await expect(listFiles()).rejects.toThrow();
+  });
+
+  it('send an upload as bytes with a null type when the file has none', async () => {
+    const invoke = installShell(vi.fn(async () => ({ id: 9 })));
+    const result = await saveUpload(new File([new Uint8Array([0, 255, 7])], 'x.bin'), undefined, 4);
+    expect(result).toBeUndefined();
+    expect(invoke).toHaveBeenCalledWith('save_upload', {
+      args: { fileBytes: [0, 255, 7], fileName: 'x.bin', kind: 'document', mime: null, folderId: 4 },
+    });
+  });
+
+  it.each([
+    ['null', null, null],
+    ['the empty text', '', null],
+    ['text that is not JSON', '{oops', null],
+    ['a profile', '{"personal.fullName":"Ana"}', { 'personal.fullName': 'Ana' }],
+  ])('load the profile from %s', async (_case, reply, expected) => {
+    installShell(async () => reply);
+    expect(await loadProfileData()).toEqual(expected);
+  });
+
+  it('issue one initialize_app for overlapping calls, and try again after a failure', async () => {
+    let answer: (value: unknown) => void = () => {};
+    const invoke = installShell(vi.fn(() => new Promise((resolve) => (answer = resolve))));
+    const both = Promise.all([initializeApp(), initializeApp()]);
+    answer(null);
+    await both;
+    expect(invoke).toHaveBeenCalledTimes(1);
+    await initializeApp();
+    expect(invoke).toHaveBeenCalledTimes(1);
+
+    resetInitializeAppForTests();
+    const failing = installShell(vi.fn(async () => Promise.reject('command initialize_app is not available yet')));
+    await initializeApp();
+    await initializeApp();
+    expect(failing).toHaveBeenCalledTimes(2);
+  });
+});

@@ -1,0 +1,133 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import { FakeKeychain, MemoryStorage } from '@/test/fakeKeychain';
+import { SecureStore, SecureStorageUnreadableError } from './secureStore';
+
+function appStore(keychain: FakeKeychain, storage: Storage = new MemoryStorage()) {
+  return new SecureStore({ inApp: () => true, invoke: () => keychain.invoke, storage: () => storage });
+}
+
+describe('secureStore in the app window', () => {
+  let keychain: FakeKeychain;
+  beforeEach(() => {
+    keychain = new FakeKeychain();
+  });
+
+  it('keeps every key in one item, written whole on each change', async () => {
+    const store = appStore(keychain);
+    expect(await store.set('ql_access_token', 'a1')).toBe(true);
+    expect(await store.set('ql_refresh_token', 'r1')).toBe(true);
+    expect(keychain.map()).toEqual({ ql_access_token: 'a1', ql_refresh_token: 'r1' });
+    expect(keychain.calls[0].args).toMatchObject({ service: 'Quillory', account: 'credentials:default_user' });
+
+    const reloaded = appStore(keychain);
+    expect(await reloaded.get('ql_refresh_token')).toBe('r1');
+  });
+
+  it('shares one keychain read between concurrent first uses', async () => {
+    keychain.item = JSON.stringify({ ql_access_token: 'a', ql_dek_checklist: 'k' });
+    const store = appStore(keychain);
+    const values = await Promise.all([store.get('ql_access_token'), store.get('ql_dek_checklist'), store.get('x')]);
+    expect(values).toEqual(['a', 'k', null]);
+    expect(keychain.count('get_credential')).toBe(1);
+  });
+
+  it('deletes the item when the last key is removed', async () => {
+    keychain.item = JSON.stringify({ ql_access_token: 'a' });
+    const storage = new MemoryStorage();
+    storage.setItem('ql_access_token', 'old');
+    const store = appStore(keychain, storage);
+    await store.remove('ql_access_token');
+    expect(keychain.item).toBeNull();
+    expect(keychain.count('delete_credential')).toBe(1);
+    expect(keychain.count('store_credential')).toBe(0);
+    expect(storage.getItem('ql_access_token')).toBeNull();
+    expect(await store.get('ql_access_token')).toBeNull();
+  });
+
+  it('replaces an item that holds no JSON with a map of just the new key', async () => {
+    keychain.item = 'not json {';
+    const store = appStore(keychain);
+    expect(await store.get('ql_access_token')).toBeNull();
+    await store.set('ql_refresh_token', 'r');
+    expect(keychain.map()).toEqual({ ql_refresh_token: 'r' });
+  });
+
+  it('moves tokens of the older layout out of local storage only after the write succeeded', async () => {
+    const storage = new MemoryStorage();
+    storage.setItem('ql_access_token', 'legacy-a');
+    storage.setItem('ql_refresh_token', 'legacy-r');
+
+    keychain.writeFails = true;
+    const failing = appStore(keychain, storage);
+    expect(await failing.get('ql_access_token')).toBe('legacy-a');
+    expect(storage.getItem('ql_access_token')).toBe('legacy-a');
+    expect(storage.getItem('ql_refresh_token')).toBe('legacy-r');
+
+    keychain.writeFails = false;
+    const working = appStore(keychain, storage);
+    expect(await working.get('ql_refresh_token')).toBe('legacy-r');
+    expect(keychain.map()).toEqual({ ql_access_token: 'legacy-a', ql_refresh_token: 'legacy-r' });
+    expect(storage.getItem('ql_access_token')).toBeNull();
+    expect(storage.getItem('ql_refresh_token')).toBeNull();
+  });
+
+  it('keeps a value whose write failed in memory only, until the page reloads', async () => {
+    keychain.item = JSON.stringify({ ql_refresh_token: 'r0' });
+    keychain.writeFails = true;
+    const storage = new MemoryStorage();
+    const store = appStore(keychain, storage);
+    expect(await store.set('ql_access_token', 'a1')).toBe(false);
+    expect(await store.get('ql_access_token')).toBe('a1');
+    expect(storage.length).toBe(0);
+    expect(await appStore(keychain, storage).get('ql_access_token')).toBeNull();
+  });
+
+  it('never writes over an item it could not read, and reads it again later', async () => {
+    keychain.item = JSON.stringify({ ql_access_token: 'a', ql_refresh_token: 'r', ql_dek_checklist: 'key' });
+    keychain.readFailure = 'Failed to retrieve credential: Cannot autolaunch D-Bus without X11 $DISPLAY';
+    const storage = new MemoryStorage();
+    storage.setItem('ql_access_token', 'legacy');
+    const store = appStore(keychain, storage);
+
+    expect(await store.get('ql_access_token')).toBeNull();
+    expect(await store.set('ql_access_token', 'new')).toBe(false);
+    await store.remove('ql_refresh_token');
+    await expect(store.getOrThrowIfUnreadable('ql_dek_checklist')).rejects.toBeInstanceOf(SecureStorageUnreadableError);
+    expect(keychain.count('store_credential')).toBe(0);
+    expect(keychain.count('delete_credential')).toBe(0);
+    expect(keychain.map()).toEqual({ ql_access_token: 'a', ql_refresh_token: 'r', ql_dek_checklist: 'key' });
+    expect(storage.getItem('ql_access_token')).toBe('legacy');
+
+    // Values set meanwhile answer from memory; the item is read once it can be.
+    expect(await store.get('ql_access_token')).toBe('new');
+    keychain.readFailure = null;
+    expect(await store.get('ql_dek_checklist')).toBe('key');
+  });
+
+  it('treats only the fixed not-found text as a missing item', async () => {
+    keychain.readFailure = 'Failed to retrieve credential: no matching item in the keychain';
+    const store = appStore(keychain);
+    await store.set('ql_access_token', 'a');
+    expect(keychain.count('store_credential')).toBe(0);
+  });
+});
+
+describe('secureStore outside the app window', () => {
+  it('keeps secrets in memory only, never in local storage', async () => {
+    const keychain = new FakeKeychain();
+    const storage = new MemoryStorage();
+    storage.setItem('ql_refresh_token', 'left-over');
+    const deps = { inApp: () => false, invoke: () => keychain.invoke, storage: () => storage };
+    const store = new SecureStore(deps);
+
+    expect(await store.get('ql_refresh_token')).toBeNull();
+    expect(await store.set('ql_access_token', 'a')).toBe(false);
+    expect(await store.get('ql_access_token')).toBe('a');
+    expect(storage.getItem('ql_access_token')).toBeNull();
+    await store.remove('ql_access_token');
+    expect(await store.get('ql_access_token')).toBeNull();
+    expect(keychain.calls).toEqual([]);
+
+    expect(await new SecureStore(deps).get('ql_access_token')).toBeNull();
+  });
+});

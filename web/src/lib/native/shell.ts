@@ -1,0 +1,114 @@
+// The web-view shell's page-side interface: the global object that the
+// program's window (and quillory-devbridge) installs before any page script
+// runs. Every other module reaches the shell through these functions, so the
+// pages do not care which host they run in.
+import { PAGE_SCHEME } from '@/config';
+
+export interface ShellEvent<T = unknown> {
+  event: string;
+  id: number;
+  payload: T;
+}
+
+export type DownloadEvent =
+  | { event: 'Started'; data: { contentLength?: number | null } }
+  | { event: 'Progress'; data: { chunkLength: number } }
+  | { event: 'Finished'; data?: unknown };
+
+export interface ShellUpdate {
+  available: boolean;
+  version: string;
+  currentVersion: string;
+  date?: string | null;
+  body?: string | null;
+  rawJson?: unknown;
+  download(onEvent?: (event: DownloadEvent) => void): Promise<void>;
+  install(): Promise<void>;
+  downloadAndInstall(onEvent?: (event: DownloadEvent) => void): Promise<void>;
+  close(): Promise<void>;
+}
+
+/** The global interface object, window.__QUILLORY__. */
+export interface ShellGlobal {
+  invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
+  event: {
+    listen<T>(event: string, handler: (event: ShellEvent<T>) => void): Promise<() => Promise<void>>;
+    unlisten(event: string, id: number): Promise<void>;
+    emit(event: string, payload?: unknown): Promise<void>;
+  };
+  deepLink: { getCurrent(): Promise<string[] | null> };
+  http: { fetch(input: string, init?: RequestInit): Promise<Response> };
+  shell: { open(address: string): Promise<void> };
+  updater: { check(): Promise<ShellUpdate | null> };
+  webview: { print(): Promise<void> };
+  pageScheme?: string;
+}
+
+declare global {
+  interface Window {
+    __QUILLORY__?: ShellGlobal;
+  }
+}
+
+/** The shell's global object when it offers a command-call function. */
+export function shellGlobal(): ShellGlobal | null {
+  if (typeof window === 'undefined') return null;
+  const shell = window.__QUILLORY__;
+  return shell && typeof shell.invoke === 'function' ? shell : null;
+}
+
+/** Whether the page runs in the app window. */
+export function isAppWindow(): boolean {
+  return shellGlobal() !== null;
+}
+
+/** Whether the page is served under the shell's own page scheme. */
+export function isShellScheme(): boolean {
+  return typeof window !== 'undefined' && window.location.protocol === PAGE_SCHEME;
+}
+
+function requireShell(): ShellGlobal {
+  const shell = shellGlobal();
+  if (!shell) throw new Error('The Quillory app window is not available');
+  return shell;
+}
+
+export function shellInvoke(command: string, args: Record<string, unknown>): Promise<unknown> {
+  return requireShell().invoke(command, args);
+}
+
+/** Listens to a shell event; the answer stops listening. */
+export async function listen<T>(event: string, handler: (event: ShellEvent<T>) => void): Promise<() => void> {
+  const stop = await requireShell().event.listen<T>(event, handler);
+  return () => {
+    stop().catch(() => {});
+  };
+}
+
+/** The deep links that started the application, or the last one received since. */
+export async function getCurrentDeepLinks(): Promise<string[] | null> {
+  return requireShell().deepLink.getCurrent();
+}
+
+/** A request through the shell's HTTP facility. */
+export function shellFetch(
+  url: string,
+  init: { method: string; headers: Record<string, string>; body?: string },
+): Promise<Response> {
+  const request: RequestInit = { method: init.method, headers: init.headers };
+  if (init.body !== undefined) request.body = init.body;
+  return requireShell().http.fetch(url, request);
+}
+
+/** Opens an address in the default browser (or mail or phone program). */
+export function openExternal(address: string): Promise<void> {
+  return requireShell().shell.open(address);
+}
+
+export function checkForUpdate(): Promise<ShellUpdate | null> {
+  return requireShell().updater.check();
+}
+
+export function printPage(): Promise<void> {
+  return requireShell().webview.print();
+}

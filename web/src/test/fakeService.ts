@@ -1,0 +1,64 @@
+// A scripted cloud service for the client's tests: each answer is chosen by
+// a handler, and every request is recorded with its headers.
+import type { ApiClientDeps } from '@/lib/api/client';
+
+export interface SeenRequest {
+  url: string;
+  method: string;
+  headers: Record<string, string>;
+  body?: string;
+  credentials?: RequestCredentials;
+  via: 'shell' | 'web';
+}
+
+export type Handler = (request: SeenRequest) => Response | Promise<Response>;
+
+export function json(status: number, body: unknown, statusText = ''): Response {
+  return new Response(JSON.stringify(body), { status, statusText, headers: { 'Content-Type': 'application/json' } });
+}
+
+export class MemoryTokens {
+  values = new Map<string, string>();
+  async get(key: string) {
+    return this.values.get(key) ?? null;
+  }
+  async set(key: string, value: string) {
+    this.values.set(key, value);
+    return true;
+  }
+  async remove(key: string) {
+    this.values.delete(key);
+  }
+}
+
+export function fakeDeps(handler: Handler, options: { inApp?: boolean; path?: string; tokens?: MemoryTokens } = {}) {
+  const seen: SeenRequest[] = [];
+  const loads: string[] = [];
+  const tokens = options.tokens ?? new MemoryTokens();
+  const record = (via: 'shell' | 'web') => async (url: string, init: RequestInit | { method: string; headers: Record<string, string>; body?: string }) => {
+    const headers: Record<string, string> = {};
+    new Headers(init.headers as HeadersInit).forEach((value, name) => {
+      headers[name] = value;
+    });
+    const request: SeenRequest = {
+      url,
+      method: init.method ?? 'GET',
+      headers,
+      body: typeof init.body === 'string' ? init.body : undefined,
+      credentials: (init as RequestInit).credentials,
+      via,
+    };
+    seen.push(request);
+    return handler(request);
+  };
+  const deps: ApiClientDeps = {
+    baseUrl: 'https://cloud.test',
+    store: tokens,
+    inAppWindow: () => options.inApp ?? false,
+    shellFetch: record('shell'),
+    webFetch: record('web'),
+    currentPath: () => options.path ?? '/home',
+    loadPage: (path) => loads.push(path),
+  };
+  return { deps, seen, loads, tokens };
+}
