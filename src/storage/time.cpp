@@ -25,15 +25,8 @@ bool at(std::string_view s, std::size_t pos, char c) { return pos < s.size() && 
 std::string now_iso_utc() { return util::rfc3339_utc_now(); }
 
 Instant to_instant(util::SystemTime t) {
-  constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
-  const std::int64_t ns = t.time_since_epoch().count();
-  std::int64_t secs = ns / kNanosPerSecond;
-  std::int64_t frac = ns % kNanosPerSecond;
-  if (frac < 0) {
-    frac += kNanosPerSecond;
-    --secs;
-  }
-  return Instant{secs, static_cast<std::int32_t>(frac)};
+  const util::UtcParts p = util::utc_parts(t);
+  return Instant{p.unix_seconds, p.nanos};
 }
 
 std::optional<Instant> parse_rfc3339(std::string_view s) {

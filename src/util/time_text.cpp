@@ -4,7 +4,7 @@
 
 namespace quillory::util {
 
-std::string rfc3339_utc(SystemTime t) {
+UtcParts utc_parts(SystemTime t) {
   using namespace std::chrono;
   // Split on the integer counts: converting a floored day or second back to
   // nanoseconds would overflow at the ends of the range.
@@ -23,20 +23,27 @@ std::string rfc3339_utc(SystemTime t) {
     second_of_day += kSecondsPerDay;
     --day;
   }
-
   const year_month_day date{sys_days{days{day}}};
-  const int year = static_cast<int>(date.year());
-  if (year < 0 || year > 9999) return "unknown";
+  return UtcParts{secs,
+                  static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()),
+                  static_cast<int>(second_of_day / 3600),
+                  static_cast<int>(second_of_day / 60 % 60),
+                  static_cast<int>(second_of_day % 60),
+                  static_cast<std::int32_t>(frac)};
+}
+
+std::string rfc3339_utc(SystemTime t) {
+  const UtcParts p = utc_parts(t);
+  if (p.year < 0 || p.year > 9999) return "unknown";
 
   char buf[48];
-  int n = std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d", year,
-                        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                        static_cast<int>(second_of_day / 3600),
-                        static_cast<int>(second_of_day / 60 % 60),
-                        static_cast<int>(second_of_day % 60));
+  int n = std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                        p.minute, p.second);
   std::string out(buf, static_cast<std::size_t>(n));
-  if (frac != 0) {
-    n = std::snprintf(buf, sizeof buf, ".%09d", static_cast<int>(frac));
+  if (p.nanos != 0) {
+    n = std::snprintf(buf, sizeof buf, ".%09d", static_cast<int>(p.nanos));
     while (buf[n - 1] == '0') --n;
     out.append(buf, static_cast<std::size_t>(n));
   }

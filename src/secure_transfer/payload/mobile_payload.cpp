@@ -75,40 +75,20 @@ const std::vector<std::string>& snapshot_categories() {
 }
 
 std::string payload_time(util::SystemTime t) {
-  using namespace std::chrono;
-  constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
-  constexpr std::int64_t kSecondsPerDay = 86'400;
-  const std::int64_t ns = t.time_since_epoch().count();
-  std::int64_t secs = ns / kNanosPerSecond;
-  std::int64_t frac = ns % kNanosPerSecond;
-  if (frac < 0) {
-    frac += kNanosPerSecond;
-    --secs;
-  }
-  std::int64_t day = secs / kSecondsPerDay;
-  std::int64_t second_of_day = secs % kSecondsPerDay;
-  if (second_of_day < 0) {
-    second_of_day += kSecondsPerDay;
-    --day;
-  }
-  const year_month_day date{sys_days{days{day}}};
-  const int year = static_cast<int>(date.year());
-
+  const util::UtcParts p = util::utc_parts(t);
   char buf[64];
-  const char* year_format = (year >= 0 && year <= 9999) ? "%04d" : "%+05d";
-  int n = std::snprintf(buf, sizeof buf, year_format, year);
+  const char* year_format = (p.year >= 0 && p.year <= 9999) ? "%04d" : "%+05d";
+  int n = std::snprintf(buf, sizeof buf, year_format, p.year);
   std::string out(buf, static_cast<std::size_t>(n));
-  n = std::snprintf(buf, sizeof buf, "-%02u-%02uT%02d:%02d:%02d", static_cast<unsigned>(date.month()),
-                    static_cast<unsigned>(date.day()), static_cast<int>(second_of_day / 3600),
-                    static_cast<int>(second_of_day / 60 % 60), static_cast<int>(second_of_day % 60));
+  n = std::snprintf(buf, sizeof buf, "-%02u-%02uT%02d:%02d:%02d", p.month, p.day, p.hour, p.minute, p.second);
   out.append(buf, static_cast<std::size_t>(n));
-  if (frac != 0) {
-    if (frac % 1'000'000 == 0) {
-      n = std::snprintf(buf, sizeof buf, ".%03d", static_cast<int>(frac / 1'000'000));
-    } else if (frac % 1'000 == 0) {
-      n = std::snprintf(buf, sizeof buf, ".%06d", static_cast<int>(frac / 1'000));
+  if (p.nanos != 0) {
+    if (p.nanos % 1'000'000 == 0) {
+      n = std::snprintf(buf, sizeof buf, ".%03d", static_cast<int>(p.nanos / 1'000'000));
+    } else if (p.nanos % 1'000 == 0) {
+      n = std::snprintf(buf, sizeof buf, ".%06d", static_cast<int>(p.nanos / 1'000));
     } else {
-      n = std::snprintf(buf, sizeof buf, ".%09d", static_cast<int>(frac));
+      n = std::snprintf(buf, sizeof buf, ".%09d", static_cast<int>(p.nanos));
     }
     out.append(buf, static_cast<std::size_t>(n));
   }
