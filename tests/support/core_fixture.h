@@ -2,6 +2,8 @@
 // recording opener) in a fresh temporary HOME, for command-level tests.
 #pragma once
 
+#include <memory>
+#include <ostream>
 #include <string_view>
 
 #include "commands/command_table.h"
@@ -17,6 +19,11 @@
 namespace quillory::testing {
 
 struct CoreFixture {
+  CoreFixture() = default;
+  // Transfer state with its clock and audit echo chosen by the test.
+  CoreFixture(std::shared_ptr<const secure_transfer::Clock> clock, std::ostream& audit_echo)
+      : transfer(std::move(clock), audit_echo) {}
+
   TempHome home;
   commands::AppState state;
   keychain::MemoryKeystore keystore;

@@ -7,12 +7,7 @@
 
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
-#include "keychain/memory_keystore.h"
-#include "platform/opener.h"
-#include "security/biometric_fake.h"
-#include "security/identity.h"
-#include "security/keys.h"
-#include "secure_transfer/transfer_state.h"
+#include "support/core_fixture.h"
 
 namespace quillory::commands {
 namespace {
@@ -159,31 +154,17 @@ TEST(CommandParsingTest, BodyReceivesParsedValues) {
                     {"folder_id", upload.folder_id ? Json(*upload.folder_id) : Json()}};
       },
       arg::OptI64{{"folderId"}}, arg::OptI64{{"limit"}}, arg::Upload{{"args"}});
-  AppState state;
-  keychain::MemoryKeystore keystore;
-  security::KeyCache keys{keystore};
-  security::SigningKeySlot signing_key;
-  security::FakeBiometric biometric;
-  platform::RecordingOpener opener;
-  secure_transfer::TransferState transfer;
-  CommandContext ctx{state, keystore, keys, signing_key, biometric, opener, transfer};
-  auto reply = run_command(c, ctx, R"({"folderId":7,"limit":null,"args":[[9,8],"n.txt","document","text/plain",3]})");
+  testing::CoreFixture core;
+  auto reply = run_command(c, core.ctx, R"({"folderId":7,"limit":null,"args":[[9,8],"n.txt","document","text/plain",3]})");
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(reply->dump(), R"({"folder":7,"limit":null,"bytes":[9,8],"name":"n.txt","mime":"text/plain","folder_id":3})");
 }
 
 class DispatcherTest : public ::testing::Test {
  protected:
+  testing::CoreFixture core;
   runtime::TaskPool pool{2};
-  AppState state;
-  keychain::MemoryKeystore keystore;
-  security::KeyCache keys{keystore};
-  security::SigningKeySlot signing_key;
-  security::FakeBiometric biometric;
-  platform::RecordingOpener opener;
-  secure_transfer::TransferState transfer;
-  CommandContext ctx{state, keystore, keys, signing_key, biometric, opener, transfer};
-  Dispatcher dispatcher{ctx, pool};
+  Dispatcher dispatcher{core.ctx, pool};
 };
 
 TEST_F(DispatcherTest, UnknownNamesAreNotHandledAndNotAnswered) {

@@ -17,7 +17,7 @@
 #include "security/biometric_fake.h"
 #include "security/identity.h"
 #include "security/keys.h"
-#include "support/temp_home.h"
+#include "support/core_fixture.h"
 #include "util/utf8.h"
 #include "transfer_test_support.h"
 
@@ -33,22 +33,16 @@ std::string q(std::string_view text) { return json(std::string(text)).dump(); }
 
 class TransferCommandsTest : public ::testing::Test {
  protected:
-  testing::TempHome home;
-  AppState state;
-  keychain::MemoryKeystore keystore;
-  security::KeyCache keys{keystore};
-  security::SigningKeySlot signing_key;
-  security::FakeBiometric biometric;
-  platform::RecordingOpener opener;
   std::shared_ptr<secure_transfer::ManualClock> clock = test::make_clock();
   std::ostringstream echo;
-  secure_transfer::TransferState transfer{clock, echo};
-  CommandContext ctx{state, keystore, keys, signing_key, biometric, opener, transfer};
+  testing::CoreFixture core{clock, echo};
+  security::SigningKeySlot& signing_key = core.signing_key;
+  secure_transfer::TransferState& transfer = core.transfer;
   TestPhone phone;
 
   Reply call(std::string_view name, const json& args = json::object()) {
     for (const Command& c : command_table()) {
-      if (c.name == name) return run_command(c, ctx, args.dump());
+      if (c.name == name) return run_command(c, core.ctx, args.dump());
     }
     return std::unexpected("no such command " + std::string(name));
   }
