@@ -1,4 +1,34 @@
-import { ViewFrame } from '@/components/ViewFrame';
+import { AlertTriangle } from 'lucide-react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { toast } from 'sonner';
+import { Button } from '@/components/ui/button';
+import { Spinner } from '@/components/ui/spinner';
+import { errorText } from '@/lib/errors';
+import {
+  getDataDir,
+  initializeApp,
+  loadProfileResult,
+  maybeSnapshotProfile,
+  openDataDir,
+  openProfileCsv,
+  saveProfileData,
+} from '@/lib/native/bridge';
+import { isAppWindow } from '@/lib/native/shell';
+import { localGet } from '@/lib/storage';
+import { CATALOGUE } from './catalogue/registry';
+import { PanelView } from './catalogue/PanelView';
+import { showDataFolder } from './dataFolder';
+import { EditorSidebar } from './EditorSidebar';
+import { EditorEventsProvider, EditorSnapshotProvider, type EditorEvents } from './EditorSnapshot';
+import { EditorToolbar } from './EditorToolbar';
+import type { Profile } from './formControls';
+import { PrintSectionsDialog } from './printing/PrintSectionsDialog';
+import { printInFrame } from './printing/printFrame';
+import { printAddress } from './printing/printSelection';
+import { ProfileEditorEngine, type LoadState } from './profileEngine';
+import { DEFAULT_EDITOR_VIEW, hasBusiness, PANEL_ORDER, viewLabel, type EditorView } from './sections';
+import { GuidedTour } from './tour/GuidedTour';
+import { TOUR_COMPLETED_KEY, TOUR_STEPS } from './tour/tourSteps';
 
 export interface EditorStatus {
   isSavingLocal: boolean;
@@ -8,9 +38,177 @@ export interface EditorStatus {
 
 export interface ProfileEditorProps {
   /** Receives the editor's save-and-sync status; the home shell relays it to its header. */
-  onStatusChange(status: EditorStatus): void;
+  onSyncStatusChange(status: EditorStatus): void;
 }
 
-export function ProfileEditor(_props: ProfileEditorProps) {
-  return <ViewFrame title="Information Profile" description="Your comprehensive personal information" />;
+const TOUR_OPEN_DELAY_MS = 1_000;
+const SHOW_GUIDE_DELAY_MS = 300;
+const SNAPSHOT_STABLE_DAYS = 3;
+
+function copyToClipboard(): ((text: string) => Promise<void>) | null {
+  const clipboard = typeof navigator === 'undefined' ? undefined : navigator.clipboard;
+  return clipboard ? (text) => clipboard.writeText(text) : null;
+}
+
+function LoadFailed({ error, onRetry }: { error: string; onRetry(): void }) {
+  return (
+    <div role="alert" className="mx-6 mt-4 flex items-start gap-3 rounded-lg border border-destructive/40 bg-destructive/10 p-4 text-sm">
+      <AlertTriangle className="mt-0.5 h-5 w-5 shrink-0 text-destructive" />
+      <div className="flex flex-1 flex-col gap-1">
+        <p className="font-semibold">Your profile could not be loaded.</p>
+        <p className="text-muted-foreground">{error}</p>
+        <p className="text-muted-foreground">Nothing is saved until it loads, so the stored profile stays as it is.</p>
+      </div>
+      <Button size="sm" variant="outline" onClick={onRetry}>
+        Try Again
+      </Button>
+    </div>
+  );
+}
+
+/** The view information-profile: the Information Profile in thirteen panels, saved as it is edited. */
+export function ProfileEditor({ onSyncStatusChange }: ProfileEditorProps) {
+  const [view, setView] = useState<EditorView>(DEFAULT_EDITOR_VIEW);
+  const [snapshot, setSnapshot] = useState<Profile>({});
+  const [loadState, setLoadState] = useState<LoadState>({ kind: 'loading' });
+  const [lastSavedAt, setLastSavedAt] = useState<Date | null>(null);
+  const [tourCompleted, setTourCompleted] = useState(() => localGet(TOUR_COMPLETED_KEY) !== null);
+  const [tourOpen, setTourOpen] = useState(false);
+  const [printOpen, setPrintOpen] = useState(false);
+  const [printing, setPrinting] = useState(false);
+  const containerRef = useRef<HTMLDivElement | null>(null);
+  // Every change of the saving flag goes to the shell, also one that starts
+  // and ends before the editor renders again.
+  const reportStatus = useRef(onSyncStatusChange);
+  reportStatus.current = onSyncStatusChange;
+  const [engine] = useState(
+    () =>
+      new ProfileEditorEngine(
+        { load: loadProfileResult, save: saveProfileData, now: () => Date.now() },
+        {
+          snapshot: setSnapshot,
+          saving: (saving) => reportStatus.current({ isSavingLocal: saving, isSyncingCloud: false, lastCloudSyncAt: null }),
+          saved: setLastSavedAt,
+          loadState: setLoadState,
+        },
+      ),
+  );
+
+  useEffect(() => {
+    const container = containerRef.current;
+    if (!container) return;
+    reportStatus.current({ isSavingLocal: false, isSyncingCloud: false, lastCloudSyncAt: null });
+    // The data folders exist once initialize_app has run (it fails, having
+    // made them, while the identity key is still missing); then the load.
+    void initializeApp().then(() => {
+      engine.attach(container);
+      return maybeSnapshotProfile(SNAPSHOT_STABLE_DAYS);
+    });
+    const onPageHide = () => void engine.flush();
+    window.addEventListener('pagehide', onPageHide);
+    return () => {
+      window.removeEventListener('pagehide', onPageHide);
+      void engine.close();
+    };
+  }, [engine]);
+
+  useEffect(() => {
+    if (tourCompleted) return;
+    const timer = setTimeout(() => setTourOpen(true), TOUR_OPEN_DELAY_MS);
+    return () => clearTimeout(timer);
+    // The tour opens by itself only when the editor opens.
+  }, []);
+
+  const showGuide = useCallback(() => {
+    setView('personal-info');
+    setTimeout(() => setTourOpen(true), SHOW_GUIDE_DELAY_MS);
+  }, []);
+
+  const print = useCallback((sections: string[]) => {
+    setPrintOpen(false);
+    setPrinting(true);
+    printInFrame(printAddress(sections), {
+      onFailure: (error) => {
+        console.error('The print dialog could not be opened:', errorText(error));
+        toast.error('Failed to open print dialog');
+      },
+      onDone: () => setPrinting(false),
+    });
+  }, []);
+
+  const exportCsv = useCallback(() => {
+    openProfileCsv().catch((error) => console.error('The CSV export failed:', errorText(error)));
+  }, []);
+
+  const dataFolder = useCallback(() => {
+    void showDataFolder({
+      isAppWindow,
+      openDataDir,
+      getDataDir,
+      copy: copyToClipboard(),
+      toast: {
+        success: (message) => toast.success(message, { className: 'whitespace-pre-line' }),
+        info: (message) => toast.info(message),
+        error: (message) => toast.error(message),
+      },
+    });
+  }, []);
+
+  const [editorEvents] = useState<EditorEvents>(() => ({
+    markEdited: () => engine.markEdited(),
+    isHydrating: () => engine.isHydrating,
+  }));
+  const businessVisible = hasBusiness(snapshot);
+  const failed = loadState.kind === 'failed';
+
+  return (
+    <EditorSnapshotProvider value={snapshot}>
+      <EditorEventsProvider value={editorEvents}>
+        <div className="flex h-full min-h-0">
+          <EditorSidebar view={view} onSelect={setView} showBusinessSubViews={businessVisible} />
+          <div className="flex min-w-0 flex-1 flex-col">
+            <EditorToolbar
+              lastSavedAt={lastSavedAt}
+              showGuide={tourCompleted}
+              onShowGuide={showGuide}
+              onPrint={() => setPrintOpen(true)}
+              onExportCsv={exportCsv}
+              onShowDataFolder={dataFolder}
+            />
+            {loadState.kind === 'failed' && <LoadFailed error={loadState.error} onRetry={() => engine.retry()} />}
+            <div className="min-h-0 flex-1 overflow-y-auto p-6">
+              <fieldset disabled={failed} className="min-w-0">
+                <div ref={containerRef} data-testid="profile-form" className="mx-auto max-w-5xl">
+                  {PANEL_ORDER.map((panel) => {
+                    const spec = CATALOGUE[panel];
+                    return (
+                      <section key={panel} data-panel={panel} aria-label={viewLabel(panel)} style={{ display: panel === view ? undefined : 'none' }}>
+                        {spec ? <PanelView spec={spec} /> : <h2 className="text-2xl font-semibold">{viewLabel(panel)}</h2>}
+                      </section>
+                    );
+                  })}
+                </div>
+              </fieldset>
+            </div>
+          </div>
+        </div>
+        {loadState.kind === 'loading' && (
+          <div className="fixed inset-0 z-40 flex items-center justify-center gap-3 bg-background/80 backdrop-blur-sm" role="status">
+            <Spinner className="h-5 w-5" />
+            <span>Loading your profile</span>
+          </div>
+        )}
+        <GuidedTour
+          steps={TOUR_STEPS}
+          open={tourOpen}
+          onClose={() => setTourOpen(false)}
+          onComplete={() => {
+            setTourOpen(false);
+            setTourCompleted(true);
+          }}
+        />
+        <PrintSectionsDialog open={printOpen} onOpenChange={setPrintOpen} onConfirm={print} busy={printing} />
+      </EditorEventsProvider>
+    </EditorSnapshotProvider>
+  );
 }

@@ -97,7 +97,7 @@ export function HomeShell() {
       body = <DocumentsView />;
       break;
     case 'information-profile':
-      body = <ProfileEditor onStatusChange={onEditorStatus} />;
+      body = <ProfileEditor onSyncStatusChange={onEditorStatus} />;
       break;
     case 'statement-of-assets':
       body = <StatementView />;

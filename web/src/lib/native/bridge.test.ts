@@ -5,6 +5,9 @@ import {
   initializeApp,
   listFiles,
   loadProfileData,
+  loadProfileResult,
+  PROFILE_NOT_JSON,
+  PROFILE_NOT_OBJECT,
   readFileBytes,
   resetInitializeAppForTests,
   saveProfileData,
@@ -68,6 +71,18 @@ describe('bridge wrappers in the app window', () => {
   ])('load the profile from %s', async (_case, reply, expected) => {
     installShell(async () => reply);
     expect(await loadProfileData()).toEqual(expected);
+  });
+
+  it.each([
+    ['no profile yet', async () => null, { ok: true, profile: null }],
+    ['a profile', async () => '{"will":"yes"}', { ok: true, profile: { will: 'yes' } }],
+    ['a failed command', async () => Promise.reject('file is not a database'), { ok: false, error: 'file is not a database' }],
+    ['text that is not JSON', async () => '{oops', { ok: false, error: PROFILE_NOT_JSON }],
+    ['JSON that is not an object', async () => '[1,2]', { ok: false, error: PROFILE_NOT_OBJECT }],
+    ['a JSON text', async () => '"text"', { ok: false, error: PROFILE_NOT_OBJECT }],
+  ])('tell a failed load from an empty profile: %s', async (_case, reply, expected) => {
+    installShell(reply);
+    expect(await loadProfileResult()).toEqual(expected);
   });
 
   it('issue one initialize_app for overlapping calls, and try again after a failure', async () => {

@@ -55,17 +55,46 @@ export async function saveProfileData(profile?: Record<string, unknown> | null):
   await invoke('save_profile_data', { profileJson: JSON.stringify(profile ?? {}) });
 }
 
-export async function loadProfileData(): Promise<Record<string, unknown> | null> {
-  if (!isAppWindow()) return null;
+/**
+ * The outcome of reading the stored profile: the profile (null when none has
+ * been stored yet), or why it could not be read. A failed command and stored
+ * text that is not a JSON object are failures, never an empty profile, so a
+ * caller can refuse to save over a profile it could not read.
+ */
+export type ProfileLoad = { ok: true; profile: Record<string, unknown> | null } | { ok: false; error: string };
+
+export const PROFILE_NOT_JSON = 'The stored profile is not valid JSON';
+export const PROFILE_NOT_OBJECT = 'The stored profile is not a JSON object';
+
+export async function loadProfileResult(): Promise<ProfileLoad> {
+  if (!isAppWindow()) return { ok: true, profile: null };
+  let reply: unknown;
   try {
-    const reply = await invoke<string | null>('load_profile_data');
-    if (reply === null || reply === undefined || reply === '') return null;
-    const parsed: unknown = typeof reply === 'string' ? JSON.parse(reply) : reply;
-    return parsed && typeof parsed === 'object' && !Array.isArray(parsed) ? (parsed as Record<string, unknown>) : null;
+    reply = await invoke<unknown>('load_profile_data');
   } catch (error) {
-    console.error('load_profile_data failed:', errorText(error));
+    return { ok: false, error: errorText(error) };
+  }
+  if (reply === null || reply === undefined || reply === '') return { ok: true, profile: null };
+  let parsed: unknown = reply;
+  if (typeof reply === 'string') {
+    try {
+      parsed = JSON.parse(reply);
+    } catch {
+      return { ok: false, error: PROFILE_NOT_JSON };
+    }
+  }
+  if (!parsed || typeof parsed !== 'object' || Array.isArray(parsed)) return { ok: false, error: PROFILE_NOT_OBJECT };
+  return { ok: true, profile: parsed as Record<string, unknown> };
+}
+
+/** The stored profile, or null when there is none or it cannot be read (the failure is logged). */
+export async function loadProfileData(): Promise<Record<string, unknown> | null> {
+  const result = await loadProfileResult();
+  if (!result.ok) {
+    console.error('load_profile_data failed:', result.error);
     return null;
   }
+  return result.profile;
 }
 
 export async function maybeSnapshotProfile(stableDays = 3): Promise<void> {

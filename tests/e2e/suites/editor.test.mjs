@@ -1,0 +1,294 @@
+// The profile editor against the real native commands and the real
+// encrypted database: autosave, loading, leaving, printing and the tour.
+import { before, beforeEach, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import {
+  BRIDGE_URL,
+  bridge,
+  closePage,
+  newPage,
+  registerAccount,
+  resetAll,
+  signInWithPassword,
+  uniqueEmail,
+  useBrowser,
+} from '../support/harness.mjs';
+
+useBrowser();
+
+const TOUR_KEY = 'profile-tour-completed';
+
+/** The stored profile text, as the database holds it. */
+async function storedText() {
+  const answer = await bridge('/invoke/load_profile_data');
+  assert.ok('ok' in answer, JSON.stringify(answer));
+  return answer.ok;
+}
+
+async function storeText(text) {
+  const answer = await bridge('/invoke/save_profile_data', { body: { profileJson: text } });
+  assert.ok('ok' in answer, JSON.stringify(answer));
+}
+
+async function waitForStored(predicate, what) {
+  for (let i = 0; i < 100; i += 1) {
+    const text = await storedText();
+    if (predicate(text ? JSON.parse(text) : {})) return;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  assert.fail(`the stored profile never ${what}: ${await storedText()}`);
+}
+
+/** A signed-in page; unless `tour` is set, the guided tour counts as done. */
+async function signedInPage({ tour = false } = {}) {
+  const email = uniqueEmail('editor');
+  await registerAccount(email);
+  const page = await newPage();
+  if (!tour) await page.addInitScript((key) => localStorage.setItem(key, 'true'), TOUR_KEY);
+  await signInWithPassword(page, email);
+  return page;
+}
+
+/**
+ * Runs a journey on a signed-in page and closes it whatever happens, so that
+ * a failed journey leaves no editor behind to autosave into the next one.
+ */
+async function journey(options, body) {
+  const page = await signedInPage(options);
+  let finished = false;
+  try {
+    await body(page);
+    finished = true;
+  } finally {
+    if (finished) await closePage(page);
+    else await page.context().close();
+  }
+}
+
+async function openEditor(page) {
+  await page.getByRole('button', { name: 'Information Profile' }).click();
+  await page.getByRole('navigation', { name: 'Profile sections' }).waitFor();
+  await page.getByText('Loading your profile').waitFor({ state: 'detached' });
+}
+
+async function leaveEditor(page) {
+  await page.getByRole('button', { name: 'Dashboard', exact: true }).click();
+  await page.getByRole('navigation', { name: 'Profile sections' }).waitFor({ state: 'detached' });
+}
+
+async function pick(page, list, option) {
+  await page.getByRole('combobox', { name: list }).click();
+  await page.getByRole('listbox', { name: list }).getByRole('option', { name: option, exact: true }).click();
+}
+
+describe('profile editor', () => {
+  // The data folders, as the app makes them at its first start.
+  before(() => bridge('/invoke/initialize_app'));
+  beforeEach(resetAll);
+
+  it('saves what is typed and chosen into the database and shows it again after a reload', async () => {
+    await storeText('{}');
+    await journey({}, async (page) => {
+      await openEditor(page);
+
+      await page.getByLabel('Full Legal Name *').fill('Ana Tester');
+      await pick(page, 'Select day', '5');
+      await pick(page, 'Select month', 'March');
+      await pick(page, 'Select year', '1980');
+      await page.getByRole('group', { name: 'Do you have a Will?' }).getByRole('radio', { name: 'Yes' }).check();
+      await page.getByLabel('How many emergency contacts would you like to add?').selectOption('1');
+      await page.getByRole('region', { name: 'Emergency Contact 1' }).getByLabel('Full Name').fill('Kim Contact');
+      await page.getByTestId('last-saved').getByText(/^Saved at /).waitFor();
+      await waitForStored((profile) => profile['personal.emergency.0.fullName'] === 'Kim Contact', 'held the contact');
+
+      const stored = JSON.parse(await storedText());
+      assert.equal(stored['personal.fullName'], 'Ana Tester');
+      assert.equal(stored['personal.dateOfBirth'], '05/03/1980');
+      assert.equal(stored.will, 'yes');
+      assert.equal(stored['personal.emergency.count'], '1');
+      assert.equal(typeof stored._lastModified, 'number');
+
+      await page.reload();
+      await openEditor(page);
+      assert.equal(await page.getByLabel('Full Legal Name *').inputValue(), 'Ana Tester');
+      assert.equal(await page.getByRole('combobox', { name: 'Select month' }).textContent(), 'March');
+      assert.equal(await page.getByRole('group', { name: 'Do you have a Will?' }).getByRole('radio', { name: 'Yes' }).isChecked(), true);
+      assert.equal(await page.getByRole('region', { name: 'Emergency Contact 1' }).getByLabel('Full Name').inputValue(), 'Kim Contact');
+    });
+  });
+
+  it('leaves the stored profile untouched when opened and closed without an edit, and saves an edit made just before leaving', async () => {
+    const original = JSON.stringify({
+      'personal.fullName': 'Ana Tester',
+      'personal.dateOfBirth': '5/3/1980',
+      will: 'yes',
+      'personal.emergency.count': '2',
+      'personal.emergency.1.fullName': 'Kim',
+      'healthcare.notes': 'a field this editor has no control for',
+      _lastModified: 42,
+    });
+    await storeText(original);
+    await journey({}, async (page) => {
+      await openEditor(page);
+      assert.equal(await page.getByLabel('Full Legal Name *').inputValue(), 'Ana Tester');
+      assert.equal(await page.getByRole('region', { name: 'Emergency Contact 2' }).getByLabel('Full Name').inputValue(), 'Kim');
+      // Long past the moment an autosave of the loaded values would have run.
+      await page.waitForTimeout(600);
+      await leaveEditor(page);
+      await page.waitForTimeout(400);
+      assert.equal(await storedText(), original);
+
+      await openEditor(page);
+      await page.getByLabel('Place of Birth').fill('Auckland');
+      await leaveEditor(page);
+      await waitForStored((profile) => profile['personal.placeOfBirth'] === 'Auckland', 'took the edit made before leaving');
+      const saved = JSON.parse(await storedText());
+      assert.equal(saved['personal.fullName'], 'Ana Tester');
+      assert.ok(saved._lastModified > 42);
+    });
+  });
+
+  it('says when the stored profile cannot be read and does not save over it', async () => {
+    await storeText('not json');
+    await journey({}, async (page) => {
+      await page.getByRole('button', { name: 'Information Profile' }).click();
+      const alert = page.getByRole('alert').filter({ hasText: 'Your profile could not be loaded.' });
+      await alert.waitFor();
+      assert.equal(await page.getByLabel('Full Legal Name *').isDisabled(), true);
+      await page.waitForTimeout(700);
+      assert.equal(await storedText(), 'not json');
+
+      await storeText(JSON.stringify({ 'personal.fullName': 'Recovered' }));
+      await alert.getByRole('button', { name: 'Try Again' }).click();
+      await alert.waitFor({ state: 'detached' });
+      assert.equal(await page.getByLabel('Full Legal Name *').inputValue(), 'Recovered');
+    });
+  });
+
+  it('prints the chosen sections in the order they were ticked, exports the CSV and shows the data folder', async () => {
+    await storeText(
+      JSON.stringify({
+        'personal.fullName': 'Ana Tester',
+        'personal.placeOfBirth': '',
+        'personal.emergency.count': '1',
+        'personal.emergency.0.fullName': 'Kim',
+        'contact.mobile': '027 123 4567',
+        will: 'yes',
+        'assets.vehicles.count': '1',
+        'assets.vehicles.0.makeModel': 'Toyota Corolla',
+        'estatePlanning.trustsCount': '1',
+      }),
+    );
+    await journey({}, async (page) => {
+      // The print frame's print function: record the call instead of opening a dialog.
+      await page.addInitScript(() => {
+        window.print = () => {
+          const top = window.top;
+          top.__prints = [...(top.__prints ?? []), window.location.pathname + window.location.search];
+        };
+      });
+      await page.reload();
+      await openEditor(page);
+
+      const dataDir = (await bridge('/invoke/get_data_dir_cmd')).ok;
+      await page.getByRole('button', { name: 'Export CSV' }).click();
+      const csvFile = path.join(dataDir, 'exports', 'information_profile.csv');
+      for (let i = 0; i < 50 && !(await readFile(csvFile, 'utf8').catch(() => '')).includes('Ana Tester'); i += 1) {
+        await page.waitForTimeout(100);
+      }
+      assert.match(await readFile(csvFile, 'utf8'), /Ana Tester/);
+      await page.getByRole('button', { name: 'Show Data Folder' }).click();
+      await page.getByText('Opened the Quillory data folder.').waitFor();
+      await page.getByText(dataDir, { exact: false }).first().waitFor();
+
+      await page.getByRole('button', { name: 'Print', exact: true }).click();
+      const dialog = page.getByRole('dialog', { name: 'Print Information Profile' });
+      await dialog.getByRole('button', { name: 'Print 11 Sections' }).waitFor();
+      await dialog.getByRole('button', { name: 'Select None' }).click();
+      assert.equal(await dialog.getByRole('button', { name: 'Print 0 Sections' }).isDisabled(), true);
+      await dialog.getByLabel('Assets', { exact: true }).check();
+      await dialog.getByLabel('Personal Information', { exact: true }).check();
+      await dialog.getByLabel('Assets', { exact: true }).uncheck();
+      await dialog.getByLabel('Assets', { exact: true }).check();
+      await dialog.getByRole('button', { name: 'Print 2 Sections' }).click();
+      await dialog.waitFor({ state: 'detached' });
+
+      const frame = page.locator('iframe[src^="/print"]');
+      assert.equal(await frame.getAttribute('src'), '/print?sections=personal-info%2Cassets');
+      await page.waitForFunction(() => (window.__prints ?? []).length === 1);
+      assert.deepEqual(await page.evaluate(() => window.__prints), ['/print?sections=personal-info%2Cassets']);
+      await frame.waitFor({ state: 'detached' });
+
+      await page.goto(`${BRIDGE_URL}/print?sections=${encodeURIComponent('assets,personal-info,estate-planning,foo-bar')}`);
+      await page.getByRole('heading', { name: 'Information Profile' }).waitFor();
+      await page.locator('.section .row').first().waitFor();
+      assert.deepEqual(await page.locator('.section h2').allTextContents(), [
+        'Assets',
+        'Personal Information',
+        'Estate Planning',
+        'Foo Bar',
+      ]);
+      const rows = async (id) =>
+        page.locator(`.section[data-section="${id}"] .row`).evaluateAll((list) =>
+          list.map((row) => [row.querySelector('.label').textContent, row.querySelector('.value').textContent]),
+        );
+      assert.deepEqual(await rows('assets'), [['MakeModel', 'Toyota Corolla']]);
+      assert.deepEqual(await rows('personal-info'), [
+        ['Phone', '027 123 4567'],
+        ['Full Name', 'Kim'],
+        ['Full Name', 'Ana Tester'],
+      ]);
+      assert.equal(await page.locator('.section[data-section="estate-planning"] .pill').textContent(), 'No data');
+      assert.equal(await page.locator('.section[data-section="foo-bar"] .pill').textContent(), 'No data');
+      assert.match(await page.locator('.subtitle').textContent(), /^Generated on /);
+    });
+  });
+
+  it('runs the guided tour once, then offers "📚 Show Guide"', async () => {
+    await storeText('{}');
+    await journey({ tour: true }, async (page) => {
+      await openEditor(page);
+      const card = page.getByTestId('guided-tour');
+
+      // Closed with its close button, it comes back the next time.
+      await card.getByText('Entering Information').waitFor();
+      await card.getByRole('button', { name: 'Close guide' }).click();
+      await card.waitFor({ state: 'detached' });
+      await leaveEditor(page);
+      await openEditor(page);
+
+      const steps = [
+        ['Entering Information', '1 of 4'],
+        ['Changing Pages', '2 of 4'],
+        ['Export Your Information', '3 of 4'],
+      ];
+      for (const [title, progress] of steps) {
+        await card.getByText(title).waitFor();
+        await card.getByText(progress).waitFor();
+        assert.equal(await page.locator('.tour-highlight').count(), 1);
+        await card.getByRole('button', { name: 'Next →' }).click();
+      }
+      await card.getByText("You're Ready!").waitFor();
+      await card.getByText('Click "📚 Show Guide" anytime to see this again.', { exact: false }).waitFor();
+      await card.getByRole('button', { name: 'Done' }).click();
+      await card.waitFor({ state: 'detached' });
+      assert.equal(await page.locator('.tour-highlight').count(), 0);
+      const showGuide = page.getByRole('button', { name: '📚 Show Guide' });
+      await showGuide.waitFor();
+      assert.equal(await page.evaluate((key) => localStorage.getItem(key), TOUR_KEY), 'true');
+
+      await leaveEditor(page);
+      await openEditor(page);
+      await showGuide.waitFor();
+      await page.waitForTimeout(1_200);
+      assert.equal(await card.count(), 0, 'a finished tour does not open by itself');
+
+      await page.getByRole('button', { name: 'Family Members' }).click();
+      await showGuide.click();
+      await card.getByText('Entering Information').waitFor();
+      assert.equal(await page.getByRole('button', { name: 'Personal Info' }).getAttribute('aria-current'), 'page');
+    });
+  });
+});

@@ -1,0 +1,95 @@
+// Prints the print page from an invisible frame: the page loads in the
+// frame, says when the stored profile is on it, and the frame's own print
+// function opens the system print dialog for it.
+
+/** The message the print page posts to the page that framed it once the profile is shown. */
+export const PRINT_READY_MESSAGE = 'quillory:print-ready';
+
+export const PRINT_AFTER_LOAD_MS = 500;
+/** How long after its load the frame may take to show the profile before it is printed as it is. */
+export const PRINT_READY_LIMIT_MS = 10_000;
+export const REMOVE_AFTER_PRINT_MS = 1_000;
+
+export interface PrintFrameOptions {
+  onFailure(error: unknown): void;
+  /** Called once the frame has been removed. */
+  onDone?(): void;
+}
+
+function isBlank(frame: HTMLIFrameElement): boolean {
+  try {
+    return frame.contentWindow?.location.href === 'about:blank';
+  } catch {
+    return false;
+  }
+}
+
+export function printInFrame(address: string, { onFailure, onDone }: PrintFrameOptions): HTMLIFrameElement {
+  const frame = document.createElement('iframe');
+  frame.setAttribute('aria-hidden', 'true');
+  frame.tabIndex = -1;
+  Object.assign(frame.style, {
+    position: 'fixed',
+    right: '0',
+    bottom: '0',
+    width: '0',
+    height: '0',
+    border: '0',
+    visibility: 'hidden',
+  });
+
+  let ready = false;
+  let loaded = false;
+  let waited = false;
+  let printed = false;
+  const timers: ReturnType<typeof setTimeout>[] = [];
+
+  const remove = () => {
+    window.removeEventListener('message', onMessage);
+    timers.forEach(clearTimeout);
+    frame.remove();
+    onDone?.();
+  };
+
+  const print = () => {
+    if (printed) return;
+    printed = true;
+    try {
+      const target = frame.contentWindow;
+      if (!target) throw new Error('the print frame has no window');
+      target.print();
+    } catch (error) {
+      onFailure(error);
+    }
+    setTimeout(remove, REMOVE_AFTER_PRINT_MS);
+  };
+
+  const maybePrint = () => {
+    if (loaded && waited && ready) print();
+  };
+
+  function onMessage(event: MessageEvent) {
+    if (event.source !== frame.contentWindow) return;
+    const data = event.data as { type?: unknown } | null;
+    if (data && data.type === PRINT_READY_MESSAGE) {
+      ready = true;
+      maybePrint();
+    }
+  }
+
+  window.addEventListener('message', onMessage);
+  frame.addEventListener('load', () => {
+    if (loaded || isBlank(frame)) return;
+    loaded = true;
+    timers.push(
+      setTimeout(() => {
+        waited = true;
+        maybePrint();
+      }, PRINT_AFTER_LOAD_MS),
+    );
+    timers.push(setTimeout(() => print(), PRINT_READY_LIMIT_MS));
+  });
+  frame.src = address;
+  document.body.appendChild(frame);
+  return frame;
+}

@@ -1,0 +1,319 @@
+// The profile editor's engine, one per opened editor: it loads the stored
+// profile into the controls, saves the controls 500 ms after the last edit,
+// and saves an unsaved edit when the editor closes.
+//
+// Only a person's edit arms the autosave. The values that a load writes into
+// the controls fire the same input and change events (so the panels follow
+// them), but they are written while `hydrating` is set and the edit listener
+// ignores them: opening the editor never saves by itself. Nothing is saved
+// either while the stored profile could not be read: the editor would
+// otherwise replace it with whatever the empty form shows.
+import { errorText } from '@/lib/errors';
+import type { ProfileLoad } from '@/lib/native/bridge';
+import {
+  assignAutoKeys,
+  collectProfile,
+  focusIsInFormControl,
+  resolveKeys,
+  verifyLoaded,
+  writeByName,
+  writeControlValue,
+  type Profile,
+  type ResolvedKeys,
+} from './formControls';
+
+export const AUTOSAVE_DELAY_MS = 500;
+export const LOAD_ATTEMPTS = 3;
+export const VERIFY_DELAY_MS = 500;
+export const ATTEMPT_DURATION_MS = 600;
+export const APPLY_DELAY_MS = 50;
+
+export type LoadState = { kind: 'loading' } | { kind: 'loaded' } | { kind: 'failed'; error: string };
+
+export interface EngineDeps {
+  load(): Promise<ProfileLoad>;
+  save(profile: Profile): Promise<void>;
+  now(): number;
+}
+
+export interface EngineListener {
+  /** The profile that the panels read (`EditorSnapshot`) was replaced. */
+  snapshot(profile: Profile): void;
+  saving(saving: boolean): void;
+  saved(at: Date): void;
+  loadState(state: LoadState): void;
+}
+
+function isEditTarget(target: EventTarget | null): boolean {
+  return target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement;
+}
+
+const delay = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+export class ProfileEditorEngine {
+  private container: HTMLElement | null = null;
+  private timer: ReturnType<typeof setTimeout> | null = null;
+  private hydrating = 0;
+  private closed = false;
+  private run = 0;
+  private state: LoadState = { kind: 'loading' };
+  private loadAnswered = false;
+  // Edits are numbered; a save covers the edits made before it collected.
+  private editSeq = 0;
+  private savedSeq = 0;
+  private inFlight: { seq: number; done: Promise<boolean> } | null = null;
+  private savedCopyValue: Profile = {};
+
+  constructor(
+    private readonly deps: EngineDeps,
+    private readonly listener: EngineListener,
+  ) {}
+
+  private readonly onEdit = (event: Event) => {
+    if (isEditTarget(event.target)) this.markEdited();
+  };
+
+  /**
+   * An edit that fires no input or change event (a list item removed by a
+   * button): it arms the autosave like one that does.
+   */
+  markEdited(): void {
+    if (this.hydrating > 0 || this.closed || !this.container || this.state.kind !== 'loaded') return;
+    this.editSeq += 1;
+    this.restartTimer();
+  }
+
+  /** Starts listening to edits inside the container, and the load. */
+  attach(container: HTMLElement): void {
+    if (this.closed || this.container) return;
+    this.container = container;
+    container.addEventListener('input', this.onEdit);
+    container.addEventListener('change', this.onEdit);
+    this.startLoad();
+  }
+
+  /** Whether loaded values are being written into the controls right now. */
+  get isHydrating(): boolean {
+    return this.hydrating > 0;
+  }
+
+  get loadState(): LoadState {
+    return this.state;
+  }
+
+  /** The last profile loaded or saved. */
+  get savedCopy(): Profile {
+    return this.savedCopyValue;
+  }
+
+  /** Whether an edit has not been saved yet. */
+  get dirty(): boolean {
+    return this.editSeq > this.savedSeq;
+  }
+
+  /** Loads again after a failed load. */
+  retry(): void {
+    if (this.closed || this.state.kind === 'loading') return;
+    this.startLoad();
+  }
+
+  /**
+   * The editor goes away: stop listening and, when an edit has not been
+   * saved yet, save what the controls show now. Nothing is saved otherwise.
+   */
+  close(): Promise<void> {
+    if (this.closed) return Promise.resolve();
+    this.closed = true;
+    this.run += 1;
+    this.cancelTimer();
+    this.container?.removeEventListener('input', this.onEdit);
+    this.container?.removeEventListener('change', this.onEdit);
+    return this.saveUnsaved('on closing the editor');
+  }
+
+  /** Saves an unsaved edit now (the page is going away); the editor stays open. */
+  flush(): Promise<void> {
+    if (this.closed) return Promise.resolve();
+    this.cancelTimer();
+    return this.saveUnsaved('before the page went away');
+  }
+
+  private async saveUnsaved(when: string): Promise<void> {
+    if (!this.dirty || this.state.kind !== 'loaded' || !this.container) return;
+    const seq = this.editSeq;
+    const profile = this.collect();
+    const pending = this.inFlight;
+    if (pending && pending.seq >= seq && (await pending.done)) return;
+    try {
+      await this.deps.save(profile);
+      this.savedSeq = Math.max(this.savedSeq, seq);
+      this.savedCopyValue = profile;
+    } catch (error) {
+      console.error(`The profile could not be saved ${when}:`, errorText(error));
+    }
+  }
+
+  private collect(): Profile {
+    return { ...collectProfile(this.container), _lastModified: this.deps.now() };
+  }
+
+  private restartTimer(): void {
+    this.cancelTimer();
+    this.timer = setTimeout(() => {
+      this.timer = null;
+      void this.saveNow();
+    }, AUTOSAVE_DELAY_MS);
+  }
+
+  private cancelTimer(): void {
+    if (this.timer !== null) clearTimeout(this.timer);
+    this.timer = null;
+  }
+
+  /** The autosave: collect every control, stamp `_lastModified`, save. */
+  async saveNow(): Promise<boolean> {
+    if (!this.container || this.closed || this.state.kind !== 'loaded') return false;
+    const seq = this.editSeq;
+    const profile = this.collect();
+    this.listener.saving(true);
+    const done = this.deps.save(profile).then(
+      () => true,
+      (error: unknown) => {
+        console.error('The profile could not be saved:', errorText(error));
+        return false;
+      },
+    );
+    this.inFlight = { seq, done };
+    const ok = await done;
+    if (this.inFlight?.done === done) this.inFlight = null;
+    this.listener.saving(false);
+    if (!ok) return false;
+    this.savedSeq = Math.max(this.savedSeq, seq);
+    this.savedCopyValue = profile;
+    this.listener.saved(new Date(this.deps.now()));
+    if (!this.closed && this.container && !focusIsInFormControl(this.container.ownerDocument)) {
+      this.listener.snapshot(profile);
+    }
+    return true;
+  }
+
+  // ---- loading ------------------------------------------------------------------
+
+  private setState(state: LoadState): void {
+    this.state = state;
+    this.listener.loadState(state);
+  }
+
+  private startLoad(): void {
+    this.run += 1;
+    const run = this.run;
+    this.loadAnswered = false;
+    this.setState({ kind: 'loading' });
+    void this.loadWithVerification(run);
+    setTimeout(() => void this.applyProfile(run), APPLY_DELAY_MS);
+  }
+
+  private stale(run: number): boolean {
+    return this.closed || run !== this.run || !this.container;
+  }
+
+  /** Runs `write` with the edit listener deaf to the events it fires. */
+  private hydrate(write: () => void): void {
+    this.hydrating += 1;
+    try {
+      write();
+    } finally {
+      this.hydrating -= 1;
+    }
+  }
+
+  private adopt(profile: Profile): void {
+    this.savedCopyValue = profile;
+    this.listener.snapshot(profile);
+  }
+
+  private async loadWithVerification(run: number): Promise<void> {
+    let lastError = '';
+    for (let attempt = 1; attempt <= LOAD_ATTEMPTS; attempt += 1) {
+      let result: ProfileLoad;
+      try {
+        result = await this.deps.load();
+      } catch (error) {
+        result = { ok: false, error: errorText(error) };
+      }
+      if (this.stale(run)) return;
+      if (!result.ok) {
+        lastError = result.error;
+        console.error(`Loading the profile failed (attempt ${attempt} of ${LOAD_ATTEMPTS}):`, result.error);
+        if (attempt < LOAD_ATTEMPTS) await delay(ATTEMPT_DURATION_MS);
+        if (this.stale(run)) return;
+        continue;
+      }
+      this.loadAnswered = true;
+      const profile = result.profile ?? {};
+      if (result.profile) {
+        this.adopt(result.profile);
+        const container = this.container as HTMLElement;
+        this.hydrate(() => writeByName(container, profile));
+      }
+      await delay(VERIFY_DELAY_MS);
+      if (this.stale(run)) return;
+      const ratio = verifyLoaded(this.container as HTMLElement, profile);
+      await delay(ATTEMPT_DURATION_MS - VERIFY_DELAY_MS);
+      if (this.stale(run)) return;
+      if (ratio === 1) break;
+      console.warn(`The loaded profile is not fully shown (${Math.round(ratio * 100)} % of its fields, attempt ${attempt})`);
+    }
+    if (this.stale(run)) return;
+    if (this.loadAnswered) this.setState({ kind: 'loaded' });
+    else this.setState({ kind: 'failed', error: lastError });
+  }
+
+  private writeResolved(keys: ResolvedKeys['priority']): void {
+    const container = this.container as HTMLElement;
+    this.hydrate(() => {
+      for (const [control, value] of keys) {
+        if (control.isConnected) writeControlValue(container, control, value);
+      }
+    });
+  }
+
+  /**
+   * The second pass over the stored profile: counts and answers first, so
+   * that list items and groups render, then the fields inside them; then
+   * once more for the keys whose controls appeared meanwhile.
+   */
+  private async applyProfile(run: number): Promise<void> {
+    if (this.stale(run)) return;
+    let result: ProfileLoad;
+    try {
+      result = await this.deps.load();
+    } catch (error) {
+      result = { ok: false, error: errorText(error) };
+    }
+    if (this.stale(run)) return;
+    if (!result.ok) {
+      console.error('Applying the stored profile failed:', result.error);
+      return;
+    }
+    this.loadAnswered = true;
+    const profile = result.profile;
+    if (!profile) return;
+    this.adopt(profile);
+    const container = this.container as HTMLElement;
+    assignAutoKeys(container);
+    const first = resolveKeys(container, profile, Object.keys(profile));
+    this.writeResolved(first.priority);
+    await delay(0);
+    if (this.stale(run)) return;
+    this.writeResolved(first.plain);
+    if (first.unresolved.length === 0) return;
+    await delay(0);
+    if (this.stale(run)) return;
+    const second = resolveKeys(container, profile, first.unresolved);
+    this.writeResolved(second.priority);
+    await delay(0);
+    if (this.stale(run)) return;
+    this.writeResolved(second.plain);
+  }
+}
