@@ -232,15 +232,19 @@ export class ProfileEditorEngine {
     this.listener.snapshot(profile);
   }
 
+  /** One read of the stored profile; a thrown error is a failed load. */
+  private async loadOnce(): Promise<ProfileLoad> {
+    try {
+      return await this.deps.load();
+    } catch (error) {
+      return { ok: false, error: errorText(error) };
+    }
+  }
+
   private async loadWithVerification(run: number): Promise<void> {
     let lastError = '';
     for (let attempt = 1; attempt <= LOAD_ATTEMPTS; attempt += 1) {
-      let result: ProfileLoad;
-      try {
-        result = await this.deps.load();
-      } catch (error) {
-        result = { ok: false, error: errorText(error) };
-      }
+      const result = await this.loadOnce();
       if (this.stale(run)) return;
       if (!result.ok) {
         lastError = result.error;
@@ -285,12 +289,7 @@ export class ProfileEditorEngine {
    */
   private async applyProfile(run: number): Promise<void> {
     if (this.stale(run)) return;
-    let result: ProfileLoad;
-    try {
-      result = await this.deps.load();
-    } catch (error) {
-      result = { ok: false, error: errorText(error) };
-    }
+    const result = await this.loadOnce();
     if (this.stale(run)) return;
     if (!result.ok) {
       console.error('Applying the stored profile failed:', result.error);
