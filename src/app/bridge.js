@@ -1,7 +1,9 @@
 // The window's global interface object, window.__QUILLORY__, installed before
 // any page script runs (only in pages of the program's own scheme). The
 // shell wraps this text as the body of `function (config) { ... }`, where
-// config is {pageScheme}.
+// config is {pageScheme, secret}; the secret (random per launch) goes with
+// every call, so that no other page can call in through the shared message
+// handler.
 //
 //   invoke(name, args)              call a command; resolves with its JSON
 //                                   result, rejects with the error text itself
@@ -45,7 +47,7 @@ function invoke(cmd, args) {
       return;
     }
     if (text === undefined) text = "{}";
-    post({ cmd: String(cmd), args: text }).then(
+    post({ cmd: String(cmd), args: text, secret: config.secret }).then(
       (reply) => {
         if (reply && typeof reply === "object" && Object.prototype.hasOwnProperty.call(reply, "ok")) {
           resolve(reply.ok);

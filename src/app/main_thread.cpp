@@ -14,9 +14,16 @@ void destroy(gpointer data) { delete static_cast<std::move_only_function<void()>
 
 }  // namespace
 
+// Always queued, never run in place: g_main_context_invoke would run the work
+// on the calling thread whenever nobody owns the main context (as while the
+// program shuts down), and this work touches GTK and WebKit. Work still queued
+// when the loop has ended never runs.
 void run_on_main(std::move_only_function<void()> work) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_once,
-                             new std::move_only_function<void()>(std::move(work)), destroy);
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, run_once, new std::move_only_function<void()>(std::move(work)), destroy);
+  g_source_attach(source, g_main_context_default());
+  g_source_unref(source);
 }
 
 }  // namespace quillory::app

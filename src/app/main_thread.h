@@ -6,8 +6,8 @@
 
 namespace quillory::app {
 
-// Runs `work` on the thread that owns the default main context: at once when
-// called there, else from the main loop as soon as it runs.
+// Queues `work` for the main loop of the default main context; it runs there
+// on a later turn of the loop, also when called from that thread.
 void run_on_main(std::move_only_function<void()> work);
 
 }  // namespace quillory::app

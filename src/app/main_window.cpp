@@ -56,7 +56,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
   w->content_ = webkit_user_content_manager_new();
   bridge.attach(w->content_);
   const std::string script = "(function (config) {\n" + *script_body + "\n})(" +
-                             Json{{"pageScheme", scheme}}.dump() + ");";
+                             Json{{"pageScheme", scheme}, {"secret", bridge.secret()}}.dump() + ");";
   const std::string own_pages = config.page_origin() + "/*";
   const gchar* allow[] = {own_pages.c_str(), nullptr};
   WebKitUserScript* user_script =

@@ -4,8 +4,12 @@
 #include <memory>
 #include <optional>
 
+#include <openssl/crypto.h>
+
 #include "app/grants.h"
 #include "app/main_thread.h"
+#include "crypto/random.h"
+#include "util/hex.h"
 
 namespace quillory::app {
 namespace {
@@ -59,6 +63,10 @@ std::expected<std::optional<std::string>, std::string> property_text(JSCValue* o
 
 }  // namespace
 
+std::string PageBridge::new_secret() {
+  return util::hex_encode(crypto::random_array<32>());
+}
+
 bool PageBridge::is_own_page(std::string_view uri) const {
   return uri.size() > page_origin_.size() && uri.starts_with(page_origin_) && uri[page_origin_.size()] == '/';
 }
@@ -89,6 +97,13 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebK
   }
   if (!jsc_value_is_object(value)) {
     answer(std::unexpected("a command call must be an object {cmd, args}"));
+    return TRUE;
+  }
+  const auto secret = property_text(value, "secret");
+  const std::string& expected = bridge->secret_;
+  if (!secret || !*secret || (*secret)->size() != expected.size() ||
+      CRYPTO_memcmp((*secret)->data(), expected.data(), expected.size()) != 0) {
+    answer(std::unexpected("commands can only be called from the program's own pages"));
     return TRUE;
   }
   auto name = property_text(value, "cmd");

@@ -10,8 +10,12 @@
 // rejection with the bare text.
 //
 // Calls are accepted only while the window shows a page of the program's own
-// scheme; a page from anywhere else (the cloud service's site, say) is
-// answered with an error and runs nothing. Answers from task-pool threads
+// scheme, and only with this launch's random secret, which the interface
+// script (injected into the program's own top-level pages only) sends with
+// every call. The address check alone is not enough: the view reports the
+// address of a navigation as soon as it starts, while the old page's
+// scripts still run, and frames of other sites share the message handler.
+// A call without the secret is answered with an error and runs nothing. Answers from task-pool threads
 // are carried to the GTK thread before they touch WebKit.
 #pragma once
 
@@ -36,7 +40,8 @@ class PageBridge {
       : dispatcher_(dispatcher),
         plugins_(plugins),
         page_origin_(std::move(page_origin)),
-        current_uri_(std::move(current_uri)) {}
+        current_uri_(std::move(current_uri)),
+        secret_(new_secret()) {}
 
   // Registers the message handler on `manager` and serves it.
   void attach(WebKitUserContentManager* manager);
@@ -47,6 +52,9 @@ class PageBridge {
   // Whether `uri` is a page of the program's own scheme.
   bool is_own_page(std::string_view uri) const;
 
+  // The secret the interface script must send with every call.
+  const std::string& secret() const { return secret_; }
+
  private:
   static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer self);
@@ -55,6 +63,9 @@ class PageBridge {
   const PluginHost& plugins_;
   std::string page_origin_;
   std::function<std::string()> current_uri_;
+  std::string secret_;
+
+  static std::string new_secret();
 };
 
 }  // namespace quillory::app

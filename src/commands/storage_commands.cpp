@@ -9,6 +9,7 @@
 #include "storage/profile.h"
 #include "storage/snapshot.h"
 #include "util/base64.h"
+#include "util/secret_bytes.h"
 
 namespace quillory::commands {
 namespace {
@@ -59,10 +60,12 @@ Reply maybe_snapshot_profile_cmd(CommandContext& ctx, std::optional<std::int64_t
 }
 
 Reply save_upload(CommandContext& ctx, SaveUploadArgs args) {
-  return with_paths([&](const paths::AppPaths& paths) {
+  Reply reply = with_paths([&](const paths::AppPaths& paths) {
     return to_reply(storage::save_upload_bytes(paths, ctx.keys, args.file_bytes, args.file_name, args.kind,
                                                args.mime, args.folder_id));
   });
+  util::wipe(args.file_bytes);  // the document's plaintext
+  return reply;
 }
 
 Reply list_files_cmd(CommandContext& ctx, std::optional<std::int64_t> folder_id, std::optional<std::int64_t> limit) {

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -13,27 +15,31 @@ namespace {
 
 constexpr std::size_t kKeySize = 32;
 
-bool path_exists(const std::filesystem::path& p) {
+// Whether something may be at `p`: anything but a clear "no such file"
+// counts, so a check that cannot look never makes a key.
+bool may_exist(const std::filesystem::path& p) {
   struct stat st{};
-  return !p.empty() && ::lstat(p.c_str(), &st) == 0;
+  if (p.empty()) return false;
+  return ::lstat(p.c_str(), &st) == 0 || errno != ENOENT;
 }
 
-bool folder_has_entries(const std::filesystem::path& dir) {
+bool folder_may_have_entries(const std::filesystem::path& dir) {
   std::error_code ec;
   std::filesystem::directory_iterator it(dir, ec);
-  return !ec && it != std::filesystem::directory_iterator();
+  if (ec) return ec != std::errc::no_such_file_or_directory;
+  return it != std::filesystem::directory_iterator();
 }
 
-// The data that a key of this account seals, if any exists now.
-std::optional<std::filesystem::path> sealed_data_for(std::string_view account, const SealedData* sealed) {
-  if (sealed == nullptr) return std::nullopt;
-  if (account == kDbKeyAccount) {
-    if (path_exists(sealed->db_path)) return sealed->db_path;
-    return std::nullopt;
-  }
-  if (path_exists(sealed->private_key_path)) return sealed->private_key_path;
-  if (folder_has_entries(sealed->documents_dir)) return sealed->documents_dir;
-  if (folder_has_entries(sealed->images_dir)) return sealed->images_dir;
+// The data that a key of this account seals, if any may exist now. The
+// database counts for both keys: the two are always made together, so a
+// database means a device key has existed, and data keys wrapped with it may
+// be kept elsewhere (the pages' storage, the cloud copy).
+std::optional<std::filesystem::path> sealed_data_for(std::string_view account, const SealedData& sealed) {
+  if (may_exist(sealed.db_path)) return sealed.db_path;
+  if (account == kDbKeyAccount) return std::nullopt;
+  if (may_exist(sealed.private_key_path)) return sealed.private_key_path;
+  if (folder_may_have_entries(sealed.documents_dir)) return sealed.documents_dir;
+  if (folder_may_have_entries(sealed.images_dir)) return sealed.images_dir;
   return std::nullopt;
 }
 
@@ -62,7 +68,7 @@ std::expected<util::SecretBytes, std::string> get_or_create_key_from_keychain(ke
     return std::unexpected(stored.error().message);
   }
 
-  if (auto data = sealed_data_for(account, sealed)) {
+  if (auto data = sealed ? sealed_data_for(account, *sealed) : std::nullopt) {
     return std::unexpected("refusing to create a new " + std::string(account) +
                            ": the keychain holds no usable key, but data sealed under the old key exists (" +
                            data->string() + ")");
@@ -156,11 +162,12 @@ std::expected<const KeysBundle*, std::string> KeyCache::bundle() {
   if (const KeysBundle* ready = cached_.load(std::memory_order_acquire)) return ready;
   std::lock_guard lock(fill_lock_);
   if (const KeysBundle* ready = cached_.load(std::memory_order_acquire)) return ready;
-  std::optional<SealedData> sealed;
-  if (auto paths = paths::AppPaths::create()) {
-    sealed = SealedData{paths->db_path, paths->private_key_path, paths->documents_dir, paths->images_dir};
-  }
-  auto read = get_or_create_keys_bundle(store_, sealed ? &*sealed : nullptr);
+  // Without the data folder nothing can be checked, and nothing can be
+  // stored either: fail rather than make keys blind.
+  auto paths = paths::AppPaths::create();
+  if (!paths) return std::unexpected(paths.error());
+  const SealedData sealed{paths->db_path, paths->private_key_path, paths->documents_dir, paths->images_dir};
+  auto read = get_or_create_keys_bundle(store_, &sealed);
   if (!read) return std::unexpected(read.error());
   owned_ = std::make_unique<KeysBundle>(std::move(*read));
   cached_.store(owned_.get(), std::memory_order_release);

@@ -138,6 +138,13 @@ TEST(KeysTest, NoNewKeyWhileDataSealedUnderTheOldOneExists) {
   EXPECT_NE(pair.error().find("refusing to create a new db_key"), std::string::npos) << pair.error();
   EXPECT_FALSE(store.peek("Quillory", "db_key"));
 
+  // The database also stands for the device key: the two are made together.
+  MemoryKeystore none;
+  auto both = get_or_create_keys_bundle(none, &sealed);
+  ASSERT_FALSE(both);
+  EXPECT_NE(both.error().find("refusing to create a new device_key"), std::string::npos) << both.error();
+  EXPECT_EQ(none.size(), 0u) << "a refused request stores no key at all";
+
   fs::remove(paths->db_path);
   std::ofstream(paths->images_dir / "upload.bin") << "sealed";
   MemoryKeystore empty;

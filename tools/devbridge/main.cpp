@@ -188,7 +188,9 @@ void handle_invoke(Bridge& bridge, SoupServerMessage* msg, std::string_view enco
   g_object_ref(msg);
   soup_server_message_pause(msg);
   bridge.dispatcher->dispatch(name, std::move(args), [msg](Reply reply) {
-    g_main_context_invoke(nullptr, finish_on_main, new PendingReply{msg, std::move(reply)});
+    // Queued, never run in place: after the loop ends nobody owns the main
+    // context, and the message must not be finished from a pool thread.
+    g_idle_add(finish_on_main, new PendingReply{msg, std::move(reply)});
   });
 }
 
@@ -254,10 +256,13 @@ void handle_page(Bridge& bridge, SoupServerMessage* msg, std::string_view path) 
     *bytes = devbridge::inject_script(*bytes, bridge.page_script);
   }
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
-  // The pages carry the bridge token: never cached, never sniffed.
+  // The pages carry the bridge token: never cached, never sniffed, never
+  // framed by another site (the print dialog frames our own print page).
   soup_message_headers_replace(headers, "Cache-Control", "no-store");
   soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
   soup_message_headers_replace(headers, "Referrer-Policy", "no-referrer");
+  soup_message_headers_replace(headers, "X-Frame-Options", "SAMEORIGIN");
+  soup_message_headers_replace(headers, "Content-Security-Policy", "frame-ancestors 'self'");
   soup_server_message_set_status(msg, 200, nullptr);
   soup_server_message_set_response(msg, type.c_str(), SOUP_MEMORY_COPY, bytes->data(), bytes->size());
 }
