@@ -398,8 +398,16 @@ TEST_F(WindowTest, OpensMainWithTheStoredPageAndAnInterfaceObjectThatAnswers) {
       fetchRefused: await outcome(shell.http.fetch("http://127.0.0.1:9/api")),
       openRefused: await outcome(shell.shell.open("file:///etc/passwd")),
       openWeb: await outcome(shell.shell.open("https://quillory.example/help")),
+      // What any other script or frame can reach: the bare message handler,
+      // without the secret the interface script sends.
+      bareHandler: await window.webkit.messageHandlers.quillory.postMessage(
+          { cmd: "check_biometric_availability", args: "{}" }),
+      wrongSecret: await window.webkit.messageHandlers.quillory.postMessage(
+          { cmd: "check_biometric_availability", args: "{}", secret: "0".repeat(64) }),
     };
   )");
+  EXPECT_EQ(calls["bareHandler"], ordered_json({{"err", "commands can only be called from the program's own pages"}}));
+  EXPECT_EQ(calls["wrongSecret"], ordered_json({{"err", "commands can only be called from the program's own pages"}}));
   EXPECT_EQ(calls["hasInvoke"], "function");
   EXPECT_EQ(calls["biometric"], ordered_json({{"ok", false}}));
   EXPECT_EQ(calls["unknown"], ordered_json({{"kind", "string"}, {"error", "command no_such_command not found"}}));
