@@ -1,6 +1,6 @@
 // The window's global interface object, window.__QUILLORY__, installed before
-// any page script runs (only in pages of the program's own scheme). The
-// shell wraps this text as the body of `function (config) { ... }`, where
+// any page script runs (only in pages and frames of the program's own
+// scheme). The shell wraps this text as the body of `function (config) { ... }`, where
 // config is {pageScheme, secret}; the secret (random per launch) goes with
 // every call, so that no other page can call in through the shared message
 // handler.

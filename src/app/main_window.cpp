@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <memory>
+
 #include <gdk/gdkx.h>
 
 #include <iostream>
@@ -57,10 +59,12 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
   bridge.attach(w->content_);
   const std::string script = "(function (config) {\n" + *script_body + "\n})(" +
                              Json{{"pageScheme", scheme}, {"secret", bridge.secret()}}.dump() + ");";
+  // Every frame of the program's own pages gets the interface (the editor
+  // prints from a framed print page); frames of other sites get nothing.
   const std::string own_pages = config.page_origin() + "/*";
   const gchar* allow[] = {own_pages.c_str(), nullptr};
   WebKitUserScript* user_script =
-      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(w->content_, user_script);
   webkit_user_script_unref(user_script);
@@ -242,11 +246,24 @@ void MainWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpo
   if (event == WEBKIT_LOAD_FINISHED) w->trace_.note("load", {{"uri", address}});
 }
 
-gboolean MainWindow::on_print(WebKitWebView*, WebKitPrintOperation*, gpointer self) {
-  // Handled through the same path as "plugin:webview|print", after this
-  // signal returns, so the page's print() call does not wait on the dialog.
-  auto* w = static_cast<MainWindow*>(self);
-  g_idle_add_once([](gpointer data) { static_cast<MainWindow*>(data)->print(); }, w);
+gboolean MainWindow::on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self) {
+  // The dialog runs after this signal returns, so the page's print() call
+  // does not wait on it. The operation WebKit hands over prints the frame
+  // that asked (the editor prints its print page from a hidden frame); a new
+  // operation would print the whole window instead.
+  struct Pending {
+    MainWindow* window;
+    WebKitPrintOperation* operation;
+  };
+  auto* pending = new Pending{static_cast<MainWindow*>(self), WEBKIT_PRINT_OPERATION(g_object_ref(operation))};
+  g_idle_add_once(
+      [](gpointer data) {
+        std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+        p->window->trace_.note("print", Json::object());
+        webkit_print_operation_run_dialog(p->operation, p->window->window_);
+        g_object_unref(p->operation);
+      },
+      pending);
   return TRUE;
 }
 

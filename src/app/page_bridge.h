@@ -11,7 +11,7 @@
 //
 // Calls are accepted only while the window shows a page of the program's own
 // scheme, and only with this launch's random secret, which the interface
-// script (injected into the program's own top-level pages only) sends with
+// script (injected into the program's own pages only) sends with
 // every call. The address check alone is not enough: the view reports the
 // address of a navigation as soon as it starts, while the old page's
 // scripts still run, and frames of other sites share the message handler.
