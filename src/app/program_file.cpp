@@ -1,4 +1,5 @@
 #include "app/program_file.h"
+#include "util/file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +13,6 @@
 namespace quillory::app {
 namespace fs = std::filesystem;
 namespace {
-
-std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
 
 }  // namespace
 
@@ -34,7 +33,7 @@ std::expected<StagedFile, std::string> StagedFile::create_beside(const fs::path&
   const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
-    return std::unexpected("cannot write beside " + target.string() + ": " + os_error(err));
+    return std::unexpected("cannot write beside " + target.string() + ": " + util::os_error_text(err));
   }
   return StagedFile(target, fs::path(tmpl), fd);
 }
@@ -76,7 +75,7 @@ std::expected<void, std::string> StagedFile::write(std::span<const std::uint8_t>
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
-      return std::unexpected("cannot write " + temp_.string() + ": " + os_error(err));
+      return std::unexpected("cannot write " + temp_.string() + ": " + util::os_error_text(err));
     }
     done += static_cast<std::size_t>(n);
   }
@@ -88,11 +87,11 @@ std::expected<void, std::string> StagedFile::finish() {
   if (fd_ < 0) return {};
   if (::fsync(fd_) != 0) {
     const int err = errno;
-    return std::unexpected("cannot flush " + temp_.string() + ": " + os_error(err));
+    return std::unexpected("cannot flush " + temp_.string() + ": " + util::os_error_text(err));
   }
   if (::close(std::exchange(fd_, -1)) != 0) {
     const int err = errno;
-    return std::unexpected("cannot close " + temp_.string() + ": " + os_error(err));
+    return std::unexpected("cannot close " + temp_.string() + ": " + util::os_error_text(err));
   }
   return {};
 }
@@ -106,11 +105,11 @@ std::expected<void, std::string> StagedFile::commit() {
   if (auto ok = finish(); !ok) return ok;
   if (::chmod(temp_.c_str(), mode) != 0) {
     const int err = errno;
-    return std::unexpected("cannot set the permissions of " + temp_.string() + ": " + os_error(err));
+    return std::unexpected("cannot set the permissions of " + temp_.string() + ": " + util::os_error_text(err));
   }
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     const int err = errno;
-    return std::unexpected("cannot replace " + target_.string() + ": " + os_error(err));
+    return std::unexpected("cannot replace " + target_.string() + ": " + util::os_error_text(err));
   }
   committed_ = true;
   // Make the rename itself durable.

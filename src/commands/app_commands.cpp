@@ -19,14 +19,13 @@
 #include "util/atomic_file.h"
 #include "util/base64.h"
 #include "util/utf8.h"
+#include "util/file_io.h"
 
 namespace quillory::commands {
 namespace fs = std::filesystem;
 namespace {
 
 std::string path_text(const fs::path& p) { return util::utf8_lossy(p.native()); }
-
-std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
 
 // AppPaths with every folder of the layout in place.
 std::expected<paths::AppPaths, std::string> ensured_paths() {
@@ -89,9 +88,9 @@ std::expected<fs::path, std::string> opened_files_dir() {
     std::error_code ec;
     dir = fs::temp_directory_path(ec) / (suffix + "-" + std::to_string(::getuid()));
   }
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(os_error(errno));
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(util::os_error_text(errno));
   struct stat st{};
-  if (::lstat(dir.c_str(), &st) != 0) return std::unexpected(os_error(errno));
+  if (::lstat(dir.c_str(), &st) != 0) return std::unexpected(util::os_error_text(errno));
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
     return std::unexpected("the folder for opened files is not private to this user: " + path_text(dir));
   }

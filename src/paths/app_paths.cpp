@@ -1,4 +1,5 @@
 #include "paths/app_paths.h"
+#include "util/file_io.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -13,8 +14,6 @@
 namespace quillory::paths {
 namespace fs = std::filesystem;
 namespace {
-
-std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
 
 // The home folder from $HOME, else from the user database.
 std::optional<fs::path> home_dir() {
@@ -87,7 +86,7 @@ std::expected<void, std::string> AppPaths::ensure_dir(const fs::path& dir) {
     // Something already there: fine for a folder; anything else in the middle
     // of the path makes the next step fail with the telling error.
     if (err == EEXIST && (is_dir(partial) || partial != dir)) continue;
-    return std::unexpected(os_error(err));
+    return std::unexpected(util::os_error_text(err));
   }
   return {};
 }

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "util/file_io.h"
+
 extern char** environ;
 
 namespace quillory::platform {
@@ -14,7 +16,7 @@ std::expected<void, std::string> XdgOpener::open(const std::string& target) {
   char* argv[] = {const_cast<char*>(program_.c_str()), const_cast<char*>(target.c_str()), nullptr};
   pid_t pid = 0;
   const int err = ::posix_spawnp(&pid, program_.c_str(), nullptr, nullptr, argv, environ);
-  if (err != 0) return std::unexpected(std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")");
+  if (err != 0) return std::unexpected(util::os_error_text(err));
   std::lock_guard lock(mutex_);
   children_.push_back(pid);
   return {};

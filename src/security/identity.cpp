@@ -2,34 +2,18 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-
 #include "crypto/aes_gcm.h"
 #include "crypto/encrypted_blob.h"
 #include "util/atomic_file.h"
 #include "util/base64.h"
+#include "util/file_io.h"
 
 namespace quillory::security {
 namespace {
 
-std::string os_error(int err) {
-  return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
-}
-
 bool entry_exists(const std::filesystem::path& p) {
   struct stat st{};
   return ::stat(p.c_str(), &st) == 0;
-}
-
-std::expected<std::vector<std::uint8_t>, std::string> read_whole(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::unexpected(os_error(errno));
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::unexpected(os_error(errno));
-  return bytes;
 }
 
 // Opens the sealed seed with the device key, by the rules of the private-key
@@ -38,7 +22,7 @@ std::expected<crypto::Ed25519SigningKey, std::string> open_private_key(const pat
                                                                       KeyCache& keys) {
   auto device_key = keys.get_device_key();
   if (!device_key) return std::unexpected(device_key.error());
-  auto sealed = read_whole(paths.private_key_path);
+  auto sealed = util::read_whole_file(paths.private_key_path);
   if (!sealed) return std::unexpected(sealed.error());
   if (sealed->size() < 12) return std::unexpected("ciphertext too short");
   const std::span<const std::uint8_t> all(*sealed);
@@ -65,7 +49,7 @@ void SigningKeySlot::put(crypto::Ed25519SigningKey key) {
 }
 
 std::expected<std::string, std::string> read_public_key_b64(const paths::AppPaths& paths) {
-  auto bytes = read_whole(paths.public_key_path);
+  auto bytes = util::read_whole_file(paths.public_key_path);
   if (!bytes) return std::unexpected(bytes.error());
   return util::base64_encode(*bytes);
 }

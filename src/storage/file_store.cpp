@@ -12,6 +12,7 @@
 #include "storage/connection.h"
 #include "storage/time.h"
 #include "util/atomic_file.h"
+#include "util/file_io.h"
 #include "util/uuid.h"
 
 namespace quillory::storage {
@@ -19,36 +20,10 @@ namespace {
 
 constexpr std::size_t kNonceSize = 12;
 
-std::string os_error_text(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
-
-// Reads a whole file. The last component is never followed as a link: a
-// stored upload is always a plain file.
-std::expected<std::vector<std::uint8_t>, std::string> read_whole_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return std::unexpected(os_error_text(errno));
-  std::vector<std::uint8_t> bytes;
-  struct stat st{};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-  std::uint8_t buf[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return std::unexpected(os_error_text(err));
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buf, buf + n);
-  }
-  ::close(fd);
-  return bytes;
-}
-
 // Opens a stored upload: at least a nonce, then ciphertext and tag.
 std::expected<util::SecretBytes, std::string> open_stored(const std::filesystem::path& path,
                                                           security::KeyCache& keys) {
-  auto sealed = read_whole_file(path);
+  auto sealed = util::read_whole_file(path, util::LastLink::Refuse);
   if (!sealed) return std::unexpected(sealed.error());
   if (sealed->size() < kNonceSize) return std::unexpected(std::string("encrypted data too short"));
   auto key = keys.get_device_key();

@@ -83,10 +83,6 @@ int fsync_retrying(int fd) {
 
 }  // namespace
 
-std::string os_error_text(int err) {
-  return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
-}
-
 std::expected<void, std::string> write_file_atomically(const fs::path& target, std::span<const std::uint8_t> bytes,
                                                        mode_t mode) {
   const std::string name = target.filename().string();

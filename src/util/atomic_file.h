@@ -22,13 +22,12 @@
 #include <span>
 #include <string>
 
+#include "util/file_io.h"
+
 namespace quillory::util {
 
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& target,
                                                        std::span<const std::uint8_t> bytes,
                                                        mode_t mode = 0600);
-
-// The "strerror (os error N)" text the file helpers use for an errno value.
-std::string os_error_text(int err);
 
 }  // namespace quillory::util

@@ -3,16 +3,15 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include <nlohmann/json.hpp>
 
 #include "crypto/random.h"
+#include "secure_transfer/protocol/records.h"
 #include "util/atomic_file.h"
 #include "util/base64.h"
+#include "util/file_io.h"
 #include "util/secret_bytes.h"
 #include "util/utf8.h"
 #include "util/uuid.h"
@@ -22,22 +21,6 @@ namespace {
 
 constexpr std::size_t kSealNonceSize = 12;
 constexpr std::size_t kTransferCodeLength = 8;
-
-std::expected<std::vector<std::uint8_t>, std::string> read_whole(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::unexpected(util::os_error_text(errno));
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::unexpected(util::os_error_text(errno));
-  return bytes;
-}
-
-std::string exception_text(const std::exception& e) {
-  std::string_view text = e.what();
-  if (text.starts_with("[json.exception.")) {
-    if (const auto end = text.find("] "); end != std::string_view::npos) text.remove_prefix(end + 2);
-  }
-  return std::string(text);
-}
 
 // The three records and the code with every object's keys sorted: the
 // ordinary json type keeps its members in a std::map, so dump() writes them
@@ -123,7 +106,7 @@ std::expected<std::string, std::string> payload_signed_text(const MobileTransfer
   try {
     return sorted_document(payload).dump();
   } catch (const nlohmann::json::exception& e) {
-    return std::unexpected(exception_text(e));
+    return std::unexpected(json_error_text(e));
   }
 }
 
@@ -163,7 +146,7 @@ std::expected<std::string, std::string> to_json(const MobileTransferPayload& p) 
   try {
     return doc.dump();
   } catch (const nlohmann::json::exception& e) {
-    return std::unexpected(exception_text(e));
+    return std::unexpected(json_error_text(e));
   }
 }
 
@@ -171,7 +154,7 @@ std::expected<std::string, std::string> prepare_mobile_transfer_payload(const pa
                                                                         const Clock& clock,
                                                                         const security::SigningKeySlot& slot,
                                                                         std::string_view host_name) {
-  auto sealed = read_whole(paths.private_key_path);
+  auto sealed = util::read_whole_file(paths.private_key_path);
   if (!sealed) return std::unexpected("Failed to read private key: " + sealed.error());
   auto public_key = security::read_public_key_b64(paths);
   if (!public_key) return std::unexpected(public_key.error());

@@ -14,16 +14,6 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-// nlohmann's messages start with "[json.exception.<name>.<id>] "; the rest
-// is the useful part.
-std::string exception_text(const std::exception& e) {
-  std::string_view text = e.what();
-  if (text.starts_with("[json.exception.")) {
-    if (const auto end = text.find("] "); end != std::string_view::npos) text.remove_prefix(end + 2);
-  }
-  return std::string(text);
-}
-
 std::string type_text(const json& v) {
   if (v.is_null()) return "null";
   if (v.is_boolean()) return "a boolean";
@@ -51,7 +41,7 @@ std::expected<std::array<json, N>, std::string> read_fields(std::string_view tex
   try {
     doc = json::parse(text.begin(), text.end(), watch_keys);
   } catch (const json::exception& e) {
-    return std::unexpected(exception_text(e));
+    return std::unexpected(json_error_text(e));
   }
 
   std::array<json, N> out;
@@ -115,7 +105,7 @@ std::expected<std::string, std::string> dump(const ordered_json& doc) {
   try {
     return doc.dump();
   } catch (const json::exception& e) {
-    return std::unexpected(exception_text(e));
+    return std::unexpected(json_error_text(e));
   }
 }
 
@@ -128,6 +118,14 @@ std::expected<std::string, std::string> dump(const ordered_json& doc) {
   } while (false)
 
 }  // namespace
+
+std::string json_error_text(const std::exception& e) {
+  std::string_view text = e.what();
+  if (text.starts_with("[json.exception.")) {
+    if (const auto end = text.find("] "); end != std::string_view::npos) text.remove_prefix(end + 2);
+  }
+  return std::string(text);
+}
 
 std::expected<std::string, std::string> to_json(const HandshakeInit& init) {
   ordered_json doc;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -60,6 +61,10 @@ std::expected<std::string, std::string> to_json(const HandshakeComplete& complet
 // Errors carry the reader's text, such as "missing field `challenge`".
 std::expected<HandshakeResponse, std::string> parse_handshake_response(std::string_view json);
 std::expected<SecureMessage, std::string> parse_secure_message(std::string_view json);
+
+// The useful part of a JSON library error: its message without the
+// "[json.exception.<name>.<id>] " prefix.
+std::string json_error_text(const std::exception& e);
 
 std::string signed_text(const HandshakeInit& init);
 std::string signed_text(const HandshakeResponse& response);
