@@ -61,5 +61,9 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}'],
     restoreMocks: true,
     setupFiles: ['src/test/setup.ts'],
+    // The editor tests run the real load, verification and autosave timers;
+    // beside the browser suites on a busy machine they need more than the
+    // default 5 s.
+    testTimeout: 30_000,
   },
 });

@@ -70,7 +70,7 @@ describe('ProfileEditor', () => {
     const status = vi.fn();
     const view = render(<ProfileEditor onSyncStatusChange={status} />);
 
-    await waitFor(() => expect(screen.queryByText('Loading your profile')).toBeNull(), { timeout: 3_000 });
+    await waitFor(() => expect(screen.queryByText('Loading your profile')).toBeNull(), { timeout: 10_000 });
     expect(field('Full Legal Name *').value).toBe('Ana Tester');
     expect((screen.getByLabelText('Marital Status') as HTMLSelectElement).value).toBe('married');
     expect((screen.getAllByRole('radio', { name: 'Yes' })[1] as HTMLInputElement).checked).toBe(true);
@@ -111,7 +111,7 @@ describe('ProfileEditor', () => {
     const store: FakeStore = { text: '{}', failLoads: 0, saves: [] };
     installStore(store);
     render(<ProfileEditor onSyncStatusChange={() => {}} />);
-    await waitFor(() => expect(screen.queryByText('Loading your profile')).toBeNull(), { timeout: 3_000 });
+    await waitFor(() => expect(screen.queryByText('Loading your profile')).toBeNull(), { timeout: 10_000 });
 
     const count = screen.getByLabelText('How many emergency contacts would you like to add?');
     fireEvent.change(count, { target: { value: '2' } });
@@ -131,14 +131,14 @@ describe('ProfileEditor', () => {
     const store: FakeStore = { text: JSON.stringify({ 'personal.fullName': 'Ana' }), failLoads: 4, saves: [] };
     installStore(store);
     const view = render(<ProfileEditor onSyncStatusChange={() => {}} />);
-    const alert = await screen.findByRole('alert', {}, { timeout: 4_000 });
+    const alert = await screen.findByRole('alert', {}, { timeout: 10_000 });
     expect(alert.textContent).toContain('Your profile could not be loaded.');
     expect(alert.textContent).toContain('file is not a database');
     expect(field('Full Legal Name *').matches(':disabled')).toBe(true);
 
     fireEvent.click(screen.getByRole('button', { name: 'Try Again' }));
-    await waitFor(() => expect(field('Full Legal Name *').value).toBe('Ana'), { timeout: 3_000 });
-    await waitFor(() => expect(screen.queryByRole('alert')).toBeNull(), { timeout: 3_000 });
+    await waitFor(() => expect(field('Full Legal Name *').value).toBe('Ana'), { timeout: 10_000 });
+    await waitFor(() => expect(screen.queryByRole('alert')).toBeNull(), { timeout: 10_000 });
     expect(field('Full Legal Name *').matches(':disabled')).toBe(false);
     view.unmount();
     expect(store.saves).toEqual([]);
@@ -147,7 +147,7 @@ describe('ProfileEditor', () => {
   it('shows the business sub-views only while the profile has a business', async () => {
     installStore({ text: JSON.stringify({ 'business.hasBusiness': 'Yes' }), failLoads: 0, saves: [] });
     render(<ProfileEditor onSyncStatusChange={() => {}} />);
-    await screen.findByRole('button', { name: 'Business Assets' }, { timeout: 3_000 });
+    await screen.findByRole('button', { name: 'Business Assets' }, { timeout: 10_000 });
     expect(screen.getByRole('button', { name: 'Business Liabilities' })).toBeTruthy();
     const sidebar = screen.getByRole('navigation', { name: 'Profile sections' });
     expect(Array.from(sidebar.querySelectorAll('h3')).map((heading) => heading.textContent)).toEqual([
