@@ -2,7 +2,8 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetInitializeAppForTests } from '@/lib/native/bridge';
 import type { ShellGlobal } from '@/lib/native/shell';
-import { ProfileEditor } from './ProfileEditor';
+import { ProfileDataProvider } from '@/features/profile-data/ProfileDataProvider';
+import { ProfileEditor, type EditorStatus } from './ProfileEditor';
 import { TOUR_COMPLETED_KEY } from './tour/tourSteps';
 
 // The editor against a fake shell whose store holds one profile text, with
@@ -33,6 +34,15 @@ function installStore(store: FakeStore) {
   });
   window.__QUILLORY__ = { invoke } as unknown as ShellGlobal;
   return invoke;
+}
+
+/** The editor as the root layout holds it, inside the statement entries' context. */
+function renderEditor(onSyncStatusChange: (status: EditorStatus) => void = () => {}) {
+  return render(
+    <ProfileDataProvider>
+      <ProfileEditor onSyncStatusChange={onSyncStatusChange} />
+    </ProfileDataProvider>,
+  );
 }
 
 const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
@@ -68,7 +78,7 @@ describe('ProfileEditor', () => {
     const store: FakeStore = { text: JSON.stringify(stored), failLoads: 0, saves: [] };
     const invoke = installStore(store);
     const status = vi.fn();
-    const view = render(<ProfileEditor onSyncStatusChange={status} />);
+    const view = renderEditor(status);
 
     await waitFor(() => expect(screen.queryByText('Loading your profile')).toBeNull(), { timeout: 10_000 });
     expect(field('Full Legal Name *').value).toBe('Ana Tester');
@@ -110,7 +120,7 @@ describe('ProfileEditor', () => {
   it('drops the fields of list items beyond a lowered count at the next save', async () => {
     const store: FakeStore = { text: '{}', failLoads: 0, saves: [] };
     installStore(store);
-    render(<ProfileEditor onSyncStatusChange={() => {}} />);
+    renderEditor();
     await waitFor(() => expect(screen.queryByText('Loading your profile')).toBeNull(), { timeout: 10_000 });
 
     const count = screen.getByLabelText('How many emergency contacts would you like to add?');
@@ -128,14 +138,16 @@ describe('ProfileEditor', () => {
   });
 
   it('says when the profile cannot be loaded, saves nothing over it, and loads it on retry', async () => {
-    const store: FakeStore = { text: JSON.stringify({ 'personal.fullName': 'Ana' }), failLoads: 4, saves: [] };
+    // Every read fails until the retry (the assets panel reads once on its own as well).
+    const store: FakeStore = { text: JSON.stringify({ 'personal.fullName': 'Ana' }), failLoads: Infinity, saves: [] };
     installStore(store);
-    const view = render(<ProfileEditor onSyncStatusChange={() => {}} />);
+    const view = renderEditor();
     const alert = await screen.findByRole('alert', {}, { timeout: 10_000 });
     expect(alert.textContent).toContain('Your profile could not be loaded.');
     expect(alert.textContent).toContain('file is not a database');
     expect(field('Full Legal Name *').matches(':disabled')).toBe(true);
 
+    store.failLoads = 0;
     fireEvent.click(screen.getByRole('button', { name: 'Try Again' }));
     await waitFor(() => expect(field('Full Legal Name *').value).toBe('Ana'), { timeout: 10_000 });
     await waitFor(() => expect(screen.queryByRole('alert')).toBeNull(), { timeout: 10_000 });
@@ -146,7 +158,7 @@ describe('ProfileEditor', () => {
 
   it('shows the business sub-views only while the profile has a business', async () => {
     installStore({ text: JSON.stringify({ 'business.hasBusiness': 'Yes' }), failLoads: 0, saves: [] });
-    render(<ProfileEditor onSyncStatusChange={() => {}} />);
+    renderEditor();
     await screen.findByRole('button', { name: 'Business Assets' }, { timeout: 10_000 });
     expect(screen.getByRole('button', { name: 'Business Liabilities' })).toBeTruthy();
     const sidebar = screen.getByRole('navigation', { name: 'Profile sections' });

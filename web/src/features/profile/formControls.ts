@@ -9,6 +9,12 @@ export type Profile = Record<string, unknown>;
 export const AUTO_KEY_PREFIX = '__auto__';
 export const FIELD_KEY_ATTRIBUTE = 'data-field-key';
 export const FIELD_LABEL_ATTRIBUTE = 'data-field-label';
+/**
+ * Marks an element whose controls take their values from their panel alone
+ * (a panel that reads stored items under other indices): the editor's
+ * writes of loaded values pass them by.
+ */
+export const SELF_HYDRATED_ATTRIBUTE = 'data-self-hydrated';
 
 const SKIPPED_INPUT_TYPES = new Set(['file', 'button', 'submit', 'reset']);
 
@@ -135,11 +141,12 @@ function radioGroup(container: ParentNode, name: string): HTMLInputElement[] {
 /**
  * Writes one stored value into a control, as an edit would, and fires the
  * bubbling input and change events so that the panel follows (counts and
- * answers update). A control that has the focus is left alone. Answers
- * whether a value was written.
+ * answers update). A control that has the focus is left alone, and so is
+ * one inside a self-hydrated element. Answers whether a value was written.
  */
 export function writeControlValue(container: ParentNode, control: FormControl, value: unknown): boolean {
   if (control.ownerDocument.activeElement === control) return false;
+  if (control.closest(`[${SELF_HYDRATED_ATTRIBUTE}]`)) return false;
   const type = inputType(control);
   if (type === 'checkbox') {
     setNativeChecked(control as HTMLInputElement, Boolean(value));
