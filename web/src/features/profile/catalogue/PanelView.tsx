@@ -1,5 +1,5 @@
 // The generic components that render a catalogue panel from its data.
-import { useRef } from 'react';
+import { memo, useRef } from 'react';
 import { EditorSnapshotProvider } from '../EditorSnapshot';
 import { isShown } from './answers';
 import { ControlView, UploadView, type Scope } from './controls';
@@ -72,8 +72,12 @@ function PanelRadioResync({ prefix }: { prefix: string }) {
   return <RadioResync prefix={prefix} answers={answers} />;
 }
 
-/** A catalogue panel: its heading, its text and its elements. */
-export function PanelView({ spec }: { spec: PanelSpec }) {
+/**
+ * A catalogue panel: its heading, its text and its elements. It renders
+ * again only when its own state or the editor's snapshot changes, not with
+ * the editor around it (the save status, the last saved time).
+ */
+export const PanelView = memo(function PanelView({ spec }: { spec: PanelSpec }) {
   const snapshot = usePanelSnapshot(spec);
   const panelRef = useRef<HTMLDivElement | null>(null);
   const selfHydrated = spec.source === 'mount-read';
@@ -96,4 +100,4 @@ export function PanelView({ spec }: { spec: PanelSpec }) {
       </SelfHydratedPanelContext.Provider>
     </EditorSnapshotProvider>
   );
-}
+});

@@ -101,3 +101,31 @@ export function rebuiltLength(
   if (highest >= 0) return highest + 1;
   return rebuild.none === 'clear' ? 0 : null;
 }
+
+/**
+ * The items of a list that hold any value, in index order, each as the text
+ * of its fields' values: what two states of a list must agree on to show
+ * the same things (empty items aside).
+ */
+export function filledItems(
+  values: Readonly<Record<string, unknown>>,
+  path: string,
+  fields: readonly string[],
+  limit: number,
+): string[] {
+  const prefix = `${path}.`;
+  const wanted = new Set(fields);
+  const items = new Map<number, Record<string, string>>();
+  for (const [key, value] of Object.entries(values)) {
+    if (!key.startsWith(prefix)) continue;
+    const rest = key.slice(prefix.length);
+    const dot = rest.indexOf('.');
+    if (dot <= 0 || !/^\d+$/.test(rest.slice(0, dot)) || !wanted.has(rest.slice(dot + 1))) continue;
+    const index = Number(rest.slice(0, dot));
+    if (index >= limit || value === null || value === undefined || value === '') continue;
+    items.set(index, { ...items.get(index), [rest.slice(dot + 1)]: String(value) });
+  }
+  return [...items.entries()]
+    .sort(([a], [b]) => a - b)
+    .map(([, item]) => JSON.stringify(fields.map((field) => item[field] ?? '')));
+}

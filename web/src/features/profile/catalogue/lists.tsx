@@ -8,7 +8,8 @@ import { Label } from '@/components/ui/input';
 import { cn } from '@/lib/utils';
 import { useEditorEvents, useEditorSnapshot } from '../EditorSnapshot';
 import { parseCount } from '../parseCount';
-import { countChoices, isShown, itemFieldKeys, rebuiltLength, scopedKey, textFor } from './answers';
+import { collectProfile } from '../formControls';
+import { countChoices, filledItems, isShown, itemFieldKeys, rebuiltLength, scopedKey, textFor } from './answers';
 import { SELECT_CLASS, type Scope } from './controls';
 import { SELF_HYDRATED_ATTRIBUTE } from './panelSource';
 import { SeedFromSnapshotContext, useAnswer, useEditEvents, usePanelAnswers } from './panelState';
@@ -278,9 +279,12 @@ export function CollectedListView({
   const latest = useRef({ path, scope: scope.scope });
   latest.current = { path, scope: scope.scope };
   const mounted = useRef(false);
+  const container = useRef<HTMLDivElement | null>(null);
 
   // Rebuilt whenever the snapshot changes; a list that appeared in an item
-  // a person added starts as it is.
+  // a person added starts as it is. A snapshot whose filled items the list
+  // already shows (the profile the editor has just saved from it) leaves it
+  // as it is, so that an item added a moment ago and still empty stays.
   useEffect(() => {
     const first = !mounted.current;
     mounted.current = true;
@@ -288,7 +292,13 @@ export function CollectedListView({
     const { path: current, scope: itemScope } = latest.current;
     const hiddenInSnapshot = spec.clearWhenHidden && !isShown(spec.when, snapshot as Record<string, string>, itemScope);
     const length = hiddenInSnapshot ? 0 : rebuiltLength(snapshot, current, spec.rebuild, fields);
-    if (length !== null) dispatch({ type: 'rebuild', length, regenerate: selfHydrated });
+    if (length === null) return;
+    if (!hiddenInSnapshot && container.current) {
+      const shownItems = filledItems(collectProfile(container.current), current, fields, spec.rebuild.limit);
+      const storedItems = filledItems(snapshot, current, fields, spec.rebuild.limit);
+      if (shownItems.length === storedItems.length && shownItems.every((item, index) => item === storedItems[index])) return;
+    }
+    dispatch({ type: 'rebuild', length, regenerate: selfHydrated });
     // Only a new snapshot rebuilds; a new path (the enclosing item moved) does not.
   }, [snapshot]);
 
@@ -313,7 +323,11 @@ export function CollectedListView({
   };
 
   return (
-    <div className="flex flex-col gap-4 md:col-span-2" {...(spec.rebuild.selfHydrated ? { [SELF_HYDRATED_ATTRIBUTE]: '' } : {})}>
+    <div
+      ref={container}
+      className="flex flex-col gap-4 md:col-span-2"
+      {...(spec.rebuild.selfHydrated ? { [SELF_HYDRATED_ATTRIBUTE]: '' } : {})}
+    >
       {spec.heading && (
         <div className="flex flex-wrap items-center justify-between gap-2">
           <h4 className="font-medium">{spec.heading}</h4>
