@@ -4,7 +4,7 @@ import { writeControlValue } from '../formControls';
 import { ASSETS_PANEL } from './assets';
 import { ASSETS_FIELDS } from './testing/fieldTables';
 import { runCase, type PanelCase } from './testing/panelCases';
-import { againstTable, countListRows, listRows, publishedEntries } from './testing/walkSpec';
+import { againstTable, countListRows, listRows, publishedEntries } from './testing/walkPanel';
 
 afterEach(() => {
   cleanup();

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { DIGITAL_ACCOUNTS_PANEL } from './digitalAccounts';
 import { DIGITAL_ACCOUNTS_FIELDS } from './testing/fieldTables';
 import { runCase, type PanelCase } from './testing/panelCases';
-import { againstTable, countListRows, listRows } from './testing/walkSpec';
+import { againstTable, countListRows, listRows } from './testing/walkPanel';
 
 afterEach(cleanup);
 

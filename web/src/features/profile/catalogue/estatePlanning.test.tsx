@@ -4,7 +4,7 @@ import { writeControlValue } from '../formControls';
 import { ESTATE_PLANNING_PANEL } from './estatePlanning';
 import { ESTATE_PLANNING_FIELDS } from './testing/fieldTables';
 import { runCase, type PanelCase } from './testing/panelCases';
-import { againstTable, listRows } from './testing/walkSpec';
+import { againstTable, listRows } from './testing/walkPanel';
 
 afterEach(cleanup);
 

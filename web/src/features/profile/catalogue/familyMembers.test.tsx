@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { FAMILY_MEMBERS_PANEL } from './familyMembers';
 import { FAMILY_MEMBERS_FIELDS } from './testing/fieldTables';
 import { runCase, type PanelCase } from './testing/panelCases';
-import { againstTable, listRows } from './testing/walkSpec';
+import { againstTable, listRows } from './testing/walkPanel';
 
 afterEach(cleanup);
 

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { LOANS_PANEL } from './loans';
 import { LOANS_FIELDS } from './testing/fieldTables';
 import { runCase, type PanelCase } from './testing/panelCases';
-import { againstTable, countListRows, listRows, publishedEntries } from './testing/walkSpec';
+import { againstTable, countListRows, listRows, publishedEntries } from './testing/walkPanel';
 
 afterEach(cleanup);
 

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { PERSONAL_INFO_PANEL } from './personalInfo';
 import { PERSONAL_INFO_FIELDS } from './testing/fieldTables';
 import { runCase, type PanelCase } from './testing/panelCases';
-import { againstTable, fieldRows, listRows } from './testing/walkSpec';
+import { againstTable, fieldRows, listRows } from './testing/walkPanel';
 
 afterEach(cleanup);
 

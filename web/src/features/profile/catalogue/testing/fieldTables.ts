@@ -4,8 +4,8 @@
 // the conditions that show it (key=value|value), placeholder and help.
 // SAMPLE stands for a sample name, address or company (any text);
 // BY_ANSWER for a placeholder that follows an answer (tested apart).
-import type { FieldRow } from './walkSpec';
-import { BY_ANSWER, SAMPLE } from './walkSpec';
+import type { FieldRow } from './walkPanel';
+import { BY_ANSWER, SAMPLE } from './walkPanel';
 
 export const PERSONAL_INFO_FIELDS: readonly FieldRow[] = [
   { key: "personal.fullName", label: "Full Legal Name *", kind: 'text', placeholder: SAMPLE },

@@ -6,7 +6,7 @@ import { expect } from 'vitest';
 import type { ShellGlobal } from '@/lib/native/shell';
 import { collectProfile, type FormControl } from '../../formControls';
 import type { PanelSpec } from '../types';
-import { renderPanel, type RenderedPanel } from './walkSpec';
+import { renderPanel, type RenderedPanel } from './walkPanel';
 
 export interface PanelHarness extends RenderedPanel {
   /** The control named by the key. */
