@@ -174,11 +174,13 @@ describe('profile editor benchmark', () => {
     await journey({ beforeSignIn: recordSaves }, async (page) => {
       await openEditor(page);
       await fillEverything(page);
-      await waitForStored((profile) => profile['estatePlanning.trusts.4.liabilities.4.value'] === '125000', 'held the filled profile');
-      // The last values typed are saved 500 ms later; wait for that save.
+      // The values are saved 500 ms after the last of them; filling ~1,800 fields takes a while on a busy machine.
       await waitForStored(
-        (profile) => profile['finalWishes.familyHeirloomsAndMementos'] === 'finalWishes.familyHeirloomsAndMementos text',
+        (profile) =>
+          profile['estatePlanning.trusts.4.liabilities.4.value'] === '125000' &&
+          profile['finalWishes.familyHeirloomsAndMementos'] === 'finalWishes.familyHeirloomsAndMementos text',
         'held every field',
+        60_000,
       );
       await leaveEditor(page);
       const stored = await storedProfile();

@@ -24,8 +24,9 @@ export async function storeText(text) {
 }
 
 /** Waits until the stored profile satisfies the predicate (the autosave runs 500 ms after an edit). */
-export async function waitForStored(predicate, what) {
-  for (let i = 0; i < 100; i += 1) {
+export async function waitForStored(predicate, what, timeoutMs = 10_000) {
+  const until = Date.now() + timeoutMs;
+  while (Date.now() < until) {
     if (predicate(await storedProfile())) return;
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
