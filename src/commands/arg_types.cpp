@@ -17,7 +17,7 @@ std::expected<Record, std::string> convert_record(RawValue value, std::string_vi
   std::vector<RawValue> elements;
   const char first = value.text.empty() ? '\0' : value.text.front();
   if (first == '{') {
-    object = ArgsObject::parse_trusted(value);
+    object = ArgsObject::nested(value);
   } else if (first == '[') {
     auto parsed = array_elements(value);
     if (!parsed) return std::unexpected(parsed.error());

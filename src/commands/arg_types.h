@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "commands/json_args.h"
+#include "util/shared_bytes.h"
 
 namespace quillory::commands {
 
 // The single `args` argument of save_upload.
 struct SaveUploadArgs {
-  std::vector<std::uint8_t> file_bytes;
+  util::SharedBytes file_bytes;
   std::string file_name;
   std::string kind;
   std::optional<std::string> mime;
@@ -61,9 +62,9 @@ struct TextArray : Spec<std::vector<std::string>, false> {
   static constexpr std::string_view expects = "an array of strings";
   static std::expected<std::vector<std::string>, std::string> convert(RawValue v);
 };
-struct Bytes : Spec<std::vector<std::uint8_t>, false> {
+struct Bytes : Spec<util::SharedBytes, false> {
   static constexpr std::string_view expects = "an array of bytes";
-  static std::expected<std::vector<std::uint8_t>, std::string> convert(RawValue v) { return to_bytes(v); }
+  static std::expected<util::SharedBytes, std::string> convert(RawValue v) { return to_bytes(v); }
 };
 struct Upload : Spec<SaveUploadArgs, false> {
   static constexpr std::string_view expects = "SaveUploadArgs";

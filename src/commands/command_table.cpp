@@ -44,7 +44,7 @@ std::vector<Command> build_table() {
       sync("move_file_cmd", move_file_cmd, I64{{"fileId"}}, OptI64{{"folderId"}}),
       sync("delete_file_cmd", delete_file_cmd, I64{{"fileId"}}),
       sync("update_file_metadata_cmd", update_file_metadata_cmd, I64{{"fileId"}}, Text{{"metadata"}}),
-      sync("read_file_bytes_cmd", read_file_bytes_cmd, I64{{"fileId"}}),
+      make_bytes_command("read_file_bytes_cmd", K::Sync, read_file_bytes_cmd, I64{{"fileId"}}),
       sync("open_file_in_system_cmd", open_file_in_system_cmd, I64{{"fileId"}}),
       sync("set_folder_shares_cmd", set_folder_shares_cmd, I64{{"folderId"}}, Shares{{"shares"}}),
       sync("list_folder_shares_cmd", list_folder_shares_cmd, I64{{"folderId"}}),

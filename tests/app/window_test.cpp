@@ -446,6 +446,66 @@ TEST_F(WindowTest, OpensMainWithTheStoredPageAndAnInterfaceObjectThatAnswers) {
   EXPECT_EQ(read_file(opened_log), "https://quillory.example/help\nhttps://quillory.example/blank\n");
 }
 
+// Bytes cross between the page and the program without JSON: a Uint8Array
+// and the same bytes as a JSON array of numbers store the same file, which
+// reads back as a Uint8Array; the argument rules are the same on both paths,
+// and frames other than the program's own pages have no way in.
+TEST_F(WindowTest, BytesCrossWithoutJsonAndFollowTheSameRules) {
+  Program p = start_loaded();
+  const ordered_json result = p.eval(R"(
+    const q = window.__QUILLORY__;
+    // Creates the data folders (and fails until the identity key exists).
+    await q.invoke("initialize_app").catch(() => null);
+    await q.invoke("load_profile_data");
+    const bytes = new Uint8Array(300000);
+    for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 131 + (i >> 8)) & 255;
+    const upload = (fileBytes, fileName) =>
+      q.invoke("save_upload", { args: { fileBytes, fileName, kind: "document", mime: "application/pdf", folderId: null } });
+    const raw = await upload(bytes, "raw.pdf");
+    const json = await upload(Array.from(bytes), "json.pdf");
+    const rawBack = await q.invoke("read_file_bytes_cmd", { fileId: raw.id }, { bytes: true });
+    const jsonBack = await q.invoke("read_file_bytes_cmd", { fileId: json.id }, { bytes: true });
+    const base64 = await q.invoke("read_file_bytes_cmd", { fileId: raw.id });
+    const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+    const outcome = async (promise) => {
+      try { await promise; return "accepted"; } catch (e) { return typeof e === "string" ? e : "not a bare string"; }
+    };
+    const frame = document.createElement("iframe");
+    document.body.appendChild(frame);
+    const frameReach = typeof frame.contentWindow.__quilloryPageChannel + "/" + typeof frame.contentWindow.__QUILLORY__;
+    frame.remove();
+    return {
+      channel: q.binaryChannel,
+      hidden: typeof window.__quilloryPageChannel,
+      frameReach,
+      sizes: [raw.size, json.size],
+      rawBack: rawBack instanceof Uint8Array && same(rawBack, bytes),
+      jsonBack: jsonBack instanceof Uint8Array && same(jsonBack, bytes),
+      base64: base64 === btoa(Array.from(bytes, (b) => String.fromCharCode(b)).join("")),
+      base64Length: base64.length,
+      above255: await outcome(q.invoke("save_upload", { args: { fileBytes: new Uint16Array([1, 256]), fileName: "x", kind: "document" } })),
+      missingName: await outcome(q.invoke("save_upload", { args: { fileBytes: bytes, kind: "document" } })),
+      bytesAsName: await outcome(q.invoke("save_upload", { args: { fileBytes: bytes, fileName: bytes, kind: "document" } })),
+      noByteAnswer: await outcome(q.invoke("list_files_cmd", {}, { bytes: true })),
+      files: (await q.invoke("list_files_cmd", {})).length,
+    };
+  )");
+  EXPECT_EQ(result["channel"], true);
+  EXPECT_EQ(result["hidden"], "undefined") << "pages reach the channel only through invoke";
+  EXPECT_EQ(result["frameReach"], "undefined/undefined") << "a frame not of the program's pages gets neither";
+  EXPECT_EQ(result["sizes"], ordered_json::array({300000, 300000}));
+  EXPECT_EQ(result["rawBack"], true);
+  EXPECT_EQ(result["jsonBack"], true);
+  EXPECT_EQ(result["base64"], true) << "the JSON answer stays base64 text";
+  EXPECT_EQ(result["base64Length"], 400000);
+  const std::string prefix = "invalid args `args` for command `save_upload`: field ";
+  EXPECT_EQ(result["above255"], prefix + "fileBytes: expected a byte (0 to 255), found 256");
+  EXPECT_EQ(result["missingName"], prefix + "fileName: missing required key fileName");
+  EXPECT_EQ(result["bytesAsName"], prefix + "fileName: expected a string, found an object");
+  EXPECT_EQ(result["noByteAnswer"], "command `list_files_cmd` does not answer raw bytes");
+  EXPECT_EQ(result["files"], 2) << "nothing refused was stored";
+}
+
 TEST_F(WindowTest, SecondLaunchRelaysItsLinkToTheFirstAndExits) {
   Program first = start_loaded();
   // The record survives the stored pages' own reaction to the link (a sign-in

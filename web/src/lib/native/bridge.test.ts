@@ -28,7 +28,7 @@ afterEach(() => {
 describe('bridge wrappers outside the app window', () => {
   it('answer neutral values and call nothing', async () => {
     expect(await listFiles()).toEqual([]);
-    expect(await readFileBytes(1)).toBe('');
+    expect(await readFileBytes(1)).toEqual(new Uint8Array(0));
     expect(await getPublicKey()).toBeNull();
     expect(await saveProfileData({ a: 1 })).toBeUndefined();
     await expect(getInvoke()('get_public_key')).rejects.toThrow(/not available/);
@@ -54,13 +54,19 @@ describe('bridge wrappers in the app window', () => {
     await expect(listFiles()).rejects.toThrow();
   });
 
-  it('send an upload as bytes with a null type when the file has none', async () => {
+  it('send an upload as raw bytes with a null type when the file has none', async () => {
     const invoke = installShell(vi.fn(async () => ({ id: 9 })));
     const result = await saveUpload(new File([new Uint8Array([0, 255, 7])], 'x.bin'), undefined, 4);
     expect(result).toBeUndefined();
     expect(invoke).toHaveBeenCalledWith('save_upload', {
-      args: { fileBytes: [0, 255, 7], fileName: 'x.bin', kind: 'document', mime: null, folderId: 4 },
+      args: { fileBytes: new Uint8Array([0, 255, 7]), fileName: 'x.bin', kind: 'document', mime: null, folderId: 4 },
     });
+  });
+
+  it('ask for a stored file as raw bytes', async () => {
+    const invoke = installShell(vi.fn(async () => new Uint8Array([5, 6])));
+    expect(await readFileBytes(3)).toEqual(new Uint8Array([5, 6]));
+    expect(invoke).toHaveBeenCalledWith('read_file_bytes_cmd', { fileId: 3 }, { bytes: true });
   });
 
   it.each([

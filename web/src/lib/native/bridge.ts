@@ -153,10 +153,11 @@ export async function ensureCategoryFolder(category: string, defaultName: string
 
 export async function saveUpload(file: File, kind = 'document', folderId: number | string | null = null): Promise<void> {
   if (!isAppWindow()) return;
+  // The bytes cross to the program as they are, without JSON.
   const bytes = new Uint8Array(await file.arrayBuffer());
   await invoke('save_upload', {
     args: {
-      fileBytes: Array.from(bytes),
+      fileBytes: bytes,
       fileName: file.name,
       kind,
       mime: file.type ? file.type : null,
@@ -175,9 +176,10 @@ export async function listFiles(folderId: number | string | null = null, limit =
   });
 }
 
-export async function readFileBytes(fileId: number | string): Promise<string> {
-  if (!isAppWindow()) return '';
-  return invoke<string>('read_file_bytes_cmd', { fileId });
+/** The decrypted bytes of a stored file; an empty array outside the app window. */
+export async function readFileBytes(fileId: number | string): Promise<Uint8Array> {
+  if (!isAppWindow()) return new Uint8Array(0);
+  return (await shellInvoke('read_file_bytes_cmd', { fileId }, { bytes: true })) as Uint8Array;
 }
 
 export async function openFileInSystem(fileId: number | string): Promise<void> {

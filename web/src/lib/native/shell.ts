@@ -28,9 +28,14 @@ export interface ShellUpdate {
   close(): Promise<void>;
 }
 
+/** How a command's answer should come: `bytes` asks for raw bytes (a Uint8Array). */
+export interface InvokeOptions {
+  bytes?: boolean;
+}
+
 /** The global interface object, window.__QUILLORY__. */
 export interface ShellGlobal {
-  invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
+  invoke(command: string, args?: Record<string, unknown>, options?: InvokeOptions): Promise<unknown>;
   event: {
     listen<T>(event: string, handler: (event: ShellEvent<T>) => void): Promise<() => Promise<void>>;
     unlisten(event: string, id: number): Promise<void>;
@@ -73,8 +78,13 @@ function requireShell(): ShellGlobal {
   return shell;
 }
 
-export function shellInvoke(command: string, args: Record<string, unknown>): Promise<unknown> {
-  return requireShell().invoke(command, args);
+/**
+ * Calls a command. A Uint8Array or ArrayBuffer in `args` crosses as raw
+ * bytes (no JSON); with `{ bytes: true }` a command that answers bytes
+ * resolves with a Uint8Array.
+ */
+export function shellInvoke(command: string, args: Record<string, unknown>, options?: InvokeOptions): Promise<unknown> {
+  return options ? requireShell().invoke(command, args, options) : requireShell().invoke(command, args);
 }
 
 /** Listens to a shell event; the answer stops listening. */
