@@ -14,6 +14,7 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +33,8 @@ enum class CommandKind { Sync, Async };
 struct Command {
   std::string_view name;
   CommandKind kind;
+  // The arguments in parsing order, as the printed table shows them.
+  std::vector<ArgInfo> args;
   // Parses the arguments and runs the body.
   std::function<Reply(CommandContext&, const ArgsObject&)> run;
   // Parses the arguments only: the error run() would answer, or nothing.
@@ -87,7 +90,7 @@ Command make_command(std::string_view name, CommandKind kind, Body body, Specs..
       if (!parsed) return std::unexpected(parsed.error());
       return {};
     };
-    return Command{name, kind, std::move(run), std::move(check)};
+    return Command{name, kind, {describe_arg(specs)...}, std::move(run), std::move(check)};
   }
 }
 

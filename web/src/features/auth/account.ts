@@ -2,8 +2,7 @@
 import { api as defaultApi, type CloudApi } from '@/lib/api/api';
 import type { ApiUser } from '@/lib/api/client';
 import { errorText } from '@/lib/errors';
-import { getPublicKey, initializeApp } from '@/lib/native/bridge';
-import { isAppWindow } from '@/lib/native/shell';
+import { getPublicKey, initializeApp, isAppWindow } from '@/lib/native/bridge';
 import { bytesToBase64, getOrCreateRsaKeyPair, getRsaPublicKey } from '@/lib/native/webCrypto';
 import { SERVICE_BASE_URL } from '@/config';
 

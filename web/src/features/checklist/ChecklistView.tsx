@@ -1,6 +1,5 @@
 import { ViewFrame } from '@/components/ViewFrame';
-import type { Navigate } from '@/features/shell/views';
 
-export function ChecklistView(_props: { navigate: Navigate }) {
+export function ChecklistView(_props: { navigate(view: string): void }) {
   return <ViewFrame title="Checklist" description="Track your progress through important tasks" />;
 }

@@ -1,9 +1,8 @@
 import { ViewFrame } from '@/components/ViewFrame';
 import type { ApiUser } from '@/lib/api/client';
-import type { Navigate } from '@/features/shell/views';
 
 export interface DashboardViewProps {
-  navigate: Navigate;
+  navigate(view: string): void;
   user: ApiUser | null;
 }
 

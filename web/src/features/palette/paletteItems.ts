@@ -1,6 +1,5 @@
 // The searchable items of the command palette: pages, profile tabs and
 // sections, the loaded documents and the setting toggles.
-import { PRODUCT_NAME } from '@/config';
 import type { SavedFile } from '@/lib/native/bridge';
 import { formatFileSize } from './sizeText';
 
@@ -22,17 +21,15 @@ export interface PaletteItem {
 
 type Row = [id: string, title: string, description: string, keywords: string[], view: string];
 
-const PAGES: Row[] = [
-  ['dashboard', 'Dashboard', `Overview of your ${PRODUCT_NAME.toLowerCase()}`, ['home', 'overview', 'main'], 'dashboard'],
-  ['checklist', 'Checklist', 'Track your progress through important tasks', ['tasks', 'todo', 'progress'], 'checklist'],
-  ['documents', 'Documents', 'View and manage your uploaded documents', ['files', 'uploads', 'pdf', 'images', 'photos', 'scans'], 'documents'],
-  ['information-profile', 'Information Profile', 'Your comprehensive personal information', ['profile', 'personal', 'info', 'details'], 'information-profile'],
-  ['assets-liabilities', 'Assets & Liabilities', 'Financial snapshot and net worth statement', ['finance', 'money', 'wealth', 'net worth', 'financial'], 'statement-of-assets'],
-  ['sharing-access', 'Sharing & Access', 'Manage who can access your information', ['share', 'permissions', 'access', 'collaborate'], 'sharing-access'],
-  ['activity-history', 'Activity History', 'View your recent activity and changes', ['history', 'log', 'activity', 'recent', 'timeline'], 'activity-history'],
-  // The security settings live in the settings view.
-  ['security', 'Security', 'Manage your security settings', ['password', 'auth', 'protection', 'authentication'], 'settings'],
-];
+/** A page of the palette: one row per view of the home shell, from the shell's table of views. */
+export interface PageRow {
+  id: string;
+  title: string;
+  description: string;
+  keywords: readonly string[];
+  /** The view the item selects. */
+  view: string;
+}
 
 const PROFILE_TABS: Row[] = [
   ['profile-personal-info', 'Personal Info', 'Basic personal details and contact information', ['name', 'address', 'contact', 'phone', 'email', 'birthday', 'age'], 'information-profile'],
@@ -98,10 +95,10 @@ export function fileItem(file: SavedFile): PaletteItem {
   };
 }
 
-/** Every item, in the palette's order. */
-export function buildPaletteItems(files: readonly SavedFile[]): PaletteItem[] {
+/** Every item, in the palette's order: the pages, the profile's tabs and sections, the documents, the settings. */
+export function buildPaletteItems(pages: readonly PageRow[], files: readonly SavedFile[]): PaletteItem[] {
   return [
-    ...fromRows(PAGES, 'page'),
+    ...pages.map((page) => ({ ...page, keywords: [...page.keywords], category: 'page' as const })),
     ...fromRows(PROFILE_TABS, 'profile-tab'),
     ...fromRows(PROFILE_SECTIONS, 'profile-section'),
     ...files.map(fileItem),

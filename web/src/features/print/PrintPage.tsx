@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useSearchParams } from 'react-router';
 import { loadProfileData } from '@/lib/native/bridge';
-import { PRINT_READY_MESSAGE } from '@/features/profile/printing/printFrame';
+import { PRINT_READY_MESSAGE } from './readyMessage';
 import { parseSections, sectionRows, sectionTitle } from './printRows';
 
 // A plain A4 document, the same on screen and on paper.

@@ -1,7 +1,8 @@
+// The palette over the home page's own table of views.
 import { describe, expect, it } from 'vitest';
+import { buildPaletteItems, createSearch, groupResults, SCORE_CUT } from '@/features/palette';
 import type { SavedFile } from '@/lib/native/bridge';
-import { createSearch, SCORE_CUT } from './fuzzySearch';
-import { buildPaletteItems, groupResults } from './paletteItems';
+import { HOME_VIEWS, pageRows } from './views';
 
 const files: SavedFile[] = [
   { id: 7, original_name: 'passport-scan.pdf', size: 1536, kind: 'document', mime: 'application/pdf' },
@@ -9,7 +10,21 @@ const files: SavedFile[] = [
 ];
 
 describe('palette items', () => {
-  const items = buildPaletteItems(files);
+  const items = buildPaletteItems(pageRows(HOME_VIEWS), files);
+
+  it('offers one page per view, word for word, each selecting its view', () => {
+    const pages = items.filter((item) => item.category === 'page');
+    expect(pages.map(({ id, title, description, keywords, view }) => [id, title, description, keywords.join(', '), view])).toEqual([
+      ['dashboard', 'Dashboard', 'Overview of your quillory', 'home, overview, main', 'dashboard'],
+      ['checklist', 'Checklist', 'Track your progress through important tasks', 'tasks, todo, progress', 'checklist'],
+      ['documents', 'Documents', 'View and manage your uploaded documents', 'files, uploads, pdf, images, photos, scans', 'documents'],
+      ['information-profile', 'Information Profile', 'Your comprehensive personal information', 'profile, personal, info, details', 'information-profile'],
+      ['assets-liabilities', 'Assets & Liabilities', 'Financial snapshot and net worth statement', 'finance, money, wealth, net worth, financial', 'statement-of-assets'],
+      ['sharing-access', 'Sharing & Access', 'Manage who can access your information', 'share, permissions, access, collaborate', 'sharing-access'],
+      ['activity-history', 'Activity History', 'View your recent activity and changes', 'history, log, activity, recent, timeline', 'activity-history'],
+      ['security', 'Security', 'Manage your security settings', 'password, auth, protection, authentication', 'settings'],
+    ]);
+  });
 
   it('lists pages, tabs, sections, documents and settings in order', () => {
     const counts = items.reduce<Record<string, number>>((acc, i) => ({ ...acc, [i.category]: (acc[i.category] ?? 0) + 1 }), {});
@@ -29,7 +44,7 @@ describe('palette items', () => {
 });
 
 describe('palette search', () => {
-  const items = buildPaletteItems(files);
+  const items = buildPaletteItems(pageRows(HOME_VIEWS), files);
   const search = createSearch(items);
 
   it('answers the first 20 items for an empty query', () => {

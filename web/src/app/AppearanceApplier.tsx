@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { appearanceChanges, applyClassChanges, readStoredSettings } from '@/features/settings/appSettings';
+import { appearanceChanges, applyClassChanges, readStoredSettings } from '@/features/settings';
 
 /** Applies the stored appearance settings to the root element once, when the layout mounts. */
 export function AppearanceApplier() {

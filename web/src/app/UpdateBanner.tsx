@@ -2,7 +2,8 @@ import { Download, X } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { Button } from '@/components/ui/button';
 import { errorText } from '@/lib/errors';
-import { checkForUpdate, isAppWindow, type ShellUpdate } from '@/lib/native/shell';
+import { isAppWindow } from '@/lib/native/bridge';
+import { checkForUpdate, type ShellUpdate } from '@/lib/native/shell';
 
 /** Offers an update from the update feed, once per page load. */
 export function UpdateBanner() {

@@ -1,15 +1,18 @@
 import { Outlet } from 'react-router';
 import { Toaster } from 'sonner';
 import { TooltipProvider } from '@/components/ui/tooltip';
-import { AuthProvider } from '@/features/auth/AuthProvider';
-import { DeepLinkHandler } from '@/features/auth/DeepLinkHandler';
-import { ProfileDataProvider } from '@/features/profile-data/ProfileDataProvider';
+import { AuthProvider, DeepLinkHandler } from '@/features/auth';
+import { ProfileDataProvider } from '@/features/profile-data';
+import { ThemeProvider } from '@/features/theme';
 import { AppearanceApplier } from './AppearanceApplier';
-import { ThemeProvider } from './ThemeProvider';
 import { UpdateBanner } from './UpdateBanner';
 
-/** Wraps every page. */
-export function RootLayout() {
+/**
+ * Wraps every page but the print page: the theme, the sign-in context (with
+ * its account check), the statement entries, the toasts, the update banner
+ * and the deep-link handler.
+ */
+export default function RootLayout() {
   return (
     <ThemeProvider>
       <AuthProvider>

@@ -1,17 +1,4 @@
-import {
-  ChevronsUpDown,
-  FileText,
-  History,
-  LayoutDashboard,
-  ListChecks,
-  LogOut,
-  Search,
-  Settings,
-  Share2,
-  User,
-  Wallet,
-  type LucideIcon,
-} from 'lucide-react';
+import { ChevronsUpDown, LogOut, Search, User, type LucideIcon } from 'lucide-react';
 import { forwardRef, Fragment, useCallback, useEffect, useMemo, useState, type ButtonHTMLAttributes, type ReactNode } from 'react';
 import {
   DropdownMenu,
@@ -23,15 +10,15 @@ import {
 } from '@/components/ui/dropdown-menu';
 import { Separator } from '@/components/ui/separator';
 import { Tooltip } from '@/components/ui/tooltip';
-import { CommandPalette } from '@/features/palette/CommandPalette';
-import { buildPaletteItems } from '@/features/palette/paletteItems';
-import { NotificationsButton } from '@/features/notifications/NotificationsButton';
-import type { NotificationCenter } from '@/features/notifications/notificationCenter';
-import { mergeSettings, readStoredSettings, setCompactMode, writeSettingField } from '@/features/settings/appSettings';
+import { NotificationsButton, type NotificationCenter } from '@/features/notifications';
+import { buildPaletteItems, CommandPalette } from '@/features/palette';
+import { mergeSettings, readStoredSettings, setCompactMode, writeSettingField } from '@/features/settings';
 import type { ApiUser } from '@/lib/api/client';
 import { errorText } from '@/lib/errors';
 import { listFiles, type SavedFile } from '@/lib/native/bridge';
+import { requestKeys, useRequest } from '@/lib/request';
 import { cn } from '@/lib/utils';
+import { pageRows, sidebarEntries, type HomeView } from './views';
 
 /** The sidebar's own defaults for the settings it shows in the palette. */
 export const SIDEBAR_SETTING_DEFAULTS: Record<string, unknown> = {
@@ -50,27 +37,18 @@ export const SIDEBAR_SETTING_DEFAULTS: Record<string, unknown> = {
 
 export const PALETTE_DOCUMENT_LIMIT = 100;
 
-interface Entry {
-  view: string;
-  label: string;
-  icon: LucideIcon;
-}
+const NO_FILES: readonly SavedFile[] = [];
 
-const GROUPS: Entry[][] = [
-  [
-    { view: 'dashboard', label: 'Dashboard', icon: LayoutDashboard },
-    { view: 'checklist', label: 'Checklist', icon: ListChecks },
-  ],
-  [
-    { view: 'documents', label: 'Documents', icon: FileText },
-    { view: 'information-profile', label: 'Information Profile', icon: User },
-    { view: 'statement-of-assets', label: 'Assets & Liabilities', icon: Wallet },
-  ],
-  [
-    { view: 'sharing-access', label: 'Sharing & Access', icon: Share2 },
-    { view: 'activity-history', label: 'Activity History', icon: History },
-  ],
-];
+// The newest documents for the palette: fetched when the sidebar mounts and
+// again after every change of the files; a failure leaves the list empty.
+async function paletteDocuments(): Promise<SavedFile[]> {
+  try {
+    return await listFiles(null, PALETTE_DOCUMENT_LIMIT);
+  } catch (error) {
+    console.warn('Documents for the palette could not be listed:', errorText(error));
+    return [];
+  }
+}
 
 interface SidebarButtonProps extends ButtonHTMLAttributes<HTMLButtonElement> {
   icon: LucideIcon;
@@ -101,6 +79,8 @@ const SidebarButton = forwardRef<HTMLButtonElement, SidebarButtonProps>(
 SidebarButton.displayName = 'SidebarButton';
 
 export interface AppSidebarProps {
+  /** The home page's views, from its table. */
+  views: readonly HomeView[];
   view: string;
   onSelectView(view: string): void;
   user: ApiUser | null;
@@ -108,25 +88,19 @@ export interface AppSidebarProps {
   notificationCenter: NotificationCenter;
 }
 
-export function AppSidebar({ view, onSelectView, user, onSignOut, notificationCenter }: AppSidebarProps) {
+export function AppSidebar({ views, view, onSelectView, user, onSignOut, notificationCenter }: AppSidebarProps) {
   const [expanded, setExpanded] = useState(false);
   const [paletteOpen, setPaletteOpen] = useState(false);
-  const [settings, setSettings] = useState<Record<string, unknown>>(SIDEBAR_SETTING_DEFAULTS);
-  const [files, setFiles] = useState<SavedFile[]>([]);
+  // The sidebar reads the settings record once, when it mounts.
+  const [settings, setSettings] = useState<Record<string, unknown>>(() =>
+    mergeSettings(SIDEBAR_SETTING_DEFAULTS, readStoredSettings()),
+  );
+  const files = useRequest([...requestKeys.files, null, PALETTE_DOCUMENT_LIMIT], paletteDocuments).data ?? NO_FILES;
 
   useEffect(() => {
-    const merged = mergeSettings(SIDEBAR_SETTING_DEFAULTS, readStoredSettings());
-    setSettings(merged);
-    setCompactMode(document.documentElement, merged.compactMode === true);
-    let live = true;
-    listFiles(null, PALETTE_DOCUMENT_LIMIT)
-      .then((found) => {
-        if (live) setFiles(found);
-      })
-      .catch((error) => console.warn('Documents for the palette could not be listed:', errorText(error)));
-    return () => {
-      live = false;
-    };
+    setCompactMode(document.documentElement, settings.compactMode === true);
+    // Applied from the record read at mount; the palette's switch applies later changes itself.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   useEffect(() => {
@@ -140,7 +114,9 @@ export function AppSidebar({ view, onSelectView, user, onSignOut, notificationCe
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
-  const items = useMemo(() => buildPaletteItems(files), [files]);
+  const { groups, bottom } = useMemo(() => sidebarEntries(views), [views]);
+  const pages = useMemo(() => pageRows(views), [views]);
+  const items = useMemo(() => buildPaletteItems(pages, files), [pages, files]);
 
   const onSettingChange = useCallback((key: string, value: boolean) => {
     writeSettingField(key, value);
@@ -153,6 +129,20 @@ export function AppSidebar({ view, onSelectView, user, onSignOut, notificationCe
   const handle = email ? email.split('@')[0] : 'Account';
 
   const withTooltip = (label: string, node: ReactNode) => (expanded ? node : <Tooltip content={label}>{node}</Tooltip>);
+  const viewEntry = (entry: HomeView) => (
+    <Fragment key={entry.id}>
+      {withTooltip(
+        entry.label,
+        <SidebarButton
+          icon={entry.icon}
+          label={entry.label}
+          expanded={expanded}
+          active={view === entry.id}
+          onClick={() => onSelectView(entry.id)}
+        />,
+      )}
+    </Fragment>
+  );
 
   return (
     <>
@@ -174,36 +164,14 @@ export function AppSidebar({ view, onSelectView, user, onSignOut, notificationCe
             {expanded && <span className="truncate">Search</span>}
           </button>
         </Tooltip>
-        {GROUPS.map((group, index) => (
-          <div key={index} className="flex flex-col gap-1">
+        {groups.map((group) => (
+          <div key={group[0].id} className="flex flex-col gap-1">
             <Separator className="my-1" />
-            {group.map((entry) => (
-              <Fragment key={entry.view}>
-                {withTooltip(
-                  entry.label,
-                  <SidebarButton
-                    icon={entry.icon}
-                  label={entry.label}
-                  expanded={expanded}
-                  active={view === entry.view}
-                    onClick={() => onSelectView(entry.view)}
-                  />,
-                )}
-              </Fragment>
-            ))}
+            {group.map(viewEntry)}
           </div>
         ))}
         <div className="mt-auto flex flex-col gap-1">
-          {withTooltip(
-            'Settings',
-            <SidebarButton
-              icon={Settings}
-              label="Settings"
-              expanded={expanded}
-              active={view === 'settings'}
-              onClick={() => onSelectView('settings')}
-            />,
-          )}
+          {bottom.map(viewEntry)}
           <NotificationsButton center={notificationCenter} expanded={expanded} />
           <DropdownMenu>
             <DropdownMenuTrigger asChild>

@@ -1,24 +1,19 @@
 import { Cloud, HardDrive, WifiOff } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { Suspense, useCallback, useEffect, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { QuilloryMark } from '@/components/QuilloryMark';
-import { ActivityHistoryView } from '@/features/activity/ActivityHistoryView';
-import { useAuth } from '@/features/auth/AuthProvider';
-import { ChecklistView } from '@/features/checklist/ChecklistView';
-import { DashboardView } from '@/features/dashboard/DashboardView';
-import { DocumentsView } from '@/features/documents/DocumentsView';
-import { notificationCenter } from '@/features/notifications/store';
-import { ProfileEditor, type EditorStatus } from '@/features/profile/ProfileEditor';
-import { SettingsView } from '@/features/settings/SettingsView';
-import { SharingView } from '@/features/sharing/SharingView';
-import { StatementView } from '@/features/statement/StatementView';
-import { useSyncStatus } from '@/features/sync-status/SyncStatusProvider';
+import { Spinner } from '@/components/ui/spinner';
+import { useAuth } from '@/features/auth';
+import type { NotificationCenter } from '@/features/notifications';
+import type { EditorStatus } from '@/features/profile';
+import { useSyncStatus } from '@/features/sync-status';
 import { secureStore } from '@/lib/api/api';
 import { REFRESH_TOKEN_KEY } from '@/lib/api/client';
-import { isAppWindow, isShellScheme } from '@/lib/native/shell';
+import { isAppWindow } from '@/lib/native/bridge';
+import { isShellScheme } from '@/lib/native/shell';
 import { AppSidebar } from './AppSidebar';
 import { useOnline } from './useOnline';
-import { DEFAULT_VIEW } from './views';
+import { DEFAULT_VIEW, HOME_VIEWS, type HomeView } from './views';
 
 function HeaderStatus() {
   const online = useOnline();
@@ -41,8 +36,22 @@ function HeaderStatus() {
   );
 }
 
+export interface HomeShellProps {
+  /** The views to offer; the page's own table unless a test gives another. */
+  views?: readonly HomeView[];
+  notifications: NotificationCenter;
+}
+
+function ViewSpinner() {
+  return (
+    <div className="flex h-full items-center justify-center">
+      <Spinner className="h-6 w-6" />
+    </div>
+  );
+}
+
 /** The home page's frame: header, sidebar and the chosen view. */
-export function HomeShell() {
+export function HomeShell({ views = HOME_VIEWS, notifications }: HomeShellProps) {
   const { user, loading, refreshUser, logout } = useAuth();
   const navigate = useNavigate();
   const { setSavingLocal, setSyncingCloud, setLastCloudSync } = useSyncStatus();
@@ -85,35 +94,8 @@ export function HomeShell() {
     navigate('/');
   }, [logout, navigate]);
 
-  let body = null;
-  switch (view) {
-    case 'dashboard':
-      body = <DashboardView navigate={setView} user={user} />;
-      break;
-    case 'checklist':
-      body = <ChecklistView navigate={setView} />;
-      break;
-    case 'documents':
-      body = <DocumentsView />;
-      break;
-    case 'information-profile':
-      body = <ProfileEditor onSyncStatusChange={onEditorStatus} />;
-      break;
-    case 'statement-of-assets':
-      body = <StatementView />;
-      break;
-    case 'sharing-access':
-      body = <SharingView />;
-      break;
-    case 'activity-history':
-      body = <ActivityHistoryView />;
-      break;
-    case 'settings':
-      body = <SettingsView />;
-      break;
-    default:
-      body = null;
-  }
+  // A view id that is not in the table leaves the main area empty.
+  const View = views.find((entry) => entry.id === view)?.component;
 
   return (
     <div className="flex h-full flex-col">
@@ -130,14 +112,19 @@ export function HomeShell() {
       </header>
       <div className="flex min-h-0 flex-1">
         <AppSidebar
+          views={views}
           view={view}
           onSelectView={setView}
           user={user}
           onSignOut={() => void onSignOut()}
-          notificationCenter={notificationCenter}
+          notificationCenter={notifications}
         />
         <main className="min-w-0 flex-1 overflow-y-auto" data-view={view}>
-          {body}
+          {View && (
+            <Suspense fallback={<ViewSpinner />}>
+              <View key={view} navigate={setView} user={user} onSyncStatusChange={onEditorStatus} />
+            </Suspense>
+          )}
         </main>
       </div>
     </div>

@@ -1,0 +1,2 @@
+export { PrintPage } from './PrintPage';
+export { PRINT_READY_MESSAGE } from './readyMessage';

@@ -1,0 +1,2 @@
+export { SharedWithMePage } from './SharedWithMePage';
+export { SharingView } from './SharingView';
