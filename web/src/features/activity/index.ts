@@ -1,1 +1,1 @@
-export { ActivityHistoryView } from './ActivityHistoryView';
+export { ActivityHistoryView } from './components/ActivityHistoryView';

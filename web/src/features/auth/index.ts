@@ -1,5 +1,5 @@
-export { AuthCallbackPage } from './AuthCallbackPage';
-export { AuthProvider, useAuth, type AuthValue } from './AuthProvider';
-export { DeepLinkHandler } from './DeepLinkHandler';
-export { LoginPage } from './LoginPage';
-export { RegisterPage } from './RegisterPage';
+export { AuthCallbackPage } from './components/AuthCallbackPage';
+export { AuthProvider, useAuth, type AuthValue } from './components/AuthProvider';
+export { DeepLinkHandler } from './components/DeepLinkHandler';
+export { LoginPage } from './components/LoginPage';
+export { RegisterPage } from './components/RegisterPage';

@@ -1,1 +1,1 @@
-export { ChecklistView } from './ChecklistView';
+export { ChecklistView } from './components/ChecklistView';

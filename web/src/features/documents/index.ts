@@ -1,1 +1,1 @@
-export { DocumentsView } from './DocumentsView';
+export { DocumentsView } from './components/DocumentsView';

@@ -1,2 +1,2 @@
-export { PrintPage } from './PrintPage';
-export { PRINT_READY_MESSAGE } from './readyMessage';
+export { PrintPage } from './components/PrintPage';
+export { PRINT_READY_MESSAGE } from './model/readyMessage';

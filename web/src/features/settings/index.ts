@@ -1,4 +1,4 @@
-export { SettingsView } from './SettingsView';
+export { SettingsView } from './components/SettingsView';
 export {
   appearanceChanges,
   applyClassChanges,
@@ -9,4 +9,4 @@ export {
   setCompactMode,
   writeSettingField,
   type AppSettings,
-} from './appSettings';
+} from './model/appSettings';

@@ -1,2 +1,2 @@
-export { SharedWithMePage } from './SharedWithMePage';
-export { SharingView } from './SharingView';
+export { SharedWithMePage } from './components/SharedWithMePage';
+export { SharingView } from './components/SharingView';

@@ -1,1 +1,1 @@
-export { StatementView } from './StatementView';
+export { StatementView } from './components/StatementView';

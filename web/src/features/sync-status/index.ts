@@ -1,1 +1,1 @@
-export { SyncStatusProvider, useSyncStatus, type SyncStatusValue } from './SyncStatusProvider';
+export { SyncStatusProvider, useSyncStatus, type SyncStatusValue } from './components/SyncStatusProvider';

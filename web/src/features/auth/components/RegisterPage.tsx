@@ -8,7 +8,7 @@ import { TextSeparator } from '@/components/ui/separator';
 import { getErrorMessage } from '@/lib/api/errors';
 import { AuthLayout, ErrorLine } from './AuthLayout';
 import { useAuth } from './AuthProvider';
-import { providerSignInUrl, type Provider } from './providerSignIn';
+import { providerSignInUrl, type Provider } from '../model/providerSignIn';
 
 const FIELDS = [
   { id: 'firstName', label: 'First Name', type: 'text', autoComplete: 'given-name' },

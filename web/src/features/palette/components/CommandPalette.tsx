@@ -4,8 +4,8 @@ import { Search } from 'lucide-react';
 import { Fragment, useEffect, useMemo, useState } from 'react';
 import { Badge } from '@/components/ui/badge';
 import { Switch } from '@/components/ui/switch';
-import { useFuzzySearch } from './fuzzySearch';
-import { groupResults, headingOf, itemText, type PaletteItem } from './paletteItems';
+import { useFuzzySearch } from '../model/fuzzySearch';
+import { groupResults, headingOf, itemText, type PaletteItem } from '../model/paletteItems';
 
 export interface CommandPaletteProps {
   open: boolean;

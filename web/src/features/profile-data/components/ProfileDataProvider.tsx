@@ -6,7 +6,7 @@ import {
   setSource,
   type SourceLists,
   type StatementItem,
-} from './profileData';
+} from '../model/profileData';
 
 type NewItem = Omit<StatementItem, 'source' | 'id'> & { id?: string };
 

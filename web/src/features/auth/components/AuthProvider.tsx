@@ -1,7 +1,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { api } from '@/lib/api/api';
 import type { ApiUser } from '@/lib/api/client';
-import { checkAccount, registerAccount } from './account';
+import { checkAccount, registerAccount } from '../api/account';
 
 export interface AuthValue {
   user: ApiUser | null;

@@ -10,8 +10,8 @@ import { getCurrentDeepLinks, listen } from '@/lib/native/shell';
 import { localGet } from '@/lib/storage';
 import { useAuth } from './AuthProvider';
 import { BiometricSetupDialog } from './BiometricSetupDialog';
-import { firstLink, readDeepLinkTokens } from './deepLink';
-import { markLinkProcessed } from './processedLinks';
+import { firstLink, readDeepLinkTokens } from '../model/deepLink';
+import { markLinkProcessed } from '../model/processedLinks';
 
 export const DEEP_LINK_EVENT = 'deep-link://new-url';
 

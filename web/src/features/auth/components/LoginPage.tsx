@@ -12,7 +12,7 @@ import { isAppWindow } from '@/lib/native/bridge';
 import { openExternal } from '@/lib/native/shell';
 import { AuthLayout, ErrorLine } from './AuthLayout';
 import { useAuth } from './AuthProvider';
-import { providerSignInUrl, type Provider } from './providerSignIn';
+import { providerSignInUrl, type Provider } from '../model/providerSignIn';
 
 export const SLOW_LOADING_NOTE_MS = 3000;
 

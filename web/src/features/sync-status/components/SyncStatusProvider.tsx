@@ -1,5 +1,5 @@
 import { createContext, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
-import { INITIAL_SYNC_STATUS, SyncStatusMachine, type SyncStatusState } from './syncStatus';
+import { INITIAL_SYNC_STATUS, SyncStatusMachine, type SyncStatusState } from '../model/syncStatus';
 
 export interface SyncStatusValue extends SyncStatusState {
   setSavingLocal(saving: boolean): void;

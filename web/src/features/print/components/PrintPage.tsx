@@ -1,8 +1,8 @@
 import { useEffect, useState } from 'react';
 import { useSearchParams } from 'react-router';
 import { loadProfileData } from '@/lib/native/bridge';
-import { PRINT_READY_MESSAGE } from './readyMessage';
-import { parseSections, sectionRows, sectionTitle } from './printRows';
+import { PRINT_READY_MESSAGE } from '../model/readyMessage';
+import { parseSections, sectionRows, sectionTitle } from '../model/printRows';
 
 // A plain A4 document, the same on screen and on paper.
 const PRINT_STYLE = `

@@ -6,8 +6,8 @@ import { Popover, PopoverContent, PopoverTrigger } from '@/components/ui/popover
 import type { NotificationRecord } from '@/lib/api/api';
 import { errorText } from '@/lib/errors';
 import { cn } from '@/lib/utils';
-import { formatNotificationAge } from './age';
-import type { NotificationCenter } from './notificationCenter';
+import { formatNotificationAge } from '../model/age';
+import type { NotificationCenter } from '../model/notificationCenter';
 
 function useNotifications(center: NotificationCenter): readonly NotificationRecord[] {
   const [list, setList] = useState<readonly NotificationRecord[]>([]);
