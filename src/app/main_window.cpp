@@ -184,7 +184,7 @@ void MainWindow::present() {
 }
 
 void MainWindow::print() {
-  trace_.note("print", Json::object());
+  trace_.note("print", {{"request", "command"}});
   WebKitPrintOperation* operation = webkit_print_operation_new(view_);
   webkit_print_operation_run_dialog(operation, window_);
   g_object_unref(operation);
@@ -284,7 +284,7 @@ gboolean MainWindow::on_print(WebKitWebView*, WebKitPrintOperation* operation, g
   g_idle_add_once(
       [](gpointer data) {
         std::unique_ptr<Pending> p(static_cast<Pending*>(data));
-        p->window->trace_.note("print", Json::object());
+        p->window->trace_.note("print", {{"request", "page"}});
         webkit_print_operation_run_dialog(p->operation, p->window->window_);
         g_object_unref(p->operation);
       },

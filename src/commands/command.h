@@ -16,6 +16,7 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -44,6 +45,8 @@ enum class CommandKind { Sync, Async };
 struct Command {
   std::string_view name;
   CommandKind kind;
+  // The arguments in parsing order, as the printed table shows them.
+  std::vector<ArgInfo> args;
   // Parses the arguments and runs the body.
   std::function<Reply(CommandContext&, const ArgsObject&)> run;
   // Parses the arguments only: the error run() would answer, or nothing.
@@ -110,7 +113,7 @@ Command make_command(std::string_view name, CommandKind kind, Body body, Specs..
       if (!parsed) return std::unexpected(parsed.error());
       return std::apply([&](auto&&... values) { return body(ctx, std::move(values)...); }, std::move(*parsed));
     };
-    return Command{name, kind, std::move(run), detail::argument_checker(name, spec_tuple), {}};
+    return Command{name, kind, {describe_arg(specs)...}, std::move(run), detail::argument_checker(name, spec_tuple), {}};
   }
 }
 
@@ -134,7 +137,8 @@ Command make_bytes_command(std::string_view name, CommandKind kind, Body body, S
     if (auto done = run_bytes(ctx, args, into_memory); !done) return std::unexpected(done.error());
     return Json(util::base64_encode(bytes.span()));
   };
-  return Command{name, kind, std::move(run), detail::argument_checker(name, spec_tuple), std::move(run_bytes)};
+  return Command{name, kind, {describe_arg(specs)...}, std::move(run), detail::argument_checker(name, spec_tuple),
+                 std::move(run_bytes)};
 }
 
 }  // namespace quillory::commands

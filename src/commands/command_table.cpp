@@ -82,11 +82,34 @@ std::vector<Command> build_table() {
   };
 }
 
+Json describe_args(const std::vector<ArgInfo>& args) {
+  Json out = Json::array();
+  for (const ArgInfo& arg : args) {
+    Json entry{{"key", arg.key}, {"type", arg.type}, {"optional", arg.optional}};
+    if (!arg.record.empty()) {
+      entry["record"] = arg.record;
+      entry["fields"] = describe_args(arg.fields);
+    }
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::span<const Command> command_table() {
   static const std::vector<Command> table = build_table();
   return table;
+}
+
+Json describe_command_table() {
+  Json commands = Json::array();
+  for (const Command& command : command_table()) {
+    commands.push_back({{"name", command.name},
+                        {"kind", command.kind == CommandKind::Sync ? "sync" : "async"},
+                        {"args", describe_args(command.args)}});
+  }
+  return Json{{"commands", std::move(commands)}};
 }
 
 }  // namespace quillory::commands

@@ -34,6 +34,73 @@ TEST(CommandTableTest, HasFiftyTwoUniqueCommandsWithTheirKinds) {
   }
 }
 
+// A valid value of a described argument.
+std::string sample_value(const ArgInfo& arg) {
+  if (arg.type == "text") return R"("x")";
+  if (arg.type == "i64" || arg.type == "i32") return "1";
+  if (arg.type == "text[]") return R"(["x"])";
+  if (arg.type == "bytes") return "[1,2]";
+  std::string record = "{";
+  for (const ArgInfo& field : arg.fields) {
+    if (record.size() > 1) record += ",";
+    record += "\"" + std::string(field.key) + "\":" + sample_value(field);
+  }
+  record += "}";
+  return arg.type == "record[]" ? "[" + record + "]" : record;
+}
+
+std::string sample_args(const Command& command, std::string_view without = {}) {
+  std::string out = "{";
+  for (const ArgInfo& arg : command.args) {
+    if (arg.key == without) continue;
+    if (out.size() > 1) out += ",";
+    out += "\"" + std::string(arg.key) + "\":" + sample_value(arg);
+  }
+  return out + "}";
+}
+
+// The printed table is the parser's own description: values of the described
+// types under the described keys are accepted, and leaving out a required
+// key is refused by name.
+TEST(CommandTableTest, DescribesExactlyTheArgumentsItParses) {
+  for (const Command& command : command_table()) {
+    const std::string all = sample_args(command);
+    auto args = ArgsObject::parse(all);
+    ASSERT_TRUE(args) << all;
+    auto accepted = command.check_args(*args);
+    EXPECT_TRUE(accepted) << command.name << " " << all << ": " << (accepted ? "" : accepted.error());
+    for (const ArgInfo& arg : command.args) {
+      const std::string without = sample_args(command, arg.key);
+      auto partial = ArgsObject::parse(without);
+      ASSERT_TRUE(partial) << without;
+      auto checked = command.check_args(*partial);
+      if (arg.optional) {
+        EXPECT_TRUE(checked) << command.name << " without " << arg.key;
+      } else {
+        ASSERT_FALSE(checked) << command.name << " accepted " << without;
+        EXPECT_NE(checked.error().find("`" + std::string(arg.key) + "`"), std::string::npos) << checked.error();
+      }
+    }
+  }
+}
+
+TEST(CommandTableTest, PrintsNameKindAndArgumentsAsJson) {
+  const Json table = describe_command_table();
+  ASSERT_EQ(table["commands"].size(), command_table().size());
+  Json upload;
+  for (const Json& entry : table["commands"]) {
+    if (entry["name"] == "save_upload") upload = entry;
+  }
+  EXPECT_EQ(upload, Json::parse(R"({"name": "save_upload", "kind": "sync", "args": [
+    {"key": "args", "type": "record", "optional": false, "record": "SaveUploadArgs", "fields": [
+      {"key": "fileBytes", "type": "bytes", "optional": false},
+      {"key": "fileName", "type": "text", "optional": false},
+      {"key": "kind", "type": "text", "optional": false},
+      {"key": "mime", "type": "text", "optional": true},
+      {"key": "folderId", "type": "i64", "optional": true}]}]})"));
+  EXPECT_EQ(table["commands"][0], Json::parse(R"({"name": "initialize_app", "kind": "sync", "args": []})"));
+}
+
 struct ArgCase {
   const char* label;
   const char* command;
