@@ -5,9 +5,14 @@
 // every call, so that no other page can call in through the shared message
 // handler.
 //
-//   invoke(name, args)              call a command; resolves with its JSON
+//   invoke(name, args, options)     call a command; resolves with its JSON
 //                                   result, rejects with the error text itself
-//                                   (a bare string, never an Error object)
+//                                   (a bare string, never an Error object).
+//                                   A Uint8Array or ArrayBuffer anywhere in
+//                                   args travels as raw bytes (the commands
+//                                   read it as a byte array); with options
+//                                   {bytes: true} a command that answers bytes
+//                                   resolves with a Uint8Array.
 //   event.listen(name, handler)     resolves with an unlisten function; the
 //                                   handler gets {event, id, payload}
 //   event.once, event.unlisten(name, id), event.emit(name, payload)
@@ -34,23 +39,110 @@ const handlers = window.webkit && window.webkit.messageHandlers;
 const channel = handlers && handlers.quillory;
 if (!channel) return;
 const post = channel.postMessage.bind(channel);
+// The page channel (a module of the program in the page's process) carries
+// bytes without JSON. It is taken here, before any page script runs, and
+// removed from the window: pages reach it only through invoke().
+const pageChannel = typeof window.__quilloryPageChannel === "function" ? window.__quilloryPageChannel : null;
+delete window.__quilloryPageChannel;
 
 const errorText = (e) => (typeof e === "string" ? e : String((e && e.message) || e));
 
-function invoke(cmd, args) {
+// Replaces every Uint8Array and ArrayBuffer in `value` with {"$bytes": N},
+// N its place in `runs`. Other typed arrays become plain arrays of numbers,
+// so the program checks their values as it checks any byte array.
+function takeRuns(value, runs, depth) {
+  if (value === null || typeof value !== "object" || depth > 64) return value;
+  if (value instanceof ArrayBuffer || value instanceof Uint8Array) {
+    runs.push(value);
+    return { $bytes: runs.length - 1 };
+  }
+  if (ArrayBuffer.isView(value)) {
+    if (value instanceof DataView) {
+      runs.push(new Uint8Array(value.buffer, value.byteOffset, value.byteLength));
+      return { $bytes: runs.length - 1 };
+    }
+    return Array.from(value);
+  }
+  if (Array.isArray(value)) {
+    let out = value;
+    for (let i = 0; i < value.length; i++) {
+      const item = value[i];
+      if (item === null || typeof item !== "object") continue;
+      const taken = takeRuns(item, runs, depth + 1);
+      if (taken !== item) {
+        if (out === value) out = value.slice();
+        out[i] = taken;
+      }
+    }
+    return out;
+  }
+  const proto = Object.getPrototypeOf(value);
+  if (proto !== Object.prototype && proto !== null) return value;
+  let out = value;
+  for (const key of Object.keys(value)) {
+    const item = value[key];
+    if (item === null || typeof item !== "object") continue;
+    const taken = takeRuns(item, runs, depth + 1);
+    if (taken !== item) {
+      if (out === value) out = Object.assign({}, value);
+      out[key] = taken;
+    }
+  }
+  return out;
+}
+
+function bytesAsNumbers(key, value) {
+  if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));
+  if (ArrayBuffer.isView(value)) {
+    return Array.from(value instanceof DataView ? new Uint8Array(value.buffer, value.byteOffset, value.byteLength) : value);
+  }
+  return value;
+}
+
+function base64ToUint8(text) {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+function invoke(cmd, args, options) {
+  const wantBytes = !!(options && options.bytes);
   return new Promise((resolve, reject) => {
+    const runs = [];
     let text;
     try {
-      text = JSON.stringify(args === undefined || args === null ? {} : args);
+      const plain = args === undefined || args === null ? {} : args;
+      // Without the page channel, bytes go as the arrays of numbers every command also reads.
+      text = pageChannel ? JSON.stringify(takeRuns(plain, runs, 0)) : JSON.stringify(plain, bytesAsNumbers);
     } catch (e) {
       reject("the arguments of " + cmd + " cannot be sent: " + errorText(e));
       return;
     }
     if (text === undefined) text = "{}";
+    if (pageChannel && (runs.length > 0 || wantBytes)) {
+      try {
+        pageChannel(String(cmd), text, config.secret, runs, wantBytes, (ok, answer, bytes) => {
+          if (!ok) reject(answer);
+          else if (wantBytes) resolve(bytes || new Uint8Array(0));
+          else {
+            try {
+              resolve(JSON.parse(answer));
+            } catch (e) {
+              reject("the answer of " + cmd + " could not be read");
+            }
+          }
+        });
+      } catch (e) {
+        reject(errorText(e));
+      }
+      return;
+    }
     post({ cmd: String(cmd), args: text, secret: config.secret }).then(
       (reply) => {
         if (reply && typeof reply === "object" && Object.prototype.hasOwnProperty.call(reply, "ok")) {
-          resolve(reply.ok);
+          // A byte answer asked for without the page channel comes as base64 text.
+          resolve(wantBytes && typeof reply.ok === "string" ? base64ToUint8(reply.ok) : reply.ok);
         } else {
           reject(reply && typeof reply.err === "string" ? reply.err : "no answer from the program to " + cmd);
         }
@@ -132,12 +224,6 @@ function bytesToBase64(bytes) {
   }
   return btoa(binary);
 }
-function base64ToBytes(text) {
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
 
 const abortError = () => new DOMException("The operation was aborted.", "AbortError");
 
@@ -166,7 +252,7 @@ async function httpFetch(input, init) {
   if (signal) signal.addEventListener("abort", cancel, { once: true });
   try {
     const head = await invoke("plugin:http|fetch_send", { rid });
-    const bytes = base64ToBytes(await invoke("plugin:http|fetch_read_body", { rid }));
+    const bytes = base64ToUint8(await invoke("plugin:http|fetch_read_body", { rid }));
     if (signal && signal.aborted) throw abortError();
     const nullBody = [101, 103, 204, 205, 304].includes(head.status) || method === "HEAD";
     const response = new Response(nullBody ? null : bytes, {
@@ -221,6 +307,8 @@ class Update {
 const api = {
   invoke,
   core: Object.freeze({ invoke }),
+  // Whether bytes cross without JSON (the page channel is present).
+  binaryChannel: pageChannel !== null,
   event: Object.freeze({ listen, once, unlisten, emit }),
   deepLink: Object.freeze({
     getCurrent: () => invoke("plugin:deep-link|get_current", {}),

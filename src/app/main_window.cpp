@@ -8,6 +8,8 @@
 
 #include "app/links.h"
 #include "app/page_bridge.h"
+#include "util/atomic_file.h"
+#include "util/file_io.h"
 
 namespace quillory::app {
 namespace {
@@ -28,6 +30,23 @@ void finish_not_found(WebKitURISchemeRequest* request, const std::string& what) 
 
 Json size_json(int width, int height) { return Json{{"width", width}, {"height", height}}; }
 
+// Writes the page channel module from the resources into `dir` (unless the
+// same module is there already) for WebKit to load into the web process.
+std::expected<void, std::string> install_page_channel(const std::filesystem::path& dir) {
+  constexpr std::string_view kModule = "libquillory-page-channel.so";
+  auto module = resource_text(std::string("shell/") + std::string(kModule));
+  if (!module) return std::unexpected(module.error());
+  const std::filesystem::path target = dir / kModule;
+  auto present = util::read_whole_file(target, util::LastLink::Refuse);
+  if (present && std::string_view(reinterpret_cast<const char*>(present->data()), present->size()) == *module) {
+    return {};
+  }
+  auto written = util::write_file_atomically(
+      target, std::span(reinterpret_cast<const std::uint8_t*>(module->data()), module->size()), 0600);
+  if (!written) return std::unexpected("cannot write the page channel module " + target.string() + ": " + written.error());
+  return {};
+}
+
 }  // namespace
 
 std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const AppConfig& config,
@@ -36,6 +55,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
                                                                           ShellTrace& trace) {
   auto script_body = resource_text("shell/bridge.js");
   if (!script_body) return std::unexpected(script_body.error());
+  if (auto installed = install_page_channel(paths.extension_dir); !installed) return std::unexpected(installed.error());
   std::unique_ptr<MainWindow> w(new MainWindow(config, std::move(hooks), trace));
 
   WebKitWebsiteDataManager* data =
@@ -46,6 +66,10 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
   w->context_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   webkit_web_context_set_sandbox_enabled(w->context_, TRUE);
+  // The page channel module; it serves frames of the program's own pages only.
+  webkit_web_context_set_web_extensions_directory(w->context_, paths.extension_dir.c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(w->context_,
+                                                                 g_variant_new_string(config.page_origin().c_str()));
   webkit_web_context_set_cache_model(w->context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   const std::string& scheme = config.page_scheme;
@@ -77,6 +101,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
+  bridge.attach_view(w->view_);
   g_signal_connect(w->view_, "decide-policy", G_CALLBACK(on_decide_policy), w.get());
   g_signal_connect(w->view_, "load-changed", G_CALLBACK(on_load_changed), w.get());
   g_signal_connect(w->view_, "print", G_CALLBACK(on_print), w.get());
@@ -159,7 +184,7 @@ void MainWindow::present() {
 }
 
 void MainWindow::print() {
-  trace_.note("print", Json::object());
+  trace_.note("print", {{"request", "command"}});
   WebKitPrintOperation* operation = webkit_print_operation_new(view_);
   webkit_print_operation_run_dialog(operation, window_);
   g_object_unref(operation);
@@ -259,7 +284,7 @@ gboolean MainWindow::on_print(WebKitWebView*, WebKitPrintOperation* operation, g
   g_idle_add_once(
       [](gpointer data) {
         std::unique_ptr<Pending> p(static_cast<Pending*>(data));
-        p->window->trace_.note("print", Json::object());
+        p->window->trace_.note("print", {{"request", "page"}});
         webkit_print_operation_run_dialog(p->operation, p->window->window_);
         g_object_unref(p->operation);
       },

@@ -37,6 +37,7 @@ struct WebDataPaths {
   std::filesystem::path data_dir;  // local storage, IndexedDB and the like
   std::filesystem::path cache_dir;
   std::filesystem::path cookie_db;
+  std::filesystem::path extension_dir;  // the page channel module, written out at start
 };
 
 struct MainWindowHooks {

@@ -4,10 +4,15 @@
 #include <memory>
 #include <optional>
 
-#include <openssl/crypto.h>
+#include <gio/gunixfdlist.h>
+#include <unistd.h>
+
+#include <vector>
 
 #include "app/grants.h"
 #include "app/main_thread.h"
+#include "app/shared_memory.h"
+#include "crypto/constant_time.h"
 #include "crypto/random.h"
 #include "util/hex.h"
 
@@ -61,6 +66,11 @@ std::expected<std::optional<std::string>, std::string> property_text(JSCValue* o
   return out;
 }
 
+bool same_text(std::string_view a, std::string_view b) {
+  return crypto::constant_time_equal(std::span(reinterpret_cast<const std::uint8_t*>(a.data()), a.size()),
+                                     std::span(reinterpret_cast<const std::uint8_t*>(b.data()), b.size()));
+}
+
 }  // namespace
 
 std::string PageBridge::new_secret() {
@@ -71,16 +81,20 @@ bool PageBridge::is_own_page(std::string_view uri) const {
   return uri.size() > page_origin_.size() && uri.starts_with(page_origin_) && uri[page_origin_.size()] == '/';
 }
 
-void PageBridge::call(std::string_view name, std::string args_json, PluginReply reply) {
+void PageBridge::call(std::string_view name, commands::Call call, PluginReply reply) {
   if (name.starts_with(kPluginPrefix)) {
-    plugins_.call(name, args_json, std::move(reply));
+    if (!call.attachments.empty() || call.answer_bytes) {
+      reply(std::unexpected("the shell's own commands take no byte runs and answer no bytes: " + std::string(name)));
+      return;
+    }
+    plugins_.call(name, call.args_json, std::move(reply));
     return;
   }
   // The dispatcher may answer from a task-pool thread: carry the answer to
   // the GTK thread. The reply travels inside the closure, so it is never
   // destroyed on the pool thread either.
   auto shared = std::make_shared<PluginReply>(std::move(reply));
-  const bool known = dispatcher_.dispatch(name, std::move(args_json), [shared](Reply result) mutable {
+  const bool known = dispatcher_.dispatch(name, std::move(call), [shared](Reply result) mutable {
     run_on_main([shared = std::move(shared), result = std::move(result)]() mutable { (*shared)(std::move(result)); });
   });
   if (!known) (*shared)(std::unexpected("command " + std::string(name) + " not found"));
@@ -91,19 +105,11 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebK
   auto* bridge = static_cast<PageBridge*>(self);
   auto page_reply = std::make_shared<PageReply>(reply, jsc_value_get_context(value));
   PluginReply answer = [page_reply](Reply result) { page_reply->answer(result); };
-  if (!bridge->is_own_page(bridge->current_uri_())) {
-    answer(std::unexpected("commands can only be called from the program's own pages"));
-    return TRUE;
-  }
-  if (!jsc_value_is_object(value)) {
-    answer(std::unexpected("a command call must be an object {cmd, args}"));
-    return TRUE;
-  }
-  const auto secret = property_text(value, "secret");
-  const std::string& expected = bridge->secret_;
-  if (!secret || !*secret || (*secret)->size() != expected.size() ||
-      CRYPTO_memcmp((*secret)->data(), expected.data(), expected.size()) != 0) {
-    answer(std::unexpected("commands can only be called from the program's own pages"));
+  // Only an object can carry the secret; anything else is refused with the rest.
+  const auto secret = jsc_value_is_object(value) ? property_text(value, "secret")
+                                                 : std::expected<std::optional<std::string>, std::string>();
+  if (auto refused = bridge->refusal(secret ? *secret : std::nullopt)) {
+    answer(std::unexpected(*refused));
     return TRUE;
   }
   auto name = property_text(value, "cmd");
@@ -116,8 +122,115 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebK
     answer(std::unexpected(args.error()));
     return TRUE;
   }
-  bridge->call(**name, args->value_or("{}"), std::move(answer));
+  bridge->call(**name, commands::Call{args->value_or("{}"), {}, {}}, std::move(answer));
   return TRUE;
+}
+
+std::optional<std::string> PageBridge::refusal(const std::optional<std::string>& secret) const {
+  // The same text for every refusal: a caller learns nothing about which check failed.
+  const std::string refused = "commands can only be called from the program's own pages";
+  if (!is_own_page(current_uri_())) return refused;
+  if (!secret || !same_text(*secret, secret_)) return refused;
+  return std::nullopt;
+}
+
+namespace {
+
+// Owns the user message of one page-channel call until it is answered, on
+// the GTK thread.
+class ChannelReply {
+ public:
+  explicit ChannelReply(WebKitUserMessage* message) : message_(WEBKIT_USER_MESSAGE(g_object_ref(message))) {}
+  ChannelReply(const ChannelReply&) = delete;
+  ChannelReply& operator=(const ChannelReply&) = delete;
+  ~ChannelReply() { g_object_unref(message_); }
+
+  void answer(const PageBridge::ChannelResult& result) {
+    GVariant* params = g_variant_new("(bst)", static_cast<gboolean>(result.ok), result.text.c_str(),
+                                     static_cast<guint64>(result.answer_size));
+    webkit_user_message_send_reply(message_, webkit_user_message_new("quillory.reply", params));
+  }
+
+ private:
+  WebKitUserMessage* message_;
+};
+
+}  // namespace
+
+void PageBridge::channel_call(ChannelCall in, ChannelAnswer answer) {
+  const auto fail = [&answer](std::string text) { answer(ChannelResult{false, std::move(text), 0}); };
+  if (auto refused = refusal(in.secret)) return fail(*refused);
+  if (in.name.empty()) return fail("a command call must name its command");
+  if (in.run_fds.size() != in.run_sizes.size() || (in.want_bytes && in.answer_fd < 0)) {
+    return fail("a command call through the page channel is malformed");
+  }
+  commands::Call call{std::move(in.args_json), {}, {}};
+  for (std::size_t i = 0; i < in.run_fds.size(); ++i) {
+    auto run = map_sealed_run(in.run_fds[i], in.run_sizes[i]);
+    if (!run) return fail(run.error());
+    call.attachments.push_back(std::move(*run));
+  }
+  std::shared_ptr<AnswerBuffer> answer_memory;
+  if (in.want_bytes) {
+    answer_memory = std::make_shared<AnswerBuffer>(in.answer_fd);
+    call.answer_bytes = [answer_memory](std::size_t n) { return answer_memory->allocate(n); };
+  }
+  this->call(in.name, std::move(call), [answer = std::move(answer), answer_memory](Reply result) mutable {
+    if (!result) return answer(ChannelResult{false, result.error(), 0});
+    if (answer_memory) {
+      auto size = answer_memory->finish();
+      if (!size) return answer(ChannelResult{false, size.error(), 0});
+      return answer(ChannelResult{true, "null", *size});
+    }
+    answer(ChannelResult{true, result->dump(-1, ' ', false, Json::error_handler_t::replace), 0});
+  });
+}
+
+gboolean PageBridge::on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
+  if (std::string_view(webkit_user_message_get_name(message)) != kChannelMessageName) return FALSE;
+  auto* bridge = static_cast<PageBridge*>(self);
+  auto reply = std::make_shared<ChannelReply>(message);
+  ChannelAnswer answer = [reply](ChannelResult result) { reply->answer(result); };
+  GVariant* params = webkit_user_message_get_parameters(message);
+  if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(sssbat)"))) {
+    answer(ChannelResult{false, "a command call through the page channel is malformed", 0});
+    return TRUE;
+  }
+  const char* name = nullptr;
+  const char* args_json = nullptr;
+  const char* secret = nullptr;
+  gboolean want_bytes = FALSE;
+  GVariantIter* sizes = nullptr;
+  g_variant_get(params, "(&s&s&sbat)", &name, &args_json, &secret, &want_bytes, &sizes);
+  ChannelCall call{name, args_json, secret, want_bytes != FALSE, {}, {}, -1};
+  guint64 size = 0;
+  while (g_variant_iter_next(sizes, "t", &size)) call.run_sizes.push_back(size);
+  g_variant_iter_free(sizes);
+
+  // One descriptor per byte run, then, for a byte answer, the memory the
+  // page lends for it. They are ours to close once the call has used them.
+  GUnixFDList* fds = webkit_user_message_get_fd_list(message);
+  const int fd_count = fds != nullptr ? g_unix_fd_list_get_length(fds) : 0;
+  std::vector<int> owned;
+  for (int i = 0; i < fd_count; ++i) {
+    const int fd = g_unix_fd_list_get(fds, i, nullptr);
+    if (fd >= 0) owned.push_back(fd);
+  }
+  const std::size_t expected = call.run_sizes.size() + (call.want_bytes ? 1 : 0);
+  if (owned.size() != static_cast<std::size_t>(fd_count) || owned.size() != expected) {
+    for (int fd : owned) ::close(fd);
+    answer(ChannelResult{false, "a command call through the page channel is malformed", 0});
+    return TRUE;
+  }
+  call.run_fds.assign(owned.begin(), owned.begin() + static_cast<std::ptrdiff_t>(call.run_sizes.size()));
+  if (call.want_bytes) call.answer_fd = owned.back();
+  bridge->channel_call(std::move(call), std::move(answer));
+  for (int fd : owned) ::close(fd);
+  return TRUE;
+}
+
+void PageBridge::attach_view(WebKitWebView* view) {
+  g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), this);
 }
 
 void PageBridge::attach(WebKitUserContentManager* manager) {

@@ -1,8 +1,11 @@
-// PageBridge: the command-call channel between the page and the program.
+// PageBridge: the command-call channels between the page and the program.
 //
 // The page's invoke() posts {cmd, args} (args: the arguments object as JSON
 // text) to the script message handler "quillory", registered with reply so
-// that the page gets a promise. Names beginning with "plugin:" go to the
+// that the page gets a promise. A call that carries runs of bytes, or wants
+// its answer as bytes, comes instead as the user message "quillory.call"
+// from the page channel module in the web process (web_extension/), with
+// each run as a sealed memory file; its answer goes back the same way. Names beginning with "plugin:" go to the
 // shell's own commands (grants checked there); every other name goes to the
 // command table's dispatcher; a name that is neither is answered "command
 // <name> not found". The answer reaches the page as {ok: value} or {err:
@@ -15,15 +18,18 @@
 // every call. The address check alone is not enough: the view reports the
 // address of a navigation as soon as it starts, while the old page's
 // scripts still run, and frames of other sites share the message handler.
-// A call without the secret is answered with an error and runs nothing. Answers from task-pool threads
-// are carried to the GTK thread before they touch WebKit.
+// A call without the secret is answered with an error and runs nothing, on
+// either channel. Answers from task-pool threads are carried to the GTK
+// thread before they touch WebKit.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/plugin_host.h"
 #include "app/shell_trace.h"
@@ -32,6 +38,8 @@
 namespace quillory::app {
 
 inline constexpr const char* kMessageHandlerName = "quillory";
+// The user message of the page channel (web_extension/page_channel.cpp).
+inline constexpr std::string_view kChannelMessageName = "quillory.call";
 
 class PageBridge {
  public:
@@ -45,9 +53,36 @@ class PageBridge {
 
   // Registers the message handler on `manager` and serves it.
   void attach(WebKitUserContentManager* manager);
+  // Serves the page channel's calls that reach `view`.
+  void attach_view(WebKitWebView* view);
 
   // Routes one call; `reply` is called exactly once, on the GTK thread.
-  void call(std::string_view name, std::string args_json, PluginReply reply);
+  void call(std::string_view name, commands::Call call, PluginReply reply);
+
+  // One call of the page channel, as it arrives. The descriptors stay the
+  // caller's: the byte runs are mapped, and a byte answer is written into
+  // the memory file the page lends for it (`answer_fd`, needed with
+  // `want_bytes`).
+  struct ChannelCall {
+    std::string name;
+    std::string args_json;
+    std::string secret;
+    bool want_bytes = false;
+    std::vector<std::uint64_t> run_sizes;
+    std::vector<int> run_fds;
+    int answer_fd = -1;
+  };
+  // Its answer: the JSON text of the value or the error text, and for a
+  // byte answer how many bytes of the lent memory it filled.
+  struct ChannelResult {
+    bool ok;
+    std::string text;
+    std::uint64_t answer_size;
+  };
+  using ChannelAnswer = std::move_only_function<void(ChannelResult)>;
+  // Checks and routes a page-channel call; `answer` is called exactly once,
+  // on the GTK thread.
+  void channel_call(ChannelCall call, ChannelAnswer answer);
 
   // Whether `uri` is a page of the program's own scheme.
   bool is_own_page(std::string_view uri) const;
@@ -58,6 +93,10 @@ class PageBridge {
  private:
   static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer self);
+  static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
+  // Why a call must be refused (not from our own page, no or a wrong
+  // secret), or nothing when it may run.
+  std::optional<std::string> refusal(const std::optional<std::string>& secret) const;
 
   commands::Dispatcher& dispatcher_;
   const PluginHost& plugins_;

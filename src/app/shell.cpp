@@ -10,8 +10,8 @@ std::expected<WebDataPaths, std::string> prepare_web_data_paths() {
   auto app_paths = paths::AppPaths::create();
   if (!app_paths) return std::unexpected(app_paths.error());
   const std::filesystem::path root = app_paths->data_dir / "webview";
-  WebDataPaths out{root / "data", root / "cache", root / "data" / "cookies.sqlite"};
-  for (const auto& dir : {root, out.data_dir, out.cache_dir}) {
+  WebDataPaths out{root / "data", root / "cache", root / "data" / "cookies.sqlite", root / "extension"};
+  for (const auto& dir : {root, out.data_dir, out.cache_dir, out.extension_dir}) {
     if (auto made = paths::AppPaths::ensure_dir(dir); !made) {
       return std::unexpected("cannot create the web data folder " + dir.string() + ": " + made.error());
     }

@@ -17,7 +17,7 @@ std::expected<Record, std::string> convert_record(RawValue value, std::string_vi
   std::vector<RawValue> elements;
   const char first = value.text.empty() ? '\0' : value.text.front();
   if (first == '{') {
-    object = ArgsObject::parse_trusted(value);
+    object = ArgsObject::nested(value);
   } else if (first == '[') {
     auto parsed = array_elements(value);
     if (!parsed) return std::unexpected(parsed.error());
@@ -51,7 +51,22 @@ std::expected<Record, std::string> convert_record(RawValue value, std::string_vi
   return std::apply([](auto&... slot) { return Record{std::move(*slot)...}; }, values);
 }
 
+// The fields of each record, in array-form order: one list serves both
+// parsing and the printed table.
+auto save_upload_fields() {
+  return std::tuple{Bytes{{"fileBytes"}}, Text{{"fileName"}}, Text{{"kind"}}, OptText{{"mime"}}, OptI64{{"folderId"}}};
+}
+auto share_principal_fields() { return std::tuple{Text{{"principal"}}, Text{{"permission"}}}; }
+
+template <class Tuple>
+std::vector<ArgInfo> describe_fields(const Tuple& fields) {
+  return std::apply([](const auto&... field) { return std::vector<ArgInfo>{describe_arg(field)...}; }, fields);
+}
+
 }  // namespace
+
+std::vector<ArgInfo> Upload::fields() { return describe_fields(save_upload_fields()); }
+std::vector<ArgInfo> Shares::fields() { return describe_fields(share_principal_fields()); }
 
 std::expected<std::vector<std::string>, std::string> TextArray::convert(RawValue v) {
   auto elements = array_elements(v);
@@ -67,8 +82,8 @@ std::expected<std::vector<std::string>, std::string> TextArray::convert(RawValue
 }
 
 std::expected<SaveUploadArgs, std::string> Upload::convert(RawValue v) {
-  return convert_record<SaveUploadArgs>(v, "SaveUploadArgs", Bytes{{"fileBytes"}}, Text{{"fileName"}},
-                                        Text{{"kind"}}, OptText{{"mime"}}, OptI64{{"folderId"}});
+  return std::apply([&](const auto&... fields) { return convert_record<SaveUploadArgs>(v, record, fields...); },
+                    save_upload_fields());
 }
 
 std::expected<std::vector<SharePrincipal>, std::string> Shares::convert(RawValue v) {
@@ -77,8 +92,9 @@ std::expected<std::vector<SharePrincipal>, std::string> Shares::convert(RawValue
   std::vector<SharePrincipal> out;
   out.reserve(elements->size());
   for (std::size_t i = 0; i < elements->size(); ++i) {
-    auto share = convert_record<SharePrincipal>((*elements)[i], "SharePrincipal", Text{{"principal"}},
-                                                Text{{"permission"}});
+    auto share = std::apply(
+        [&](const auto&... fields) { return convert_record<SharePrincipal>((*elements)[i], record, fields...); },
+        share_principal_fields());
     if (!share) return std::unexpected("element " + std::to_string(i) + ": " + share.error());
     out.push_back(std::move(*share));
   }

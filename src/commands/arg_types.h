@@ -7,15 +7,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "commands/json_args.h"
+#include "util/shared_bytes.h"
 
 namespace quillory::commands {
 
 // The single `args` argument of save_upload.
 struct SaveUploadArgs {
-  std::vector<std::uint8_t> file_bytes;
+  util::SharedBytes file_bytes;
   std::string file_name;
   std::string kind;
   std::optional<std::string> mime;
@@ -28,6 +30,17 @@ struct SharePrincipal {
   std::string permission;
 };
 
+// How an argument reads in the printed command table: its key, its type
+// ("text", "i64", "i32", "text[]", "bytes", "record" or "record[]"), whether
+// a missing key or null is accepted, and for a record its name and fields.
+struct ArgInfo {
+  std::string_view key;
+  std::string_view type;
+  bool optional = false;
+  std::string_view record;
+  std::vector<ArgInfo> fields;
+};
+
 namespace arg {
 
 template <class T, bool Optional>
@@ -38,43 +51,67 @@ struct Spec {
 };
 
 struct Text : Spec<std::string, false> {
+  static constexpr std::string_view type = "text";
   static constexpr std::string_view expects = "a string";
   static std::expected<std::string, std::string> convert(RawValue v) { return to_text(v); }
 };
 struct OptText : Spec<std::string, true> {
+  static constexpr std::string_view type = "text";
   static constexpr std::string_view expects = "a string";
   static std::expected<std::string, std::string> convert(RawValue v) { return to_text(v); }
 };
 struct I64 : Spec<std::int64_t, false> {
+  static constexpr std::string_view type = "i64";
   static constexpr std::string_view expects = "a 64-bit integer";
   static std::expected<std::int64_t, std::string> convert(RawValue v) { return to_i64(v); }
 };
 struct OptI64 : Spec<std::int64_t, true> {
+  static constexpr std::string_view type = "i64";
   static constexpr std::string_view expects = "a 64-bit integer";
   static std::expected<std::int64_t, std::string> convert(RawValue v) { return to_i64(v); }
 };
 struct I32 : Spec<std::int32_t, false> {
+  static constexpr std::string_view type = "i32";
   static constexpr std::string_view expects = "a 32-bit integer";
   static std::expected<std::int32_t, std::string> convert(RawValue v) { return to_i32(v); }
 };
 struct TextArray : Spec<std::vector<std::string>, false> {
+  static constexpr std::string_view type = "text[]";
   static constexpr std::string_view expects = "an array of strings";
   static std::expected<std::vector<std::string>, std::string> convert(RawValue v);
 };
-struct Bytes : Spec<std::vector<std::uint8_t>, false> {
+struct Bytes : Spec<util::SharedBytes, false> {
+  static constexpr std::string_view type = "bytes";
   static constexpr std::string_view expects = "an array of bytes";
-  static std::expected<std::vector<std::uint8_t>, std::string> convert(RawValue v) { return to_bytes(v); }
+  static std::expected<util::SharedBytes, std::string> convert(RawValue v) { return to_bytes(v); }
 };
 struct Upload : Spec<SaveUploadArgs, false> {
+  static constexpr std::string_view type = "record";
+  static constexpr std::string_view record = "SaveUploadArgs";
+  static std::vector<ArgInfo> fields();
   static constexpr std::string_view expects = "SaveUploadArgs";
   static std::expected<SaveUploadArgs, std::string> convert(RawValue v);
 };
 struct Shares : Spec<std::vector<SharePrincipal>, false> {
+  static constexpr std::string_view type = "record[]";
+  static constexpr std::string_view record = "SharePrincipal";
+  static std::vector<ArgInfo> fields();
   static constexpr std::string_view expects = "an array of SharePrincipal";
   static std::expected<std::vector<SharePrincipal>, std::string> convert(RawValue v);
 };
 
 }  // namespace arg
+
+// The printed form of one argument spec.
+template <class S>
+ArgInfo describe_arg(const S& spec) {
+  ArgInfo info{spec.key, S::type, S::optional, {}, {}};
+  if constexpr (requires { S::record; }) {
+    info.record = S::record;
+    info.fields = S::fields();
+  }
+  return info;
+}
 
 // Converts a value by the type's rules; `raw` is empty when the key is
 // missing. The error is only the description of the problem; the caller names

@@ -9,17 +9,22 @@
 #pragma once
 
 #include <expected>
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "commands/arg_types.h"
 #include "commands/context.h"
 #include "commands/json_args.h"
+#include "util/base64.h"
+#include "util/secret_bytes.h"
 
 namespace quillory::commands {
 
@@ -27,15 +32,28 @@ using Json = nlohmann::ordered_json;
 // A command's answer: one JSON value, or one error text.
 using Reply = std::expected<Json, std::string>;
 
+// Where a command that can answer raw bytes puts them: given the answer's
+// size, a writable buffer of exactly that size, or an error that ends the
+// command. The host provides it, so the bytes land straight in the memory it
+// sends on. Called at most once per call.
+using ByteBuffer = std::function<std::expected<std::span<std::uint8_t>, std::string>(std::size_t size)>;
+// The answer of a command run into a ByteBuffer: done, or one error text.
+using BytesReply = std::expected<void, std::string>;
+
 enum class CommandKind { Sync, Async };
 
 struct Command {
   std::string_view name;
   CommandKind kind;
+  // The arguments in parsing order, as the printed table shows them.
+  std::vector<ArgInfo> args;
   // Parses the arguments and runs the body.
   std::function<Reply(CommandContext&, const ArgsObject&)> run;
   // Parses the arguments only: the error run() would answer, or nothing.
   std::function<std::expected<void, std::string>(const ArgsObject&)> check_args;
+  // For commands that answer bytes: runs the body into the host's buffer
+  // (run() answers the same bytes as base64 text). Empty for the others.
+  std::function<BytesReply(CommandContext&, const ArgsObject&, const ByteBuffer&)> run_bytes;
 };
 
 std::string invalid_args_message(std::string_view command, std::string_view key, std::string_view problem);
@@ -66,6 +84,19 @@ auto parse_all(std::string_view name, const Specs& specs, const ArgsObject& args
 struct NotAvailable {};
 inline constexpr NotAvailable pending{};
 
+namespace detail {
+
+template <class... Specs>
+auto argument_checker(std::string_view name, const std::tuple<Specs...>& specs) {
+  return [name, specs](const ArgsObject& args) -> std::expected<void, std::string> {
+    auto parsed = parse_all(name, specs, args, std::index_sequence_for<Specs...>{});
+    if (!parsed) return std::unexpected(parsed.error());
+    return {};
+  };
+}
+
+}  // namespace detail
+
 template <class Body, class... Specs>
 Command make_command(std::string_view name, CommandKind kind, Body body, Specs... specs) {
   if constexpr (std::is_same_v<Body, NotAvailable>) {
@@ -82,13 +113,32 @@ Command make_command(std::string_view name, CommandKind kind, Body body, Specs..
       if (!parsed) return std::unexpected(parsed.error());
       return std::apply([&](auto&&... values) { return body(ctx, std::move(values)...); }, std::move(*parsed));
     };
-    auto check = [name, spec_tuple](const ArgsObject& args) -> std::expected<void, std::string> {
-      auto parsed = detail::parse_all(name, spec_tuple, args, std::index_sequence_for<Specs...>{});
-      if (!parsed) return std::unexpected(parsed.error());
-      return {};
-    };
-    return Command{name, kind, std::move(run), std::move(check)};
+    return Command{name, kind, {describe_arg(specs)...}, std::move(run), detail::argument_checker(name, spec_tuple), {}};
   }
+}
+
+// A command whose body answers bytes: `body(ctx, buffer, args...)` writes
+// them into `buffer`. Its JSON answer is their standard base64 text.
+template <class Body, class... Specs>
+Command make_bytes_command(std::string_view name, CommandKind kind, Body body, Specs... specs) {
+  const std::tuple<Specs...> spec_tuple(specs...);
+  auto run_bytes = [name, body = std::move(body), spec_tuple](CommandContext& ctx, const ArgsObject& args,
+                                                              const ByteBuffer& buffer) -> BytesReply {
+    auto parsed = detail::parse_all(name, spec_tuple, args, std::index_sequence_for<Specs...>{});
+    if (!parsed) return std::unexpected(parsed.error());
+    return std::apply([&](auto&&... values) { return body(ctx, buffer, std::move(values)...); }, std::move(*parsed));
+  };
+  auto run = [run_bytes](CommandContext& ctx, const ArgsObject& args) -> Reply {
+    util::SecretBytes bytes;
+    const ByteBuffer into_memory = [&](std::size_t size) -> std::expected<std::span<std::uint8_t>, std::string> {
+      bytes = util::SecretBytes::uninitialized(size);
+      return bytes.span();
+    };
+    if (auto done = run_bytes(ctx, args, into_memory); !done) return std::unexpected(done.error());
+    return Json(util::base64_encode(bytes.span()));
+  };
+  return Command{name, kind, {describe_arg(specs)...}, std::move(run), detail::argument_checker(name, spec_tuple),
+                 std::move(run_bytes)};
 }
 
 }  // namespace quillory::commands

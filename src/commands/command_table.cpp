@@ -44,7 +44,7 @@ std::vector<Command> build_table() {
       sync("move_file_cmd", move_file_cmd, I64{{"fileId"}}, OptI64{{"folderId"}}),
       sync("delete_file_cmd", delete_file_cmd, I64{{"fileId"}}),
       sync("update_file_metadata_cmd", update_file_metadata_cmd, I64{{"fileId"}}, Text{{"metadata"}}),
-      sync("read_file_bytes_cmd", read_file_bytes_cmd, I64{{"fileId"}}),
+      make_bytes_command("read_file_bytes_cmd", K::Sync, read_file_bytes_cmd, I64{{"fileId"}}),
       sync("open_file_in_system_cmd", open_file_in_system_cmd, I64{{"fileId"}}),
       sync("set_folder_shares_cmd", set_folder_shares_cmd, I64{{"folderId"}}, Shares{{"shares"}}),
       sync("list_folder_shares_cmd", list_folder_shares_cmd, I64{{"folderId"}}),
@@ -82,11 +82,34 @@ std::vector<Command> build_table() {
   };
 }
 
+Json describe_args(const std::vector<ArgInfo>& args) {
+  Json out = Json::array();
+  for (const ArgInfo& arg : args) {
+    Json entry{{"key", arg.key}, {"type", arg.type}, {"optional", arg.optional}};
+    if (!arg.record.empty()) {
+      entry["record"] = arg.record;
+      entry["fields"] = describe_args(arg.fields);
+    }
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::span<const Command> command_table() {
   static const std::vector<Command> table = build_table();
   return table;
+}
+
+Json describe_command_table() {
+  Json commands = Json::array();
+  for (const Command& command : command_table()) {
+    commands.push_back({{"name", command.name},
+                        {"kind", command.kind == CommandKind::Sync ? "sync" : "async"},
+                        {"args", describe_args(command.args)}});
+  }
+  return Json{{"commands", std::move(commands)}};
 }
 
 }  // namespace quillory::commands

@@ -9,10 +9,18 @@ std::string invalid_args_message(std::string_view command, std::string_view key,
          "`: " + std::string(problem);
 }
 
-Reply run_command(const Command& command, CommandContext& ctx, std::string_view args_json) {
-  auto args = ArgsObject::parse(args_json);
+Reply run_command(const Command& command, CommandContext& ctx, const Call& call) {
+  if (call.answer_bytes && !command.run_bytes) {
+    return std::unexpected("command `" + std::string(command.name) + "` does not answer raw bytes");
+  }
+  auto args = ArgsObject::parse(call.args_json, call.attachments);
   if (!args) {
     return std::unexpected("invalid args for command `" + std::string(command.name) + "`: " + args.error());
+  }
+  if (call.answer_bytes) {
+    auto done = command.run_bytes(ctx, *args, call.answer_bytes);
+    if (!done) return std::unexpected(done.error());
+    return Json(nullptr);
   }
   return command.run(ctx, *args);
 }
@@ -26,15 +34,15 @@ const Command* Dispatcher::find(std::string_view name) const {
   return it == by_name_.end() ? nullptr : it->second;
 }
 
-bool Dispatcher::dispatch(std::string_view name, std::string args_json, Responder respond) {
+bool Dispatcher::dispatch(std::string_view name, Call call, Responder respond) {
   const Command* command = find(name);
   if (command == nullptr) return false;
   if (command->kind == CommandKind::Sync) {
-    respond(run_command(*command, ctx_, args_json));
+    respond(run_command(*command, ctx_, call));
     return true;
   }
-  pool_.submit([command, &ctx = ctx_, args = std::move(args_json), respond = std::move(respond)]() mutable {
-    respond(run_command(*command, ctx, args));
+  pool_.submit([command, &ctx = ctx_, call = std::move(call), respond = std::move(respond)]() mutable {
+    respond(run_command(*command, ctx, call));
   });
   return true;
 }

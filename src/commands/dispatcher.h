@@ -13,21 +13,38 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "commands/command.h"
 #include "runtime/task_pool.h"
+#include "util/shared_bytes.h"
 
 namespace quillory::commands {
 
 using Responder = std::move_only_function<void(Reply)>;
+
+// One call as a host delivers it.
+struct Call {
+  // The arguments object as JSON text.
+  std::string args_json = "{}";
+  // Byte runs sent beside the JSON (the page's binary channel), which the
+  // arguments name as {"$bytes": N}.
+  std::vector<util::SharedBytes> attachments;
+  // Set when the caller wants the answer as raw bytes: the command writes
+  // them here and answers null. Only commands with a bytes form accept it.
+  ByteBuffer answer_bytes;
+};
 
 class Dispatcher {
  public:
   // `ctx` and `pool` must outlive the dispatcher and every task it starts.
   Dispatcher(CommandContext& ctx, runtime::TaskPool& pool);
 
-  // `args_json` is the call's arguments object as JSON text.
-  bool dispatch(std::string_view name, std::string args_json, Responder respond);
+  bool dispatch(std::string_view name, Call call, Responder respond);
+  // A call whose arguments are all JSON, answered as JSON.
+  bool dispatch(std::string_view name, std::string args_json, Responder respond) {
+    return dispatch(name, Call{std::move(args_json), {}, {}}, std::move(respond));
+  }
 
   // The command of that exact name, or null.
   const Command* find(std::string_view name) const;
@@ -38,7 +55,10 @@ class Dispatcher {
   std::unordered_map<std::string_view, const Command*> by_name_;
 };
 
-// Parses `args_json` and runs `command` on this thread.
-Reply run_command(const Command& command, CommandContext& ctx, std::string_view args_json);
+// Parses the call's arguments and runs `command` on this thread.
+Reply run_command(const Command& command, CommandContext& ctx, const Call& call);
+inline Reply run_command(const Command& command, CommandContext& ctx, std::string_view args_json) {
+  return run_command(command, ctx, Call{std::string(args_json), {}, {}});
+}
 
 }  // namespace quillory::commands

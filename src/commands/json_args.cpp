@@ -1,20 +1,37 @@
 #include "commands/json_args.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cstring>
+#include <unordered_map>
 
 #include "util/utf8.h"
 
 namespace quillory::commands {
+
+namespace detail {
+
+// What one pass over a call's text found. Keys are the addresses of the
+// opening '{' or '[' inside the text.
+struct ParsedCall {
+  Members root;
+  std::unordered_map<const char*, Members> objects;
+  std::unordered_map<const char*, util::SharedBytes> byte_arrays;
+  std::vector<util::SharedBytes> attachments;
+};
+
+}  // namespace detail
+
 namespace {
 
+using detail::ParsedCall;
+
 constexpr int kMaxDepth = 128;
+constexpr std::string_view kAttachmentKey = "$bytes";
 
 bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Reads an unsigned integer of one to three digits at p without branching on
 // its length (file contents arrive as millions of such numbers, and the
@@ -38,12 +55,138 @@ inline SmallInt read_small_int(const char* p) {
   return {n, d0 * kW0[n] + d1 * kW1[n] + d2 * kW2[n]};
 }
 
-// A validating scanner over one JSON text. Each scan_* function starts at
-// `pos` and leaves `pos` just after what it read, or returns false with
-// `error` set.
+// The value of a number token that is a byte: "0" to "255" without a sign,
+// fraction, exponent or leading zero.
+std::optional<std::uint8_t> byte_token(std::string_view t) {
+  if (t.empty() || t.size() > 3 || (t.size() > 1 && t[0] == '0')) return std::nullopt;
+  unsigned v = 0;
+  for (char c : t) {
+    if (!is_digit(c)) return std::nullopt;
+    v = v * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (v > 255) return std::nullopt;
+  return static_cast<std::uint8_t>(v);
+}
+
+// Collects the bytes of an array while it is being validated. Most arrays are
+// short; a long one moves to a buffer sized for the most elements the rest of
+// the text could hold, which is never touched beyond what is written.
+class ByteCollector {
+ public:
+  explicit ByteCollector(std::size_t max_elements) : max_(max_elements) {}
+  ByteCollector(const ByteCollector&) = delete;
+  ByteCollector& operator=(const ByteCollector&) = delete;
+  ~ByteCollector() {
+    // Wipe what was written, and no more: the rest was never touched.
+    if (!big_.empty()) big_.shrink_unwritten_tail(size_);
+    else util::wipe(small_.data(), size_);
+  }
+
+  void push(std::uint8_t b) {
+    if (size_ == capacity_) grow();
+    data_[size_++] = b;
+  }
+
+  util::SharedBytes take() {
+    if (big_.empty()) return util::SharedBytes::copy_of(std::span(small_.data(), size_));
+    big_.shrink_unwritten_tail(size_);
+    auto out = util::SharedBytes::adopt(std::move(big_));
+    size_ = 0;
+    return out;
+  }
+
+ private:
+  void grow() {
+    // Elements are separated by commas, so the rest of the text bounds the count.
+    big_ = util::SecretBytes::uninitialized(std::max(max_, size_ + 1));
+    std::memcpy(big_.data(), small_.data(), size_);
+    util::wipe(small_.data(), size_);
+    data_ = big_.data();
+    capacity_ = big_.size();
+  }
+
+  std::array<std::uint8_t, 256> small_{};
+  util::SecretBytes big_;
+  std::uint8_t* data_ = small_.data();
+  std::size_t capacity_ = small_.size();
+  std::size_t size_ = 0;
+  std::size_t max_;
+};
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::uint32_t hex4(std::string_view s) {
+  std::uint32_t v = 0;
+  std::from_chars(s.data(), s.data() + 4, v, 16);
+  return v;
+}
+
+// Decodes a validated JSON string token (with its quotes).
+std::expected<std::string, std::string> decode_string(std::string_view token) {
+  const std::string_view body = token.substr(1, token.size() - 2);
+  if (body.find('\\') == std::string_view::npos) {
+    if (!util::is_valid_utf8(body)) return std::unexpected("string is not valid UTF-8");
+    return std::string(body);
+  }
+  std::string out;
+  out.reserve(body.size());
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    const char e = body[++i];
+    switch (e) {
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'u': {
+        std::uint32_t cp = hex4(body.substr(i + 1, 4));
+        i += 4;
+        if (cp >= 0xDC00 && cp <= 0xDFFF) return std::unexpected("invalid unicode escape (lone surrogate)");
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+          if (i + 6 >= body.size() || body[i + 1] != '\\' || body[i + 2] != 'u')
+            return std::unexpected("invalid unicode escape (lone surrogate)");
+          const std::uint32_t low = hex4(body.substr(i + 3, 4));
+          if (low < 0xDC00 || low > 0xDFFF) return std::unexpected("invalid unicode escape (lone surrogate)");
+          cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          i += 6;
+        }
+        append_utf8(out, cp);
+        break;
+      }
+      default: out += e; break;  // '"', '\\', '/'
+    }
+  }
+  if (!util::is_valid_utf8(out)) return std::unexpected("string is not valid UTF-8");
+  return out;
+}
+
+// The validating pass. Each scan_* function starts at `pos` and leaves `pos`
+// just after what it read, or returns false with `error` set. Objects and
+// byte arrays are recorded in `call` as they are met.
 class Scanner {
  public:
-  explicit Scanner(std::string_view text) : s_(text) {}
+  Scanner(std::string_view text, ParsedCall& call) : s_(text), call_(call) {}
 
   std::size_t pos = 0;
   std::string error;
@@ -63,7 +206,7 @@ class Scanner {
     if (depth > kMaxDepth) return fail("nesting too deep");
     switch (peek()) {
       case '"': return scan_string();
-      case '{': return scan_object(depth);
+      case '{': return scan_object(depth, nullptr);
       case '[': return scan_array(depth);
       case 't': return scan_literal("true");
       case 'f': return scan_literal("false");
@@ -74,6 +217,44 @@ class Scanner {
     }
   }
 
+  // Reads the members of an object into `into`, or into the call's table of
+  // objects when `into` is null.
+  bool scan_object(int depth, Members* into) {
+    const char* const open = s_.data() + pos;
+    Members members;
+    ++pos;
+    skip_ws();
+    if (peek() != '}') {
+      for (;;) {
+        skip_ws();
+        if (peek() != '"') return fail("expected a key");
+        const std::size_t key_start = pos;
+        if (!scan_string()) return false;
+        auto key = decode_string(s_.substr(key_start, pos - key_start));
+        if (!key) return fail(key.error());
+        skip_ws();
+        if (peek() != ':') return fail("expected ':'");
+        ++pos;
+        skip_ws();
+        const std::size_t value_start = pos;
+        if (!scan_value(depth + 1)) return false;
+        members.emplace_back(std::move(*key), RawValue{s_.substr(value_start, pos - value_start), &call_});
+        skip_ws();
+        if (peek() == ',') {
+          ++pos;
+          continue;
+        }
+        if (peek() == '}') break;
+        return fail("expected ',' or '}'");
+      }
+    }
+    ++pos;
+    if (into != nullptr) *into = std::move(members);
+    else call_.objects.emplace(open, std::move(members));
+    return true;
+  }
+
+ private:
   bool scan_literal(std::string_view word) {
     if (s_.substr(pos, word.size()) != word) return fail("invalid literal");
     pos += word.size();
@@ -116,44 +297,55 @@ class Scanner {
         ++pos;
         const char e = peek();
         if (e == 'u') {
-          for (int i = 1; i <= 4; ++i) {
-            if (!std::isxdigit(static_cast<unsigned char>(pos + i < s_.size() ? s_[pos + i] : 0)))
-              return fail("invalid unicode escape");
+          for (std::size_t i = 1; i <= 4; ++i) {
+            if (pos + i >= s_.size() || !is_hex(s_[pos + i])) return fail("invalid unicode escape");
           }
           pos += 5;
           continue;
         }
-        if (std::strchr("\"\\/bfnrt", e) == nullptr || e == '\0') return fail("invalid escape");
+        if (e == '\0' || std::strchr("\"\\/bfnrt", e) == nullptr) return fail("invalid escape");
       }
       ++pos;
     }
     return fail("unterminated string");
   }
 
+  // Validates an array and, while every element is a byte, decodes it.
   bool scan_array(int depth) {
+    const char* const data = s_.data();
+    const char* const end = data + s_.size();
+    const char* const open = data + pos;
     ++pos;
     skip_ws();
     if (peek() == ']') {
       ++pos;
       return true;
     }
-    const char* const data = s_.data();
-    const char* const end = data + s_.size();
+    ByteCollector bytes((s_.size() - pos) / 2 + 1);
+    bool decoding = true;
     for (;;) {
       skip_ws();
-      // Arrays of plain integers (file contents) are by far the largest
-      // values we see: run through "12,7,255," without the general
-      // machinery, and hand anything else to scan_value.
+      // Runs of "12,7,255," (file contents) skip the general machinery.
       const char* p = data + pos;
       while (p + 4 <= end) {
         const SmallInt n = read_small_int(p);
         const bool leading_zero = p[0] == '0' && n.digits > 1;
         if (n.digits == 0 || n.digits == 4 || leading_zero || p[n.digits] != ',') break;
+        if (decoding) {
+          if (n.value <= 255) bytes.push(static_cast<std::uint8_t>(n.value));
+          else decoding = false;
+        }
         p += n.digits + 1;
       }
       pos = static_cast<std::size_t>(p - data);
       skip_ws();
+      const std::size_t start = pos;
       if (!scan_value(depth + 1)) return false;
+      if (decoding) {
+        const auto b = byte_token(s_.substr(start, pos - start));
+        if (b) bytes.push(*b);
+        else decoding = false;
+      }
       skip_ws();
       if (peek() == ',') {
         ++pos;
@@ -161,163 +353,68 @@ class Scanner {
       }
       if (peek() == ']') {
         ++pos;
-        return true;
+        break;
       }
       return fail("expected ',' or ']'");
     }
+    if (decoding) call_.byte_arrays.emplace(open, bytes.take());
+    return true;
   }
 
-  // Calls on_member(key_raw, value) for each member when given.
-  template <class OnMember>
-  bool scan_object(int depth, OnMember&& on_member) {
-    ++pos;
-    skip_ws();
-    if (peek() == '}') {
-      ++pos;
-      return true;
-    }
-    for (;;) {
-      skip_ws();
-      if (peek() != '"') return fail("expected a key");
-      const std::size_t key_start = pos;
-      if (!scan_string()) return false;
-      const std::string_view key = s_.substr(key_start, pos - key_start);
-      skip_ws();
-      if (peek() != ':') return fail("expected ':'");
-      ++pos;
-      skip_ws();
-      const std::size_t value_start = pos;
-      if (!scan_value(depth + 1)) return false;
-      if (!on_member(key, RawValue{s_.substr(value_start, pos - value_start)})) return false;
-      skip_ws();
-      if (peek() == ',') {
-        ++pos;
-        continue;
-      }
-      if (peek() == '}') {
-        ++pos;
-        return true;
-      }
-      return fail("expected ',' or '}'");
-    }
-  }
-
-  bool scan_object(int depth) {
-    return scan_object(depth, [](std::string_view, RawValue) { return true; });
-  }
-
-  // Steps over one value of text already known to be valid JSON, looking only
-  // at brackets and quotes: much cheaper than scan_value on large arrays.
-  void skip_trusted_value() {
-    static constexpr auto kSpecial = [] {
-      std::array<bool, 256> t{};
-      for (unsigned char c : std::string_view("[]{}\"\\")) t[c] = true;
-      return t;
-    }();
-    const char c = peek();
-    if (c != '[' && c != '{' && c != '"') {
-      while (pos < s_.size() && s_[pos] != ',' && s_[pos] != '}' && s_[pos] != ']' && !is_ws(s_[pos])) ++pos;
-      return;
-    }
-    int depth = 0;
-    bool in_string = false;
-    for (; pos < s_.size(); ++pos) {
-      const unsigned char ch = static_cast<unsigned char>(s_[pos]);
-      if (!kSpecial[ch]) continue;
-      if (in_string) {
-        if (ch == '\\') ++pos;
-        else if (ch == '"') {
-          in_string = false;
-          if (depth == 0) {
-            ++pos;
-            return;
-          }
-        }
-        continue;
-      }
-      if (ch == '"') {
-        in_string = true;
-      } else if (ch == '[' || ch == '{') {
-        ++depth;
-      } else if (ch == ']' || ch == '}') {
-        if (--depth == 0) {
-          ++pos;
-          return;
-        }
-      }
-    }
-  }
-
- private:
   std::string_view s_;
+  ParsedCall& call_;
 };
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+// Steps over one value of text already known to be valid JSON, looking only
+// at brackets and quotes: much cheaper than validating it again.
+std::size_t skip_trusted_value(std::string_view s, std::size_t pos) {
+  static constexpr auto kSpecial = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : std::string_view("[]{}\"\\")) t[c] = true;
+    return t;
+  }();
+  const char c = pos < s.size() ? s[pos] : '\0';
+  if (c != '[' && c != '{' && c != '"') {
+    while (pos < s.size() && s[pos] != ',' && s[pos] != '}' && s[pos] != ']' && !is_ws(s[pos])) ++pos;
+    return pos;
   }
-}
-
-std::uint32_t hex4(std::string_view s) {
-  std::uint32_t v = 0;
-  std::from_chars(s.data(), s.data() + 4, v, 16);
-  return v;
-}
-
-// Decodes a validated JSON string token (with its quotes).
-std::expected<std::string, std::string> decode_string(std::string_view token) {
-  const std::string_view body = token.substr(1, token.size() - 2);
-  std::string out;
-  out.reserve(body.size());
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    const char c = body[i];
-    if (c != '\\') {
-      out += c;
+  int depth = 0;
+  bool in_string = false;
+  for (; pos < s.size(); ++pos) {
+    const unsigned char ch = static_cast<unsigned char>(s[pos]);
+    if (!kSpecial[ch]) continue;
+    if (in_string) {
+      if (ch == '\\') ++pos;
+      else if (ch == '"') {
+        in_string = false;
+        if (depth == 0) return pos + 1;
+      }
       continue;
     }
-    const char e = body[++i];
-    switch (e) {
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'u': {
-        std::uint32_t cp = hex4(body.substr(i + 1, 4));
-        i += 4;
-        if (cp >= 0xDC00 && cp <= 0xDFFF) return std::unexpected("invalid unicode escape (lone surrogate)");
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-          if (i + 6 >= body.size() + 0 || body[i + 1] != '\\' || body[i + 2] != 'u')
-            return std::unexpected("invalid unicode escape (lone surrogate)");
-          const std::uint32_t low = hex4(body.substr(i + 3, 4));
-          if (low < 0xDC00 || low > 0xDFFF) return std::unexpected("invalid unicode escape (lone surrogate)");
-          cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-          i += 6;
-        }
-        append_utf8(out, cp);
-        break;
-      }
-      default: out += e; break;  // '"', '\\', '/'
+    if (ch == '"') {
+      in_string = true;
+    } else if (ch == '[' || ch == '{') {
+      ++depth;
+    } else if (ch == ']' || ch == '}') {
+      if (--depth == 0) return pos + 1;
     }
   }
-  if (!util::is_valid_utf8(out)) return std::unexpected("string is not valid UTF-8");
-  return out;
+  return pos;
 }
 
-bool is_integer_token(std::string_view t) {
-  return t.find_first_of(".eE") == std::string_view::npos;
+bool is_integer_token(std::string_view t) { return t.find_first_of(".eE") == std::string_view::npos; }
+
+const Members* object_members(RawValue value) {
+  if (value.call == nullptr || value.text.empty() || value.text.front() != '{') return nullptr;
+  const auto it = value.call->objects.find(value.text.data());
+  return it == value.call->objects.end() ? nullptr : &it->second;
+}
+
+const RawValue* find_member(const Members& members, std::string_view key) {
+  for (auto it = members.rbegin(); it != members.rend(); ++it) {
+    if (it->first == key) return &it->second;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -335,75 +432,56 @@ std::string_view RawValue::type_name() const {
   }
 }
 
-std::expected<ArgsObject, std::string> ArgsObject::parse(std::string_view json) {
-  Scanner sc(json);
+std::expected<ArgsObject, std::string> ArgsObject::parse(std::string_view json,
+                                                         std::vector<util::SharedBytes> attachments) {
+  auto call = std::make_shared<ParsedCall>();
+  call->attachments = std::move(attachments);
+  Scanner sc(json, *call);
   sc.skip_ws();
   if (sc.peek() != '{') return std::unexpected("the arguments must be a JSON object");
-  ArgsObject args;
-  std::string key_error;
-  const bool ok = sc.scan_object(0, [&](std::string_view key_token, RawValue value) {
-    auto key = decode_string(key_token);
-    if (!key) {
-      key_error = key.error();
-      return false;
-    }
-    args.members_.emplace_back(std::move(*key), value);
-    return true;
-  });
-  if (!ok) return std::unexpected("invalid JSON: " + (key_error.empty() ? sc.error : key_error));
+  if (!sc.scan_object(0, &call->root)) return std::unexpected("invalid JSON: " + sc.error);
   sc.skip_ws();
   if (!sc.at_end()) return std::unexpected("invalid JSON: trailing characters after the object");
+  ArgsObject args;
+  args.members_ = &call->root;
+  args.owner_ = std::move(call);
   return args;
 }
 
-ArgsObject ArgsObject::parse_trusted(RawValue object) {
+ArgsObject ArgsObject::nested(RawValue object) {
+  static const Members kEmpty;
   ArgsObject args;
-  Scanner sc(object.text);
-  sc.pos = 1;
-  for (;;) {
-    sc.skip_ws();
-    if (sc.peek() != '"') break;  // '}' of an empty or finished object
-    const std::size_t key_start = sc.pos;
-    sc.skip_trusted_value();
-    const std::string_view key_token = object.text.substr(key_start, sc.pos - key_start);
-    sc.skip_ws();
-    ++sc.pos;  // ':'
-    sc.skip_ws();
-    const std::size_t value_start = sc.pos;
-    sc.skip_trusted_value();
-    // Keys were checked when the whole text was validated.
-    args.members_.emplace_back(decode_string(key_token).value_or(std::string()),
-                               RawValue{object.text.substr(value_start, sc.pos - value_start)});
-    sc.skip_ws();
-    if (sc.peek() != ',') break;
-    ++sc.pos;
-  }
+  const Members* members = object_members(object);
+  args.members_ = members != nullptr ? members : &kEmpty;
   return args;
 }
 
 std::optional<RawValue> ArgsObject::find(std::string_view key) const {
-  for (auto it = members_.rbegin(); it != members_.rend(); ++it) {
-    if (it->first == key) return it->second;
-  }
-  return std::nullopt;
+  if (members_ == nullptr) return std::nullopt;
+  const RawValue* value = find_member(*members_, key);
+  if (value == nullptr) return std::nullopt;
+  return *value;
 }
 
 std::expected<std::vector<RawValue>, std::string> array_elements(RawValue value) {
   if (value.text.empty() || value.text.front() != '[')
     return std::unexpected("expected an array, found " + std::string(value.type_name()));
+  const std::string_view t = value.text;
   std::vector<RawValue> out;
-  Scanner sc(value.text);
-  sc.pos = 1;
-  sc.skip_ws();
-  if (sc.peek() == ']') return out;
+  std::size_t pos = 1;
+  const auto skip_ws = [&] {
+    while (pos < t.size() && is_ws(t[pos])) ++pos;
+  };
+  skip_ws();
+  if (pos < t.size() && t[pos] == ']') return out;
   for (;;) {
-    sc.skip_ws();
-    const std::size_t start = sc.pos;
-    if (!sc.scan_value(1)) return std::unexpected(sc.error);
-    out.push_back(RawValue{value.text.substr(start, sc.pos - start)});
-    sc.skip_ws();
-    if (sc.peek() != ',') break;
-    ++sc.pos;
+    skip_ws();
+    const std::size_t start = pos;
+    pos = skip_trusted_value(t, pos);
+    out.push_back(RawValue{t.substr(start, pos - start), value.call});
+    skip_ws();
+    if (pos >= t.size() || t[pos] != ',') break;
+    ++pos;
   }
   return out;
 }
@@ -435,60 +513,40 @@ std::expected<std::int32_t, std::string> to_i32(RawValue value) {
   return static_cast<std::int32_t>(*wide);
 }
 
-// The hot path for file contents: one pass over "[1,2,3]" without building
-// any intermediate value. The text is already known to be valid JSON, so it
-// ends with ']' and every element is followed by ',', ']' or whitespace.
-std::expected<std::vector<std::uint8_t>, std::string> to_bytes(RawValue value) {
-  const std::string_view t = value.text;
-  if (t.empty() || t.front() != '[')
-    return std::unexpected("expected an array of bytes, found " + std::string(value.type_name()));
-  // One comma per element after the first: counting them first keeps the
-  // allocation exact (fresh pages are costly at these sizes).
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(std::count(t.begin(), t.end(), ',')) + 1);
-  std::size_t n = 0;
-  const char* p = t.data() + 1;
-  const char* const end = t.data() + t.size() - 1;  // the closing ']'
-  auto skip_ws = [&] {
-    while (p < end && is_ws(*p)) ++p;
-  };
-  skip_ws();
-  const char* const text_end = t.data() + t.size();
-  while (p < end) {
-    const char* start = p;
-    // Near the end, read from a padded copy so no byte past the text is touched.
-    char tail[4] = {' ', ' ', ' ', ' '};
-    const char* src = p;
-    if (p + 4 > text_end) {
-      std::memcpy(tail, p, static_cast<std::size_t>(text_end - p));
-      src = tail;
+std::expected<util::SharedBytes, std::string> to_bytes(RawValue value) {
+  const char first = value.text.empty() ? '\0' : value.text.front();
+  if (first == '[') {
+    if (value.call != nullptr) {
+      const auto it = value.call->byte_arrays.find(value.text.data());
+      if (it != value.call->byte_arrays.end()) return it->second;
     }
-    const SmallInt small = read_small_int(src);
-    const unsigned v = small.value;
-    p += small.digits;  // stays inside the text: its last character is ']'
-    const bool ok =
-        small.digits >= 1 && small.digits <= 3 && v <= 255 && (*p == ',' || *p == ']' || is_ws(*p));
-    if (!ok) {
-      const char* q = start;
-      while (q < end && *q != ',' && !is_ws(*q)) ++q;
-      if (*start == '[' || *start == '{' || *start == '"') {
-        return std::unexpected("expected a byte (0 to 255), found " +
-                               std::string(RawValue{std::string_view(start, 1)}.type_name()));
-      }
-      return std::unexpected("expected a byte (0 to 255), found " + std::string(start, q));
+    // Not decoded while validating (or empty): find the first element that
+    // is no byte and say what it is.
+    auto elements = array_elements(value);
+    if (!elements) return std::unexpected(elements.error());
+    for (const RawValue& e : *elements) {
+      if (byte_token(e.text)) continue;
+      const char c = e.text.empty() ? '\0' : e.text.front();
+      const bool number = c == '-' || is_digit(c);
+      return std::unexpected("expected a byte (0 to 255), found " +
+                             (number ? std::string(e.text) : std::string(e.type_name())));
     }
-    if (n == out.size()) return std::unexpected("expected an array of bytes");
-    out[n++] = static_cast<std::uint8_t>(v);
-    if (*p == ',') {
-      ++p;
-      if (is_ws(*p)) skip_ws();
-      continue;
-    }
-    skip_ws();
-    if (p < end) ++p;  // ','
-    skip_ws();
+    return util::SharedBytes();
   }
-  out.resize(n);
-  return out;
+  // {"$bytes": N}: byte run N of a call from the binary channel.
+  if (first == '{' && value.call != nullptr && !value.call->attachments.empty()) {
+    const Members* members = object_members(value);
+    if (members != nullptr && members->size() == 1 && members->front().first == kAttachmentKey) {
+      const auto index = to_i64(members->front().second);
+      const auto& runs = value.call->attachments;
+      if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= runs.size()) {
+        return std::unexpected("expected an array of bytes, found a reference to byte run " +
+                               std::string(members->front().second.text) + ", which the call does not carry");
+      }
+      return runs[static_cast<std::size_t>(*index)];
+    }
+  }
+  return std::unexpected("expected an array of bytes, found " + std::string(value.type_name()));
 }
 
 }  // namespace quillory::commands

@@ -1,49 +1,69 @@
-// ArgsObject: the arguments object of one command call, read lazily.
+// ArgsObject: the arguments object of one command call.
 //
-// A call carries one JSON object. We validate the whole text once, remember
-// where each member's value lies, and convert a value only when a command
-// asks for it by key. This keeps large byte arrays (file uploads arrive as
-// arrays of numbers) off any DOM: a byte array is converted straight from its
-// text in one pass.
+// A call carries one JSON object, and from the page's binary channel also
+// runs of bytes beside it: there the value {"$bytes": N} stands for the
+// call's byte run N wherever a command takes a byte array. Any other caller
+// sends byte arrays as JSON arrays of numbers.
 //
-// An ArgsObject holds views into the text it was parsed from: the text must
-// outlive it. Values are immutable; the object may be read from any thread.
+// One validating pass over the text remembers where each member's value lies
+// and which members every object has, and decodes each array made only of
+// integers 0 to 255 as it goes, so a file sent as numbers is read once and
+// never built into a DOM. Values are converted only when a command asks for
+// them by key.
+//
+// An ArgsObject and the RawValues and nested objects taken from it are views
+// into the text it was parsed from: the text and the root ArgsObject must
+// outlive them. Byte arrays come out as SharedBytes, which live on their own.
+// Everything is immutable once parsed and may be read from any thread.
 #pragma once
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "util/shared_bytes.h"
+
 namespace quillory::commands {
 
-// The exact text of one JSON value inside the call.
+namespace detail {
+struct ParsedCall;
+}
+
+// The exact text of one JSON value inside the call, and the call it belongs to.
 struct RawValue {
   std::string_view text;
+  const detail::ParsedCall* call = nullptr;
 
   bool is_null() const { return text == "null"; }
   // A short name of the JSON type for error messages ("a string", "null", ...).
   std::string_view type_name() const;
 };
 
+using Members = std::vector<std::pair<std::string, RawValue>>;
+
 class ArgsObject {
  public:
   // Validates `json` as one JSON object (surrounding whitespace allowed).
-  static std::expected<ArgsObject, std::string> parse(std::string_view json);
+  // `attachments` are the call's byte runs, numbered from 0.
+  static std::expected<ArgsObject, std::string> parse(std::string_view json,
+                                                       std::vector<util::SharedBytes> attachments = {});
 
-  // The members of an object value taken from a parsed ArgsObject (so known
-  // to be valid JSON), without validating it again.
-  static ArgsObject parse_trusted(RawValue object);
+  // The members of an object value of a parsed call (no second pass over
+  // the text). An empty object when `object` is no object of that call.
+  static ArgsObject nested(RawValue object);
 
   // The value of `key`, or nothing when the key is missing. With duplicate
   // keys the last one wins, as in the page's own JSON.
   std::optional<RawValue> find(std::string_view key) const;
 
  private:
-  std::vector<std::pair<std::string, RawValue>> members_;
+  std::shared_ptr<const detail::ParsedCall> owner_;  // null for nested objects
+  const Members* members_ = nullptr;
 };
 
 // The elements of an array value, in order, or an error when `value` is not
@@ -55,6 +75,7 @@ std::expected<std::vector<RawValue>, std::string> array_elements(RawValue value)
 std::expected<std::string, std::string> to_text(RawValue value);
 std::expected<std::int64_t, std::string> to_i64(RawValue value);
 std::expected<std::int32_t, std::string> to_i32(RawValue value);
-std::expected<std::vector<std::uint8_t>, std::string> to_bytes(RawValue value);
+// A JSON array of integers 0 to 255, or on the binary channel {"$bytes": N}.
+std::expected<util::SharedBytes, std::string> to_bytes(RawValue value);
 
 }  // namespace quillory::commands

@@ -193,10 +193,10 @@ Reply decrypt_file_with_family_dek(CommandContext& ctx, std::string encrypted_da
   return out;
 }
 
-Reply encrypt_document_for_cloud(CommandContext& ctx, std::vector<std::uint8_t> file_bytes) {
+Reply encrypt_document_for_cloud(CommandContext& ctx, util::SharedBytes file_bytes) {
   const util::SecretBytes dek = sharing::new_dek();
-  auto sealed = sharing::encrypt_section_with_dek(file_bytes, dek.span());
-  util::wipe(file_bytes);
+  auto sealed = sharing::encrypt_section_with_dek(file_bytes.span(), dek.span());
+  file_bytes = {};  // the plaintext buffer is wiped when its last user lets go
   if (!sealed) return std::unexpected(sealed.error());
   auto device_key = ctx.keys.get_device_key();
   if (!device_key) return std::unexpected(device_key.error());

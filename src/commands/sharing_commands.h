@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "commands/command.h"
+#include "util/shared_bytes.h"
 #include "util/secret_bytes.h"
 
 namespace quillory::security {
@@ -54,7 +55,7 @@ Reply decrypt_file_with_family_dek(CommandContext& ctx, std::string encrypted_da
                                    std::string wrapped_dek_b64);
 
 // A document sealed under a fresh data key for its cloud copy.
-Reply encrypt_document_for_cloud(CommandContext& ctx, std::vector<std::uint8_t> file_bytes);
+Reply encrypt_document_for_cloud(CommandContext& ctx, util::SharedBytes file_bytes);
 
 // The whole-profile cloud-sync envelope.
 Reply prepare_profile_sync(CommandContext& ctx);

@@ -60,12 +60,11 @@ Reply maybe_snapshot_profile_cmd(CommandContext& ctx, std::optional<std::int64_t
 }
 
 Reply save_upload(CommandContext& ctx, SaveUploadArgs args) {
-  Reply reply = with_paths([&](const paths::AppPaths& paths) {
-    return to_reply(storage::save_upload_bytes(paths, ctx.keys, args.file_bytes, args.file_name, args.kind,
+  // The document's plaintext is wiped by its buffer once the last user lets go.
+  return with_paths([&](const paths::AppPaths& paths) {
+    return to_reply(storage::save_upload_bytes(paths, ctx.keys, args.file_bytes.span(), args.file_name, args.kind,
                                                args.mime, args.folder_id));
   });
-  util::wipe(args.file_bytes);  // the document's plaintext
-  return reply;
 }
 
 Reply list_files_cmd(CommandContext& ctx, std::optional<std::int64_t> folder_id, std::optional<std::int64_t> limit) {
@@ -74,12 +73,10 @@ Reply list_files_cmd(CommandContext& ctx, std::optional<std::int64_t> folder_id,
   });
 }
 
-Reply read_file_bytes_cmd(CommandContext& ctx, std::int64_t file_id) {
-  return with_paths([&](const paths::AppPaths& paths) -> Reply {
-    auto bytes = storage::read_file_bytes(paths, ctx.keys, file_id);
-    if (!bytes) return std::unexpected(bytes.error());
-    return Json(util::base64_encode(bytes->span()));
-  });
+BytesReply read_file_bytes_cmd(CommandContext& ctx, const ByteBuffer& buffer, std::int64_t file_id) {
+  auto paths = paths::AppPaths::create();
+  if (!paths) return std::unexpected(paths.error());
+  return storage::read_file_into(*paths, ctx.keys, file_id, buffer);
 }
 
 Reply move_file_cmd(CommandContext& ctx, std::int64_t file_id, std::optional<std::int64_t> folder_id) {

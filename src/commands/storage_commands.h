@@ -23,7 +23,8 @@ Reply maybe_snapshot_profile_cmd(CommandContext& ctx, std::optional<std::int64_t
 
 Reply save_upload(CommandContext& ctx, SaveUploadArgs args);
 Reply list_files_cmd(CommandContext& ctx, std::optional<std::int64_t> folder_id, std::optional<std::int64_t> limit);
-Reply read_file_bytes_cmd(CommandContext& ctx, std::int64_t file_id);
+// The file's plaintext, into the host's buffer (as JSON: its base64 text).
+BytesReply read_file_bytes_cmd(CommandContext& ctx, const ByteBuffer& buffer, std::int64_t file_id);
 Reply move_file_cmd(CommandContext& ctx, std::int64_t file_id, std::optional<std::int64_t> folder_id);
 Reply delete_file_cmd(CommandContext& ctx, std::int64_t file_id);
 Reply update_file_metadata_cmd(CommandContext& ctx, std::int64_t file_id, std::string metadata);

@@ -44,6 +44,44 @@ std::expected<util::SecretBytes, std::string> aes256_gcm_decrypt(
                                kAeadTagSize);
 }
 
+std::expected<void, std::string> aes256_gcm_decrypt_into(std::span<const std::uint8_t> key,
+                                                         std::span<const std::uint8_t> nonce,
+                                                         std::span<const std::uint8_t> ciphertext_and_tag,
+                                                         std::span<std::uint8_t> out) {
+  if (key.size() != kAes256KeySize) return std::unexpected("invalid key length");
+  if (nonce.size() != kAeadNonceSize) return std::unexpected("invalid nonce length");
+  return detail::evp_aead_open_into(EVP_aes_256_gcm(), key, nonce, ciphertext_and_tag, {}, kAeadTagSize, out);
+}
+
+Aes256GcmSealer::Aes256GcmSealer(std::unique_ptr<detail::EvpSealState> state) : state_(std::move(state)) {}
+Aes256GcmSealer::Aes256GcmSealer(Aes256GcmSealer&&) noexcept = default;
+Aes256GcmSealer& Aes256GcmSealer::operator=(Aes256GcmSealer&&) noexcept = default;
+Aes256GcmSealer::~Aes256GcmSealer() = default;
+
+std::expected<Aes256GcmSealer, std::string> Aes256GcmSealer::start(std::span<const std::uint8_t> key,
+                                                                   std::span<const std::uint8_t> nonce) {
+  if (key.size() != kAes256KeySize) return std::unexpected("invalid key length");
+  if (nonce.size() != kAeadNonceSize) return std::unexpected("invalid nonce length");
+  auto state = detail::evp_seal_start(EVP_aes_256_gcm(), key, nonce);
+  if (!state) return std::unexpected(state.error());
+  return Aes256GcmSealer(std::move(*state));
+}
+
+std::expected<void, std::string> Aes256GcmSealer::update(std::span<const std::uint8_t> in,
+                                                         std::span<std::uint8_t> out) {
+  if (!state_) return std::unexpected("encryption failed");
+  return detail::evp_seal_update(*state_, in, out);
+}
+
+std::expected<std::array<std::uint8_t, kAeadTagSize>, std::string> Aes256GcmSealer::finish() {
+  if (!state_) return std::unexpected("encryption failed");
+  std::array<std::uint8_t, kAeadTagSize> tag{};
+  auto done = detail::evp_seal_finish(*state_, tag);
+  state_.reset();
+  if (!done) return std::unexpected(done.error());
+  return tag;
+}
+
 std::expected<std::vector<std::uint8_t>, std::string> aes_gcm_encrypt_any(
     std::span<const std::uint8_t> key, std::span<const std::uint8_t> nonce,
     std::span<const std::uint8_t> plaintext, std::span<const std::uint8_t> aad,

@@ -13,7 +13,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <expected>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +37,37 @@ std::expected<std::vector<std::uint8_t>, std::string> aes256_gcm_encrypt(
 std::expected<util::SecretBytes, std::string> aes256_gcm_decrypt(
     std::span<const std::uint8_t> key, std::span<const std::uint8_t> nonce,
     std::span<const std::uint8_t> ciphertext_and_tag, std::span<const std::uint8_t> aad = {});
+
+// As aes256_gcm_decrypt, into `out`, which must be exactly the ciphertext's
+// length (without the tag). On any failure `out` is wiped.
+std::expected<void, std::string> aes256_gcm_decrypt_into(std::span<const std::uint8_t> key,
+                                                         std::span<const std::uint8_t> nonce,
+                                                         std::span<const std::uint8_t> ciphertext_and_tag,
+                                                         std::span<std::uint8_t> out);
+
+namespace detail {
+struct EvpSealState;
+}
+
+// AES-256-GCM over a message given piece by piece, so a large file never has
+// to be held twice. update() encrypts each piece into a buffer of the same
+// size; finish() gives the tag. One sealer per message; not thread-safe.
+class Aes256GcmSealer {
+ public:
+  // Errors: "invalid key length", "invalid nonce length", "encryption failed".
+  static std::expected<Aes256GcmSealer, std::string> start(std::span<const std::uint8_t> key,
+                                                          std::span<const std::uint8_t> nonce);
+  Aes256GcmSealer(Aes256GcmSealer&&) noexcept;
+  Aes256GcmSealer& operator=(Aes256GcmSealer&&) noexcept;
+  ~Aes256GcmSealer();
+
+  std::expected<void, std::string> update(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+  std::expected<std::array<std::uint8_t, kAeadTagSize>, std::string> finish();
+
+ private:
+  explicit Aes256GcmSealer(std::unique_ptr<detail::EvpSealState> state);
+  std::unique_ptr<detail::EvpSealState> state_;
+};
 
 // Conformance entry points, for the test vectors only: AES-GCM with a 16-,
 // 24- or 32-byte key, any nonce length the cipher accepts (1..128 bytes) and

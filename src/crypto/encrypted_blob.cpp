@@ -3,6 +3,8 @@
 #include "crypto/aes_gcm.h"
 #include "crypto/random.h"
 
+#include <algorithm>
+
 namespace quillory::crypto {
 
 std::expected<std::vector<std::uint8_t>, std::string> seal_blob(
@@ -15,6 +17,33 @@ std::expected<std::vector<std::uint8_t>, std::string> seal_blob(
   blob.insert(blob.end(), nonce.begin(), nonce.end());
   blob.insert(blob.end(), sealed->begin(), sealed->end());
   return blob;
+}
+
+std::expected<void, std::string> seal_blob_to(std::span<const std::uint8_t> key,
+                                              std::span<const std::uint8_t> plaintext, const BlobWriter& write) {
+  const auto nonce = random_nonce();
+  auto sealer = Aes256GcmSealer::start(key, nonce);
+  if (!sealer) return std::unexpected(sealer.error());
+  if (auto done = write(nonce); !done) return done;
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::vector<std::uint8_t> piece(std::min(kPiece, plaintext.size()));
+  while (!plaintext.empty()) {
+    const std::size_t n = std::min(kPiece, plaintext.size());
+    const auto out = std::span(piece).first(n);
+    if (auto done = sealer->update(plaintext.first(n), out); !done) return done;
+    if (auto done = write(out); !done) return done;
+    plaintext = plaintext.subspan(n);
+  }
+  auto tag = sealer->finish();
+  if (!tag) return std::unexpected(tag.error());
+  return write(*tag);
+}
+
+std::expected<void, std::string> open_blob_into(std::span<const std::uint8_t> key,
+                                                std::span<const std::uint8_t> blob, std::span<std::uint8_t> out) {
+  if (key.size() != kAes256KeySize) return std::unexpected("invalid key length");
+  if (blob.size() < kBlobOverhead) return std::unexpected("encrypted blob too short");
+  return aes256_gcm_decrypt_into(key, blob.first(kAeadNonceSize), blob.subspan(kAeadNonceSize), out);
 }
 
 std::expected<util::SecretBytes, std::string> open_blob(std::span<const std::uint8_t> key,

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,5 +31,27 @@ std::expected<util::SecretBytes, std::string> evp_aead_open(
     const EVP_CIPHER* cipher, std::span<const std::uint8_t> key,
     std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> ciphertext_and_tag,
     std::span<const std::uint8_t> aad, std::size_t tag_size);
+
+// As evp_aead_open, into `out` (exactly the ciphertext's length, without the
+// tag). On any failure `out` is wiped.
+std::expected<void, std::string> evp_aead_open_into(
+    const EVP_CIPHER* cipher, std::span<const std::uint8_t> key,
+    std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> ciphertext_and_tag,
+    std::span<const std::uint8_t> aad, std::size_t tag_size, std::span<std::uint8_t> out);
+
+// An encryption in progress: the context of one message.
+struct EvpSealState {
+  EvpSealState() = default;
+  EvpSealState(const EvpSealState&) = delete;
+  EvpSealState& operator=(const EvpSealState&) = delete;
+  ~EvpSealState() { EVP_CIPHER_CTX_free(ctx); }
+  EVP_CIPHER_CTX* ctx = nullptr;
+};
+std::expected<std::unique_ptr<EvpSealState>, std::string> evp_seal_start(const EVP_CIPHER* cipher,
+                                                                        std::span<const std::uint8_t> key,
+                                                                        std::span<const std::uint8_t> nonce);
+std::expected<void, std::string> evp_seal_update(EvpSealState& state, std::span<const std::uint8_t> in,
+                                                 std::span<std::uint8_t> out);
+std::expected<void, std::string> evp_seal_finish(EvpSealState& state, std::span<std::uint8_t> tag);
 
 }  // namespace quillory::crypto::detail

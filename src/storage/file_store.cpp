@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "crypto/encrypted_blob.h"
 #include "security/keys.h"
@@ -13,6 +14,7 @@
 #include "storage/time.h"
 #include "util/atomic_file.h"
 #include "util/file_io.h"
+#include "util/scratch_buffer.h"
 #include "util/uuid.h"
 
 namespace quillory::storage {
@@ -20,17 +22,58 @@ namespace {
 
 constexpr std::size_t kNonceSize = 12;
 
-// Opens a stored upload: at least a nonce, then ciphertext and tag.
-std::expected<util::SecretBytes, std::string> open_stored(const std::filesystem::path& path,
-                                                          security::KeyCache& keys) {
-  auto sealed = util::read_whole_file(path, util::LastLink::Refuse);
+// The sealed bytes of a stored upload, read into a scratch buffer (a large
+// file is read often: documents are previewed and opened again and again).
+// A link as the last component is refused.
+std::expected<util::ScratchBuffer, std::string> read_sealed(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return std::unexpected(util::os_error_text(errno));
+  const auto fail = [fd](int err) {
+    ::close(fd);
+    return std::unexpected(util::os_error_text(err));
+  };
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return fail(errno);
+  if (!S_ISREG(st.st_mode)) return fail(EINVAL);
+  auto buffer = util::ScratchBuffer::take(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    const ssize_t n = ::read(fd, buffer.span().data() + done, buffer.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(errno);
+    if (n == 0) return fail(EIO);  // shorter than it was a moment ago
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return buffer;
+}
+
+// Opens a stored upload (at least a nonce, then ciphertext and tag) into a
+// buffer that `buffer` provides for the plaintext's length.
+std::expected<void, std::string> open_stored_into(const std::filesystem::path& path, security::KeyCache& keys,
+                                                  const PlaintextBuffer& buffer) {
+  auto sealed = read_sealed(path);
   if (!sealed) return std::unexpected(sealed.error());
   if (sealed->size() < kNonceSize) return std::unexpected(std::string("encrypted data too short"));
   auto key = keys.get_device_key();
   if (!key) return std::unexpected(key.error());
-  auto plain = crypto::open_blob(key->span(), *sealed);
-  if (!plain) return std::unexpected("file decrypt: " + plain.error());
-  return std::move(*plain);
+  if (sealed->size() < crypto::kBlobOverhead) return std::unexpected("file decrypt: encrypted blob too short");
+  auto out = buffer(crypto::blob_plaintext_size(sealed->size()));
+  if (!out) return std::unexpected(out.error());
+  auto opened = crypto::open_blob_into(key->span(), sealed->span(), *out);
+  if (!opened) return std::unexpected("file decrypt: " + opened.error());
+  return {};
+}
+
+std::expected<util::SecretBytes, std::string> open_stored(const std::filesystem::path& path,
+                                                          security::KeyCache& keys) {
+  util::SecretBytes plain;
+  auto opened = open_stored_into(path, keys, [&](std::size_t size) -> std::expected<std::span<std::uint8_t>, std::string> {
+    plain = util::SecretBytes::uninitialized(size);
+    return plain.span();
+  });
+  if (!opened) return std::unexpected(opened.error());
+  return plain;
 }
 
 struct StoredRow {
@@ -135,20 +178,26 @@ std::expected<SavedFile, std::string> save_upload_bytes(const paths::AppPaths& p
   const bool image = kind == "image" || kind == "images";
   const std::filesystem::path& dir = image ? paths.images_dir : paths.documents_dir;
 
-  std::vector<std::uint8_t> sealed;
+  const std::filesystem::path target = dir / (util::uuid_v4() + ".bin");
   {
     auto key = keys.get_device_key();
     if (!key) return std::unexpected(key.error());
-    auto blob = crypto::seal_blob(key->span(), bytes);
-    if (!blob) return std::unexpected("file encrypt: " + blob.error());
-    sealed = std::move(*blob);
+    // Sealed straight into the file, piece by piece: a large document is
+    // never held a second time in memory.
+    bool write_failed = false;
+    std::string seal_error;
+    auto written = util::write_file_atomically_with(
+        target, 0600, [&](const util::FileAppender& append) -> std::expected<void, std::string> {
+          auto sealed = crypto::seal_blob_to(key->span(), bytes, [&](std::span<const std::uint8_t> piece) {
+            auto done = append(piece);
+            if (!done) write_failed = true;
+            return done;
+          });
+          if (!sealed && !write_failed) return std::unexpected("file encrypt: " + sealed.error());
+          return sealed;
+        });
+    if (!written) return std::unexpected(written.error());
   }
-
-  const std::filesystem::path target = dir / (util::uuid_v4() + ".bin");
-  if (auto written = util::write_file_atomically(target, sealed, 0600); !written) {
-    return std::unexpected(written.error());
-  }
-  sealed = {};
 
   SavedFile saved;
   saved.kind = image ? "image" : "document";
@@ -183,6 +232,16 @@ std::expected<SavedFile, std::string> save_upload_bytes(const paths::AppPaths& p
   }
   saved.id = *inserted;
   return saved;
+}
+
+std::expected<void, std::string> read_file_into(const paths::AppPaths& paths, security::KeyCache& keys,
+                                                std::int64_t file_id, const PlaintextBuffer& buffer) {
+  auto row = find_stored_row(paths, keys, file_id);
+  if (!row) return std::unexpected(row.error());
+  if (!*row) return std::unexpected(std::string(kNoRows));
+  auto path = upload_file_path(paths, (*row)->stored_path);
+  if (!path) return std::unexpected(path.error());
+  return open_stored_into(*path, keys, buffer);
 }
 
 std::expected<util::SecretBytes, std::string> read_file_bytes(const paths::AppPaths& paths,

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,6 +46,16 @@ std::expected<SavedFile, std::string> save_upload_bytes(const paths::AppPaths& p
                                                         std::string_view file_name, std::string_view kind,
                                                         const std::optional<std::string>& mime,
                                                         std::optional<std::int64_t> folder_id);
+
+// Gives a writable buffer of exactly the requested size for a plaintext, or
+// an error that ends the read.
+using PlaintextBuffer = std::function<std::expected<std::span<std::uint8_t>, std::string>(std::size_t size)>;
+
+// Decrypts a stored upload into the buffer `buffer` provides (the host's
+// own memory, so the plaintext is not copied again on its way out). Errors
+// as read_file_bytes; on a failed decryption the buffer is wiped.
+std::expected<void, std::string> read_file_into(const paths::AppPaths& paths, security::KeyCache& keys,
+                                                std::int64_t file_id, const PlaintextBuffer& buffer);
 
 // The plaintext of a stored upload. Errors: "Query returned no rows" (no such
 // id), a stored path outside the uploads folder, the file system's text,

@@ -85,6 +85,12 @@ int fsync_retrying(int fd) {
 
 std::expected<void, std::string> write_file_atomically(const fs::path& target, std::span<const std::uint8_t> bytes,
                                                        mode_t mode) {
+  return write_file_atomically_with(target, mode, [&](const FileAppender& append) { return append(bytes); });
+}
+
+std::expected<void, std::string> write_file_atomically_with(
+    const fs::path& target, mode_t mode,
+    const std::function<std::expected<void, std::string>(const FileAppender& append)>& fill) {
   const std::string name = target.filename().string();
   if (name.empty() || name == "." || name == "..") return fail(EISDIR);
 
@@ -112,7 +118,14 @@ std::expected<void, std::string> write_file_atomically(const fs::path& target, s
 
   // The umask may have taken bits away; set exactly what was asked for.
   if (::fchmod(file.get(), mode & 07777) != 0) return abandon(errno);
-  if (int err = write_all(file.get(), bytes); err != 0) return abandon(err);
+  const FileAppender append = [&](std::span<const std::uint8_t> bytes) -> std::expected<void, std::string> {
+    if (int err = write_all(file.get(), bytes); err != 0) return fail(err);
+    return {};
+  };
+  if (auto filled = fill(append); !filled) {
+    ::unlinkat(dir_fd.get(), temp.c_str(), 0);
+    return filled;
+  }
   if (int err = fsync_retrying(file.get()); err != 0) return abandon(err);
   if (int err = file.close_checked(); err != 0) return abandon(err);
   if (::renameat(dir_fd.get(), temp.c_str(), dir_fd.get(), name.c_str()) != 0) return abandon(errno);

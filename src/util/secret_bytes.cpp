@@ -2,11 +2,20 @@
 
 #include <sodium.h>
 
+#include "util/huge_pages.h"
+
 #include <utility>
 
 namespace quillory::util {
 
-SecretBytes::SecretBytes(std::size_t size) : bytes_(size) {}
+SecretBytes::SecretBytes(std::size_t size) : bytes_(size, 0) {}
+
+SecretBytes SecretBytes::uninitialized(std::size_t size) {
+  SecretBytes out;
+  out.bytes_.resize(size);
+  prefer_huge_pages(out.bytes_.data(), size);
+  return out;
+}
 
 SecretBytes::SecretBytes(std::span<const std::uint8_t> bytes)
     : bytes_(bytes.begin(), bytes.end()) {}
@@ -35,7 +44,7 @@ SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
 
 void SecretBytes::clear() {
   wipe();
-  std::vector<std::uint8_t>().swap(bytes_);
+  decltype(bytes_)().swap(bytes_);
 }
 
 void SecretBytes::wipe() { util::wipe(bytes_.data(), bytes_.size()); }

@@ -1,20 +1,47 @@
 // SecretBytes: an owned byte buffer for keys, seeds and plaintexts that wipes
-// its memory (sodium_memzero) when it is destroyed, reassigned or cleared. Copying is explicit (clone) so secrets are not duplicated by accident.
+// its memory (sodium_memzero) when it is destroyed, reassigned or cleared.
+// Copying is explicit (clone) so secrets are not duplicated by accident.
 // Not thread-safe; treat like std::vector.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
 namespace quillory::util {
 
+// An allocator that leaves new elements uninitialised, so a large buffer
+// about to be overwritten is not first filled with zeros (which would touch
+// every page of it twice).
+template <class T>
+struct DefaultInitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = DefaultInitAllocator<U>;
+  };
+  DefaultInitAllocator() = default;
+  template <class U>
+  DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 class SecretBytes {
  public:
   SecretBytes() = default;
+  // `size` zero bytes.
   explicit SecretBytes(std::size_t size);
+  // `size` bytes of unspecified content, for a buffer the caller fills.
+  static SecretBytes uninitialized(std::size_t size);
   explicit SecretBytes(std::span<const std::uint8_t> bytes);
   static SecretBytes from_string(std::string_view text);
   ~SecretBytes();
@@ -41,11 +68,16 @@ class SecretBytes {
   // Wipes the contents and leaves the buffer empty.
   void clear();
 
+  // Keeps the first `size` bytes (size <= this->size()). The dropped tail is
+  // not wiped: shrink only past bytes that were never written, as when a
+  // buffer sized for the worst case was filled only in part.
+  void shrink_unwritten_tail(std::size_t size) { bytes_.resize(size); }
+
   friend bool operator==(const SecretBytes& a, const SecretBytes& b);
 
  private:
   void wipe();
-  std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> bytes_;
 };
 
 // Wipes any byte container in place (strings, vectors, arrays).

@@ -182,7 +182,14 @@ class SessionBus {
     EXPECT_TRUE(line) << "dbus-daemon did not start: " << read_file(err);
     if (!line) return;
     address_ = *line;
-    const std::string env = "env HOME='" + home.string() + "' DBUS_SESSION_BUS_ADDRESS='" + address_ + "' ";
+    // The keyring's own folders too: with the caller's (scripts/with-keyring
+    // exports them), every test would share one keyring file and find the
+    // items that the tests before it stored.
+    const fs::path base = home.parent_path();
+    const std::string env = "env HOME='" + home.string() + "' XDG_DATA_HOME='" + (base / "data").string() +
+                            "' XDG_CONFIG_HOME='" + (base / "config").string() + "' XDG_CACHE_HOME='" +
+                            (base / "cache").string() + "' XDG_RUNTIME_DIR='" + (base / "runtime").string() +
+                            "' DBUS_SESSION_BUS_ADDRESS='" + address_ + "' ";
     command_output("printf 'test\\n' | " + env + "gnome-keyring-daemon --unlock --components=secrets");
     const std::string ask = env + "dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus "
                                   "/org/freedesktop/DBus org.freedesktop.DBus.";
@@ -446,6 +453,66 @@ TEST_F(WindowTest, OpensMainWithTheStoredPageAndAnInterfaceObjectThatAnswers) {
   EXPECT_EQ(read_file(opened_log), "https://quillory.example/help\nhttps://quillory.example/blank\n");
 }
 
+// Bytes cross between the page and the program without JSON: a Uint8Array
+// and the same bytes as a JSON array of numbers store the same file, which
+// reads back as a Uint8Array; the argument rules are the same on both paths,
+// and frames other than the program's own pages have no way in.
+TEST_F(WindowTest, BytesCrossWithoutJsonAndFollowTheSameRules) {
+  Program p = start_loaded();
+  const ordered_json result = p.eval(R"(
+    const q = window.__QUILLORY__;
+    // Creates the data folders (and fails until the identity key exists).
+    await q.invoke("initialize_app").catch(() => null);
+    await q.invoke("load_profile_data");
+    const bytes = new Uint8Array(300000);
+    for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 131 + (i >> 8)) & 255;
+    const upload = (fileBytes, fileName) =>
+      q.invoke("save_upload", { args: { fileBytes, fileName, kind: "document", mime: "application/pdf", folderId: null } });
+    const raw = await upload(bytes, "raw.pdf");
+    const json = await upload(Array.from(bytes), "json.pdf");
+    const rawBack = await q.invoke("read_file_bytes_cmd", { fileId: raw.id }, { bytes: true });
+    const jsonBack = await q.invoke("read_file_bytes_cmd", { fileId: json.id }, { bytes: true });
+    const base64 = await q.invoke("read_file_bytes_cmd", { fileId: raw.id });
+    const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+    const outcome = async (promise) => {
+      try { await promise; return "accepted"; } catch (e) { return typeof e === "string" ? e : "not a bare string"; }
+    };
+    const frame = document.createElement("iframe");
+    document.body.appendChild(frame);
+    const frameReach = typeof frame.contentWindow.__quilloryPageChannel + "/" + typeof frame.contentWindow.__QUILLORY__;
+    frame.remove();
+    return {
+      channel: q.binaryChannel,
+      hidden: typeof window.__quilloryPageChannel,
+      frameReach,
+      sizes: [raw.size, json.size],
+      rawBack: rawBack instanceof Uint8Array && same(rawBack, bytes),
+      jsonBack: jsonBack instanceof Uint8Array && same(jsonBack, bytes),
+      base64: base64 === btoa(Array.from(bytes, (b) => String.fromCharCode(b)).join("")),
+      base64Length: base64.length,
+      above255: await outcome(q.invoke("save_upload", { args: { fileBytes: new Uint16Array([1, 256]), fileName: "x", kind: "document" } })),
+      missingName: await outcome(q.invoke("save_upload", { args: { fileBytes: bytes, kind: "document" } })),
+      bytesAsName: await outcome(q.invoke("save_upload", { args: { fileBytes: bytes, fileName: bytes, kind: "document" } })),
+      noByteAnswer: await outcome(q.invoke("list_files_cmd", {}, { bytes: true })),
+      files: (await q.invoke("list_files_cmd", {})).length,
+    };
+  )");
+  EXPECT_EQ(result["channel"], true);
+  EXPECT_EQ(result["hidden"], "undefined") << "pages reach the channel only through invoke";
+  EXPECT_EQ(result["frameReach"], "undefined/undefined") << "a frame not of the program's pages gets neither";
+  EXPECT_EQ(result["sizes"], ordered_json::array({300000, 300000}));
+  EXPECT_EQ(result["rawBack"], true);
+  EXPECT_EQ(result["jsonBack"], true);
+  EXPECT_EQ(result["base64"], true) << "the JSON answer stays base64 text";
+  EXPECT_EQ(result["base64Length"], 400000);
+  const std::string prefix = "invalid args `args` for command `save_upload`: field ";
+  EXPECT_EQ(result["above255"], prefix + "fileBytes: expected a byte (0 to 255), found 256");
+  EXPECT_EQ(result["missingName"], prefix + "fileName: missing required key fileName");
+  EXPECT_EQ(result["bytesAsName"], prefix + "fileName: expected a string, found an object");
+  EXPECT_EQ(result["noByteAnswer"], "command `list_files_cmd` does not answer raw bytes");
+  EXPECT_EQ(result["files"], 2) << "nothing refused was stored";
+}
+
 TEST_F(WindowTest, SecondLaunchRelaysItsLinkToTheFirstAndExits) {
   Program first = start_loaded();
   // The record survives the stored pages' own reaction to the link (a sign-in
@@ -517,9 +584,133 @@ TEST_F(WindowTest, PrintRequestsOpenThePrintDialog) {
   ASSERT_TRUE(p.wait_for([&](const ordered_json&) { return p.count_kind("print") >= 1; }));
   EXPECT_EQ(p.eval("return await window.__QUILLORY__.webview.print();"), nullptr);
   ASSERT_TRUE(p.wait_for([&](const ordered_json&) { return p.count_kind("print") >= 2; }));
+  std::vector<ordered_json> requests;
+  for (const auto& line : p.lines) {
+    if (line.value("kind", "") == "print") requests.push_back(line["request"]);
+  }
+  EXPECT_EQ(requests, (std::vector<ordered_json>{"page", "command"}));
   EXPECT_TRUE(apptest::run_until(
       [] { return !command_output("xdotool search --onlyvisible --name '^Print$'").empty(); }, 10s))
       << "no print dialog on the screen";
+}
+
+// The editor's print dialog in the real window, against the devcloud on the
+// port the stored pages are built for: the chosen sections reach WebKit's
+// print operation from the print page's hidden frame, which shows their
+// stored values and nothing else.
+TEST_F(WindowTest, PrintDialogPrintsTheChosenSectionsFromThePrintFrame) {
+  Child cloud({"/usr/bin/env", "node", std::string(QUILLORY_SOURCE_DIR) + "/tools/devcloud/main.mjs", "--port", "4001"},
+              {{"HOME", (tmp.path() / "home").string()}}, tmp.path() / "devcloud.err");
+  const auto listening = cloud.read_line(std::chrono::steady_clock::now() + 10s);
+  ASSERT_TRUE(listening && listening->starts_with("devcloud listening on"))
+      << "the devcloud did not start on port 4001: " << read_file(tmp.path() / "devcloud.err");
+
+  Program p = start_loaded();
+  ASSERT_EQ(p.eval("return document.getElementById('root') !== null;"), true)
+      << "the program embeds the placeholder page: build the web interface first (scripts/build)";
+
+  // An account at the devcloud, signed in as a restarted program finds it:
+  // the tokens in the credential map. Then a stored profile, and the home page.
+  const ordered_json email = p.eval(R"(
+    const api = "http://localhost:4001/api/v1/auth/";
+    const post = (path, body) => fetch(api + path, {
+      method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) });
+    const email = "print." + Date.now() + "@example.test";
+    const publicKey = btoa(String.fromCharCode(...new Uint8Array(32).fill(7)));
+    const registered = await post("register", { email, password: "correct horse", firstName: "Ana", lastName: "Tester", publicKey });
+    if (registered.status !== 201) throw new Error("register answered " + registered.status);
+    const login = await (await post("login", { email, password: "correct horse" })).json();
+    const shell = window.__QUILLORY__;
+    await shell.invoke("store_credential", { service: "Quillory", account: "credentials:default_user",
+      password: JSON.stringify({ ql_access_token: login.accessToken, ql_refresh_token: login.refreshToken }) });
+    await shell.invoke("initialize_app", {}).catch(() => null);
+    await shell.invoke("save_profile_data", { profileJson: JSON.stringify({
+      "personal.fullName": "Ana Tester",
+      "contact.mobile": "027 123 4567",
+      "assets.vehicles.count": "1",
+      "assets.vehicles.0.makeModel": "Toyota Corolla",
+      "loans.mortgage.0.lender": "Kiwibank",
+    }) });
+    localStorage.setItem("profile-tour-completed", "true");
+    location.assign("/home");
+    return email;
+  )");
+  ASSERT_TRUE(email.is_string());
+  ASSERT_TRUE(p.wait_for([](const ordered_json& l) {
+    return l.value("kind", "") == "load" && l.value("uri", "").ends_with("/home");
+  })) << read_file(p.stderr_file);
+
+  // Waits in the page until `condition` (an expression) holds, for less
+  // than the driver's own limit on a script.
+  auto wait_in_page = [&](const std::string& condition) {
+    return p.eval_settled("for (let i = 0; i < 150; i++) { if (" + condition +
+                          ") return true; await new Promise((r) => setTimeout(r, 100)); } return false;");
+  };
+  // The home page stays with the stored refresh token, whether the account
+  // check has answered yet or not.
+  ASSERT_EQ(wait_in_page("location.pathname === '/home' && document.querySelector('nav[aria-label=\"Sidebar\"]') !== null"), true)
+      << "the home page did not open; stderr: " << read_file(p.stderr_file);
+
+  // The profile editor with the stored profile, then its print dialog: two
+  // sections, Assets ticked first. What the print frame shows is recorded
+  // when it says it is ready.
+  p.eval(R"(document.querySelector('nav[aria-label="Sidebar"] button[aria-label="Information Profile"]').click();)");
+  ASSERT_EQ(wait_in_page("document.querySelector('input[name=\"personal.fullName\"]')?.value === 'Ana Tester' && "
+                         "!document.body.innerText.includes('Loading your profile')"),
+            true)
+      << "the editor did not show the stored profile: "
+      << p.eval_settled("return location.pathname + ': ' + document.body.innerText.slice(0, 300);");
+  const ordered_json chosen = p.eval(R"(
+    window.__framed = [];
+    window.__ownPrints = 0;
+    const ownPrint = window.print;
+    window.print = function (...args) {
+      window.__ownPrints += 1;
+      return ownPrint.apply(this, args);
+    };
+    window.addEventListener("message", (event) => {
+      if (!event.data || event.data.type !== "quillory:print-ready") return;
+      const frame = document.querySelector("iframe[src^='/print']");
+      window.__framed.push({ src: frame.getAttribute("src"), fromFrame: event.source === frame.contentWindow,
+        headings: [...frame.contentDocument.querySelectorAll(".section h2")].map((h) => h.textContent),
+        text: frame.contentDocument.body.innerText });
+    });
+    const button = (root, text) => [...root.querySelectorAll("button")].find((b) => b.textContent.trim() === text);
+    button(document.querySelector("[data-tour='toolbar']"), "Print").click();
+    for (let i = 0; i < 50 && !document.querySelector("[role='dialog']"); i++) await new Promise((r) => setTimeout(r, 100));
+    const dialog = document.querySelector("[role='dialog']");
+    button(dialog, "Select None").click();
+    await new Promise((r) => setTimeout(r, 0));
+    const tick = (label) => [...dialog.querySelectorAll("label")].find((l) => l.textContent.trim() === label).querySelector("input").click();
+    tick("Assets");
+    await new Promise((r) => setTimeout(r, 0));
+    tick("Personal Information");
+    await new Promise((r) => setTimeout(r, 0));
+    const confirm = button(dialog, "Print 2 Sections");
+    confirm.click();
+    return confirm.textContent;
+  )");
+  EXPECT_EQ(chosen, "Print 2 Sections");
+
+  // WebKit's own operation for a page's print request (it prints the frame
+  // that asked), not the shell's print command for the whole window; and the
+  // editor's page did not ask itself.
+  const auto printed = p.wait_kind("print", 30s);
+  ASSERT_TRUE(printed) << "no print operation; stderr: " << read_file(p.stderr_file);
+  EXPECT_EQ((*printed)["request"], "page");
+  EXPECT_EQ(p.eval_settled("return window.__ownPrints;"), 0);
+  const ordered_json framed = p.eval_settled("return window.__framed;");
+  ASSERT_EQ(framed.size(), 1u) << framed.dump();
+  EXPECT_EQ(framed[0]["src"], "/print?sections=assets%2Cpersonal-info");
+  EXPECT_EQ(framed[0]["fromFrame"], true);
+  EXPECT_EQ(framed[0]["headings"], ordered_json::parse(R"(["Assets", "Personal Information"])"));
+  const std::string text = framed[0]["text"].get<std::string>();
+  for (const char* value : {"Toyota Corolla", "Ana Tester", "027 123 4567"}) {
+    EXPECT_NE(text.find(value), std::string::npos) << value << " is not in the print frame: " << text;
+  }
+  EXPECT_EQ(text.find("Kiwibank"), std::string::npos) << "a section that was not chosen is in the print frame";
+  EXPECT_EQ(p.count_kind("print"), 1u);
+  EXPECT_EQ(wait_in_page("document.querySelectorAll('iframe').length === 0"), true) << "the print frame stays";
 }
 
 TEST_F(WindowTest, WithoutADisplayTheProgramExitsWith101) {

@@ -46,6 +46,64 @@ class DevbridgeTest(unittest.TestCase):
         conn.close()
         return resp.status, json.loads(data) if data else None
 
+    def call(self, name, body, headers):
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
+        conn.request("POST", "/invoke/" + name, body=body, headers=dict({"x-bridge-token": "test-token"}, **headers))
+        resp = conn.getresponse()
+        data = resp.read()
+        conn.close()
+        return resp.status, resp.getheader("Content-Type"), data
+
+    def framed(self, name, args, runs, answer_bytes=False, token="test-token"):
+        """A call in the page channel's framed form: JSON, then the byte runs."""
+        text = json.dumps(args).encode()
+        headers = {"Content-Type": "application/x-quillory-call", "x-bridge-json-length": str(len(text)),
+                   "x-bridge-runs": ",".join(str(len(r)) for r in runs), "x-bridge-token": token}
+        if answer_bytes:
+            headers["x-bridge-answer"] = "bytes"
+        return self.call(name, text + b"".join(runs), headers)
+
+    def test_byte_runs_and_byte_answers_match_the_json_form(self):
+        # The data folders (initialize_app makes them, then asks for the identity
+        # key, which does not exist yet) and the tables the file commands use.
+        self.post("/invoke/initialize_app")
+        self.assertEqual(self.post("/invoke/load_profile_data")[0], 200)
+        content = bytes((i * 7) % 256 for i in range(70000))
+        args = {"args": {"fileBytes": {"$bytes": 0}, "fileName": "raw.bin", "kind": "document"}}
+        status, kind, data = self.framed("save_upload", args, [content])
+        self.assertEqual((status, kind), (200, "application/json"), data)
+        raw = json.loads(data)["ok"]
+        status, body = self.post("/invoke/save_upload", json.dumps(
+            {"args": {"fileBytes": list(content), "fileName": "json.bin", "kind": "document"}}))
+        self.assertEqual(status, 200, body)
+        self.assertEqual(body["ok"]["size"], raw["size"])
+
+        for saved in [raw, body["ok"]]:
+            status, kind, data = self.framed("read_file_bytes_cmd", {"fileId": saved["id"]}, [], answer_bytes=True)
+            self.assertEqual((status, kind, data), (200, "application/octet-stream", content))
+
+    def test_framed_calls_keep_the_argument_rules_and_the_token(self):
+        cases = [
+            ({"args": {"fileBytes": [1, 256], "fileName": "a", "kind": "document"}}, [], "found 256"),
+            ({"args": {"fileBytes": {"$bytes": 0}, "kind": "document"}}, [b"ab"], "missing required key fileName"),
+            ({"args": {"fileBytes": {"$bytes": 1}, "fileName": "a", "kind": "document"}}, [b"ab"],
+             "which the call does not carry"),
+            ({"args": {"fileBytes": {"$bytes": 0}, "fileName": {"$bytes": 0}, "kind": "document"}}, [b"ab"],
+             "field fileName: expected a string, found an object"),
+        ]
+        for args, runs, error in cases:
+            status, _, data = self.framed("save_upload", args, runs)
+            self.assertEqual(status, 200)
+            self.assertIn(error, json.loads(data)["error"], args)
+        status, _, _ = self.framed("save_upload", cases[1][0], cases[1][1], token="wrong")
+        self.assertEqual(status, 401)
+        # Lengths that do not add up to the body are refused before anything runs.
+        status, _, data = self.call("save_upload", b'{}xyz', {
+            "Content-Type": "application/x-quillory-call", "x-bridge-json-length": "2", "x-bridge-runs": "9"})
+        self.assertEqual(status, 400, data)
+        status, _, data = self.framed("list_files_cmd", {}, [], answer_bytes=True)
+        self.assertEqual(json.loads(data)["error"], "command `list_files_cmd` does not answer raw bytes")
+
     def test_known_sync_command_answers(self):
         status, body = self.post("/invoke/read_file_bytes_cmd", '{"fileId":"7"}')
         self.assertEqual(status, 200)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Runs the end-to-end journeys of the web interface: builds web/ for a
-# devcloud on a free port, starts the devcloud and quillory-devbridge (with a
-# fresh data folder and the in-memory keychain), runs every suite in
-# headless Chromium, and stops both servers whatever happens.
+# Runs the end-to-end journeys of the web interface: serves the web build
+# that scripts/build made (web/dist, built for the devcloud at
+# http://localhost:4001; built here when missing), starts the devcloud on
+# that port and quillory-devbridge (with a fresh data folder and the
+# in-memory keychain), runs every suite in headless Chromium, and stops both
+# servers whatever happens.
 #
 #   tests/e2e/run.sh [path/to/quillory-devbridge [node --test options...]]
 #
@@ -55,19 +57,28 @@ wait_for_line() {
   return 1
 }
 
-node "$repo/tools/devcloud/main.mjs" --port 0 >"$work/devcloud.out" 2>"$work/devcloud.err" &
-pids+=($!)
-cloud_line=$(wait_for_line "$work/devcloud.out" '^devcloud listening on ' devcloud)
-cloud_port=${cloud_line##*:}
+# The pages call the devcloud at the address built into them; the window's
+# HTTP allow-list admits plain HTTP on this port only.
+cloud_port=4001
 cloud_url="http://localhost:$cloud_port"
+pages="$repo/web/dist"
+if [ ! -f "$pages/index.html" ]; then
+  echo "e2e: building the web interface for $cloud_url"
+  (cd "$repo/web" && VITE_API_BASE="$cloud_url" npm run build --silent -- --logLevel warn)
+fi
 
-echo "e2e: building the web interface for $cloud_url"
-(cd "$repo/web" && VITE_API_BASE="$cloud_url" npm run build --silent -- --outDir "$work/dist" --emptyOutDir --logLevel warn)
+node "$repo/tools/devcloud/main.mjs" --port "$cloud_port" >"$work/devcloud.out" 2>"$work/devcloud.err" &
+pids+=($!)
+if ! wait_for_line "$work/devcloud.out" '^devcloud listening on ' devcloud >/dev/null; then
+  echo "e2e: the devcloud could not listen on port $cloud_port (is another one running?)" >&2
+  cat "$work/devcloud.err" >&2
+  exit 1
+fi
 
 token=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 mkdir -p "$work/home" "$work/data"
 HOME="$work/home" XDG_DATA_HOME="$work/data" \
-  "$bridge_bin" --port 0 --token "$token" --keystore memory --pages "$work/dist" --cloud-port "$cloud_port" \
+  "$bridge_bin" --port 0 --token "$token" --keystore memory --pages "$pages" --cloud-port "$cloud_port" \
   >"$work/bridge.out" 2>"$work/bridge.err" &
 pids+=($!)
 bridge_line=$(wait_for_line "$work/bridge.out" '^quillory-devbridge listening on ' devbridge)

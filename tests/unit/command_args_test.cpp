@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <algorithm>
 
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
@@ -31,6 +32,73 @@ TEST(CommandTableTest, HasFiftyTwoUniqueCommandsWithTheirKinds) {
   for (std::size_t i = 0; i < command_table().size(); ++i) {
     EXPECT_EQ(command_table()[i].kind == CommandKind::Sync, i < 31) << command_table()[i].name;
   }
+}
+
+// A valid value of a described argument.
+std::string sample_value(const ArgInfo& arg) {
+  if (arg.type == "text") return R"("x")";
+  if (arg.type == "i64" || arg.type == "i32") return "1";
+  if (arg.type == "text[]") return R"(["x"])";
+  if (arg.type == "bytes") return "[1,2]";
+  std::string record = "{";
+  for (const ArgInfo& field : arg.fields) {
+    if (record.size() > 1) record += ",";
+    record += "\"" + std::string(field.key) + "\":" + sample_value(field);
+  }
+  record += "}";
+  return arg.type == "record[]" ? "[" + record + "]" : record;
+}
+
+std::string sample_args(const Command& command, std::string_view without = {}) {
+  std::string out = "{";
+  for (const ArgInfo& arg : command.args) {
+    if (arg.key == without) continue;
+    if (out.size() > 1) out += ",";
+    out += "\"" + std::string(arg.key) + "\":" + sample_value(arg);
+  }
+  return out + "}";
+}
+
+// The printed table is the parser's own description: values of the described
+// types under the described keys are accepted, and leaving out a required
+// key is refused by name.
+TEST(CommandTableTest, DescribesExactlyTheArgumentsItParses) {
+  for (const Command& command : command_table()) {
+    const std::string all = sample_args(command);
+    auto args = ArgsObject::parse(all);
+    ASSERT_TRUE(args) << all;
+    auto accepted = command.check_args(*args);
+    EXPECT_TRUE(accepted) << command.name << " " << all << ": " << (accepted ? "" : accepted.error());
+    for (const ArgInfo& arg : command.args) {
+      const std::string without = sample_args(command, arg.key);
+      auto partial = ArgsObject::parse(without);
+      ASSERT_TRUE(partial) << without;
+      auto checked = command.check_args(*partial);
+      if (arg.optional) {
+        EXPECT_TRUE(checked) << command.name << " without " << arg.key;
+      } else {
+        ASSERT_FALSE(checked) << command.name << " accepted " << without;
+        EXPECT_NE(checked.error().find("`" + std::string(arg.key) + "`"), std::string::npos) << checked.error();
+      }
+    }
+  }
+}
+
+TEST(CommandTableTest, PrintsNameKindAndArgumentsAsJson) {
+  const Json table = describe_command_table();
+  ASSERT_EQ(table["commands"].size(), command_table().size());
+  Json upload;
+  for (const Json& entry : table["commands"]) {
+    if (entry["name"] == "save_upload") upload = entry;
+  }
+  EXPECT_EQ(upload, Json::parse(R"({"name": "save_upload", "kind": "sync", "args": [
+    {"key": "args", "type": "record", "optional": false, "record": "SaveUploadArgs", "fields": [
+      {"key": "fileBytes", "type": "bytes", "optional": false},
+      {"key": "fileName", "type": "text", "optional": false},
+      {"key": "kind", "type": "text", "optional": false},
+      {"key": "mime", "type": "text", "optional": true},
+      {"key": "folderId", "type": "i64", "optional": true}]}]})"));
+  EXPECT_EQ(table["commands"][0], Json::parse(R"({"name": "initialize_app", "kind": "sync", "args": []})"));
 }
 
 struct ArgCase {
@@ -140,6 +208,145 @@ TEST(ArgsObjectTest, DecodesEscapesAndLastDuplicateWins) {
   EXPECT_FALSE(args->find("K2"));
 }
 
+std::vector<std::uint8_t> bytes_arg(const ArgsObject& args, std::string_view key) {
+  auto v = args.find(key);
+  EXPECT_TRUE(v) << key;
+  if (!v) return {};
+  auto bytes = to_bytes(*v);
+  EXPECT_TRUE(bytes) << bytes.error();
+  if (!bytes) return {};
+  return {bytes->span().begin(), bytes->span().end()};
+}
+
+// Byte arrays are decoded while the text is validated, whatever their spacing
+// and wherever they stand; anything that is not a byte leaves the array to
+// the slow path, which names the first offending element.
+TEST(ArgsObjectTest, ByteArraysDecodeWhileValidating) {
+  struct Case {
+    const char* text;
+    std::vector<std::uint8_t> bytes;
+  };
+  for (const Case& c : std::vector<Case>{{R"({"b":[0,255,7]})", {0, 255, 7}},
+                                         {R"({"b":[ 0 , 255 ,7 ]})", {0, 255, 7}},
+                                         {"{\"b\":[\n1,\r\n2\t,3]}", {1, 2, 3}},
+                                         {R"({"b":[]})", {}},
+                                         {R"({"b":[9]})", {9}},
+                                         {R"({"x":[1,[2,3]],"b":[4]})", {4}}}) {
+    SCOPED_TRACE(c.text);
+    auto args = ArgsObject::parse(c.text);
+    ASSERT_TRUE(args) << args.error();
+    EXPECT_EQ(bytes_arg(*args, "b"), c.bytes);
+  }
+
+  // Long enough to leave the first small buffer, ending on every digit count.
+  std::string text = R"({"args":{"fileName":"f","fileBytes":[)";
+  std::vector<std::uint8_t> expected;
+  for (int i = 0; i < 5000; ++i) {
+    const auto b = static_cast<std::uint8_t>((i * 37) % 256);
+    expected.push_back(b);
+    text += (i ? "," : "") + std::to_string(b);
+  }
+  text += R"(],"kind":"document"}})";
+  auto args = ArgsObject::parse(text);
+  ASSERT_TRUE(args) << args.error();
+  auto upload = read_arg(arg::Upload{{"args"}}, *args);
+  ASSERT_TRUE(upload) << upload.error();
+  EXPECT_TRUE(std::ranges::equal(upload->file_bytes.span(), expected));
+
+  for (const auto& [bad, found] : std::vector<std::pair<const char*, const char*>>{
+           {R"({"b":[1,2,300]})", "found 300"},
+           {R"({"b":[1,-2]})", "found -2"},
+           {R"({"b":[01]})", nullptr},  // not JSON at all
+           {R"({"b":[1,2.5]})", "found 2.5"},
+           {R"({"b":[1,true]})", "found a boolean"},
+           {R"({"b":[1,[2]]})", "found an array"}}) {
+    SCOPED_TRACE(bad);
+    auto parsed = ArgsObject::parse(bad);
+    if (found == nullptr) {
+      EXPECT_FALSE(parsed);
+      continue;
+    }
+    ASSERT_TRUE(parsed) << parsed.error();
+    auto bytes = to_bytes(*parsed->find("b"));
+    ASSERT_FALSE(bytes);
+    EXPECT_NE(bytes.error().find(found), std::string::npos) << bytes.error();
+  }
+}
+
+// The page's binary channel sends byte runs beside the JSON; {"$bytes": N}
+// stands for run N where a byte array is read, and nowhere else.
+TEST(ArgsObjectTest, ByteRunsStandInForByteArrays) {
+  const std::vector<std::uint8_t> run0 = {9, 8, 7};
+  const std::vector<std::uint8_t> run1 = {1};
+  const std::vector<util::SharedBytes> runs = {util::SharedBytes::copy_of(run0), util::SharedBytes::copy_of(run1)};
+
+  auto args = ArgsObject::parse(R"({"a":{"$bytes":1},"b":{"$bytes":0},"args":[{"$bytes":0},"n","document",null,null]})", runs);
+  ASSERT_TRUE(args) << args.error();
+  EXPECT_EQ(bytes_arg(*args, "a"), run1);
+  EXPECT_EQ(bytes_arg(*args, "b"), run0);
+  auto upload = read_arg(arg::Upload{{"args"}}, *args);
+  ASSERT_TRUE(upload) << upload.error();
+  EXPECT_TRUE(std::ranges::equal(upload->file_bytes.span(), run0));
+
+  for (const auto& [text, error] : std::vector<std::pair<const char*, const char*>>{
+           {R"({"b":{"$bytes":2}})", "which the call does not carry"},
+           {R"({"b":{"$bytes":-1}})", "which the call does not carry"},
+           {R"({"b":{"$bytes":"0"}})", "which the call does not carry"},
+           {R"({"b":{"$bytes":0,"x":1}})", "found an object"},
+           {R"({"b":{"bytes":0}})", "found an object"}}) {
+    SCOPED_TRACE(text);
+    auto parsed = ArgsObject::parse(text, runs);
+    ASSERT_TRUE(parsed);
+    auto bytes = to_bytes(*parsed->find("b"));
+    ASSERT_FALSE(bytes);
+    EXPECT_NE(bytes.error().find(error), std::string::npos) << bytes.error();
+  }
+
+  // Without runs (every caller but the page channel) the marker is just an object.
+  auto plain = ArgsObject::parse(R"({"b":{"$bytes":0}})");
+  ASSERT_TRUE(plain);
+  auto bytes = to_bytes(*plain->find("b"));
+  ASSERT_FALSE(bytes);
+  EXPECT_EQ(bytes.error(), "expected an array of bytes, found an object");
+}
+
+// A call can ask for its answer as raw bytes; only commands with a bytes form
+// accept that, and their JSON answer is the same bytes in base64.
+TEST(CommandParsingTest, ByteAnswersGoIntoTheHostsBuffer) {
+  Command c = make_bytes_command(
+      "bytes_of", CommandKind::Sync,
+      [](CommandContext&, const ByteBuffer& out, std::int64_t n) -> BytesReply {
+        auto buffer = out(static_cast<std::size_t>(n));
+        if (!buffer) return std::unexpected(buffer.error());
+        for (std::size_t i = 0; i < buffer->size(); ++i) (*buffer)[i] = static_cast<std::uint8_t>(i + 1);
+        return {};
+      },
+      arg::I64{{"n"}});
+  testing::CoreFixture core;
+  auto json = run_command(c, core.ctx, R"({"n":3})");
+  ASSERT_TRUE(json) << json.error();
+  EXPECT_EQ(*json, Json("AQID"));
+
+  std::vector<std::uint8_t> host;
+  Call call{R"({"n":3})", {}, [&](std::size_t n) -> std::expected<std::span<std::uint8_t>, std::string> {
+              host.resize(n);
+              return std::span(host);
+            }};
+  auto raw = run_command(c, core.ctx, call);
+  ASSERT_TRUE(raw) << raw.error();
+  EXPECT_EQ(*raw, Json(nullptr));
+  EXPECT_EQ(host, (std::vector<std::uint8_t>{1, 2, 3}));
+
+  call.args_json = R"({"n":"3"})";
+  auto refused = run_command(c, core.ctx, call);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("invalid args `n` for command `bytes_of`"), std::string::npos);
+
+  auto no_bytes_form = run_command(table_command("list_files_cmd"), core.ctx, call);
+  ASSERT_FALSE(no_bytes_form);
+  EXPECT_EQ(no_bytes_form.error(), "command `list_files_cmd` does not answer raw bytes");
+}
+
 // The body receives the parsed values; optional "none" is an empty optional.
 TEST(CommandParsingTest, BodyReceivesParsedValues) {
   Command c = make_command(
@@ -148,7 +355,7 @@ TEST(CommandParsingTest, BodyReceivesParsedValues) {
          SaveUploadArgs upload) -> Reply {
         return Json{{"folder", folder ? Json(*folder) : Json()},
                     {"limit", limit ? Json(*limit) : Json()},
-                    {"bytes", upload.file_bytes},
+                    {"bytes", std::vector<std::uint8_t>(upload.file_bytes.span().begin(), upload.file_bytes.span().end())},
                     {"name", upload.file_name},
                     {"mime", upload.mime ? Json(*upload.mime) : Json()},
                     {"folder_id", upload.folder_id ? Json(*upload.folder_id) : Json()}};

@@ -90,6 +90,57 @@ TEST_F(StorageFileStore, UploadIsSealedOnDiskAndReadsBack) {
   EXPECT_EQ(read_text(empty.id), "");
 }
 
+// Files are sealed piece by piece straight into the file: sizes around the
+// piece boundary and several pieces long must come back whole, and a read
+// into the caller's buffer gives the same bytes.
+TEST_F(StorageFileStore, LargeUploadsSealInPiecesAndReadBackWhole) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  for (std::size_t size : {kPiece - 1, kPiece, kPiece + 1, 3 * kPiece + 12345}) {
+    SCOPED_TRACE(size);
+    std::vector<std::uint8_t> content(size);
+    for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<std::uint8_t>((i * 131) ^ (i >> 9));
+    auto saved = save_upload_bytes(paths, keys, content, "big.bin", "document", std::nullopt, std::nullopt);
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved->size, static_cast<std::int64_t>(size));
+    EXPECT_EQ(read_bytes(paths.data_dir / saved->stored_path).size(), size + 28);
+
+    auto plain = read_file_bytes(paths, keys, saved->id);
+    ASSERT_TRUE(plain) << plain.error();
+    EXPECT_TRUE(std::equal(content.begin(), content.end(), plain->span().begin(), plain->span().end()));
+
+    std::vector<std::uint8_t> into;
+    auto done = read_file_into(paths, keys, saved->id, [&](std::size_t n) -> std::expected<std::span<std::uint8_t>, std::string> {
+      into.resize(n);
+      return std::span(into);
+    });
+    ASSERT_TRUE(done) << done.error();
+    EXPECT_EQ(into, content);
+  }
+}
+
+TEST_F(StorageFileStore, ReadIntoABufferWipesItWhenTheFileIsNotAuthentic) {
+  const SavedFile f = upload("the plaintext of a damaged file");
+  auto sealed = read_bytes(paths.data_dir / f.stored_path);
+  sealed.back() ^= 0x01;
+  write_bytes(paths.data_dir / f.stored_path, sealed);
+  std::vector<std::uint8_t> into;
+  auto done = read_file_into(paths, keys, f.id, [&](std::size_t n) -> std::expected<std::span<std::uint8_t>, std::string> {
+    into.assign(n, 0xAA);
+    return std::span(into);
+  });
+  ASSERT_FALSE(done);
+  EXPECT_EQ(done.error(), "file decrypt: decryption failed");
+  EXPECT_EQ(into, std::vector<std::uint8_t>(into.size(), 0));
+
+  // A buffer the host cannot give ends the read with its reason.
+  const SavedFile fine = upload("fine");
+  done = read_file_into(paths, keys, fine.id, [](std::size_t) -> std::expected<std::span<std::uint8_t>, std::string> {
+    return std::unexpected(std::string("no room"));
+  });
+  ASSERT_FALSE(done);
+  EXPECT_EQ(done.error(), "no room");
+}
+
 TEST_F(StorageFileStore, KindChoosesTheFolder) {
   struct Case {
     const char* kind;

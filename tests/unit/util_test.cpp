@@ -10,6 +10,7 @@
 
 #include "util/base64.h"
 #include "util/hex.h"
+#include "util/scratch_buffer.h"
 #include "util/secret_bytes.h"
 #include "util/time_text.h"
 #include "util/utf8.h"
@@ -354,6 +355,28 @@ TEST(SecretBytesTest, WipeZeroesContainersInPlace) {
   std::vector<std::uint8_t> none;
   wipe(none);  // empty container: nothing to do, no crash
   wipe(nullptr, 0);
+}
+
+}  // namespace
+}  // namespace quillory::util
+
+namespace quillory::util {
+namespace {
+
+// A scratch buffer given back is wiped before anyone else gets its memory,
+// and the next taker of a size that fits gets that same memory.
+TEST(ScratchBufferTest, GivenBackWipedAndReused) {
+  const std::uint8_t* first = nullptr;
+  {
+    auto a = ScratchBuffer::take(3 << 20);
+    ASSERT_EQ(a.size(), std::size_t{3} << 20);
+    std::fill(a.span().begin(), a.span().end(), std::uint8_t{0xAB});
+    first = a.span().data();
+  }
+  auto b = ScratchBuffer::take(1 << 20);
+  ASSERT_EQ(b.span().data(), first) << "the spare is handed out again";
+  EXPECT_EQ(std::count(b.span().begin(), b.span().end(), std::uint8_t{0}), 1 << 20) << "and it was wiped";
+  EXPECT_EQ(ScratchBuffer::take(0).size(), 0u);
 }
 
 }  // namespace

@@ -27,6 +27,8 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <charconv>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -128,11 +130,24 @@ bool token_matches(const std::string& expected, const char* given) {
 struct PendingReply {
   SoupServerMessage* msg;
   Reply reply;
+  std::shared_ptr<quillory::util::SecretBytes> answer;  // set: a successful reply sends these bytes
 };
 
 gboolean finish_on_main(gpointer data) {
   auto* pending = static_cast<PendingReply*>(data);
-  send_json(pending->msg, 200, reply_body(pending->reply));
+  if (pending->reply && pending->answer) {
+    auto answer = pending->answer;
+    GBytes* bytes = g_bytes_new_with_free_func(answer->data(), answer->size(), [](gpointer keep) {
+      delete static_cast<std::shared_ptr<quillory::util::SecretBytes>*>(keep);
+    }, new std::shared_ptr<quillory::util::SecretBytes>(answer));
+    soup_server_message_set_status(pending->msg, 200, nullptr);
+    soup_message_headers_replace(soup_server_message_get_response_headers(pending->msg), "Content-Type",
+                                 "application/octet-stream");
+    soup_message_body_append_bytes(soup_server_message_get_response_body(pending->msg), bytes);
+    g_bytes_unref(bytes);
+  } else {
+    send_json(pending->msg, 200, reply_body(pending->reply));
+  }
   soup_server_message_unpause(pending->msg);
   g_object_unref(pending->msg);
   delete pending;
@@ -142,6 +157,41 @@ gboolean finish_on_main(gpointer data) {
 std::string request_body(SoupServerMessage* msg) {
   SoupMessageBody* body = soup_server_message_get_request_body(msg);
   return body->length > 0 ? std::string(body->data, body->length) : std::string("{}");
+}
+
+// A call in the framed form of the page channel's stand-in: the JSON text,
+// then each byte run, with their lengths in the headers. The runs stay in
+// the request body's memory.
+std::expected<quillory::commands::Call, std::string> framed_call(SoupServerMessage* msg) {
+  SoupMessageHeaders* headers = soup_server_message_get_request_headers(msg);
+  const char* json_length = soup_message_headers_get_one(headers, "x-bridge-json-length");
+  const char* runs = soup_message_headers_get_one(headers, "x-bridge-runs");
+  GBytes* body = soup_message_body_flatten(soup_server_message_get_request_body(msg));
+  std::shared_ptr<GBytes> owner(body, g_bytes_unref);
+  gsize size = 0;
+  const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(body, &size));
+  const auto number = [](std::string_view text) -> std::optional<std::uint64_t> {
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+  };
+  const auto length = number(json_length != nullptr ? json_length : "");
+  if (!length || *length > size) return std::unexpected(std::string("x-bridge-json-length does not fit the body"));
+  quillory::commands::Call call;
+  call.args_json.assign(reinterpret_cast<const char*>(data), *length);
+  std::size_t at = *length;
+  const std::string_view list(runs != nullptr ? runs : "");
+  for (std::size_t start = 0; start < list.size();) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    const auto run = number(list.substr(start, comma - start));
+    if (!run || *run > size - at) return std::unexpected(std::string("x-bridge-runs does not fit the body"));
+    call.attachments.emplace_back(owner, std::span(data + at, static_cast<std::size_t>(*run)));
+    at += static_cast<std::size_t>(*run);
+    start = comma + 1;
+  }
+  if (at != size) return std::unexpected(std::string("the body is longer than its headers say"));
+  return call;
 }
 
 std::string decoded_path_part(std::string_view encoded) {
@@ -168,7 +218,7 @@ void handle_invoke(Bridge& bridge, SoupServerMessage* msg, std::string_view enco
       Reply reply = result ? Reply(std::move(*result)) : Reply(std::unexpected(result.error()));
       // Answered on the main loop already; finish from an idle callback so
       // that a handler answering at once never unpauses before pausing ends.
-      g_idle_add(finish_on_main, new PendingReply{msg, std::move(reply)});
+      g_idle_add(finish_on_main, new PendingReply{msg, std::move(reply), nullptr});
     });
     return;
   }
@@ -178,19 +228,33 @@ void handle_invoke(Bridge& bridge, SoupServerMessage* msg, std::string_view enco
     send_json(msg, 404, Json{{"error", "command " + name + " not found"}});
     return;
   }
-  if (command->kind == quillory::commands::CommandKind::Sync) {
-    std::optional<Reply> reply;
-    bridge.dispatcher->dispatch(name, std::move(args), [&reply](Reply r) { reply = std::move(r); });
-    send_json(msg, 200, reply_body(*reply));
-    return;
+  quillory::commands::Call call{std::move(args), {}, {}};
+  SoupMessageHeaders* headers = soup_server_message_get_request_headers(msg);
+  const char* type = soup_message_headers_get_content_type(headers, nullptr);
+  if (type != nullptr && std::string_view(type) == "application/x-quillory-call") {
+    auto framed = framed_call(msg);
+    if (!framed) {
+      send_json(msg, 400, Json{{"error", framed.error()}});
+      return;
+    }
+    call = std::move(*framed);
   }
-  // An async command answers later from the pool: hold the request until then.
+  // The answer as raw bytes: kept here until it is sent.
+  std::shared_ptr<quillory::util::SecretBytes> answer;
+  const char* wanted = soup_message_headers_get_one(headers, "x-bridge-answer");
+  if (wanted != nullptr && std::string_view(wanted) == "bytes") {
+    answer = std::make_shared<quillory::util::SecretBytes>();
+    call.answer_bytes = [answer](std::size_t n) -> std::expected<std::span<std::uint8_t>, std::string> {
+      *answer = quillory::util::SecretBytes::uninitialized(n);
+      return answer->span();
+    };
+  }
   g_object_ref(msg);
   soup_server_message_pause(msg);
-  bridge.dispatcher->dispatch(name, std::move(args), [msg](Reply reply) {
+  bridge.dispatcher->dispatch(name, std::move(call), [msg, answer](Reply reply) {
     // Queued, never run in place: after the loop ends nobody owns the main
     // context, and the message must not be finished from a pool thread.
-    g_idle_add(finish_on_main, new PendingReply{msg, std::move(reply)});
+    g_idle_add(finish_on_main, new PendingReply{msg, std::move(reply), answer});
   });
 }
 

@@ -90,9 +90,14 @@ inline std::string content_type_for(const fs::path& file) {
 // 1. a stand-in for the window's script message channel that carries each
 //    call to POST /invoke/<name> with the bridge token (events stay in the
 //    page: the bridge has no way to push them);
-// 2. the window's own interface script, wrapped exactly as the window
+// 2. a stand-in for the window's page channel (calls that carry bytes, or
+//    want bytes back): POST /invoke/<name> with the body "application/
+//    x-quillory-call" - the arguments' JSON followed by each byte run, their
+//    lengths in the headers x-bridge-json-length and x-bridge-runs - and
+//    with x-bridge-answer: bytes when the answer should be raw bytes;
+// 3. the window's own interface script, wrapped exactly as the window
 //    wraps it, so the pages see the very same window.__QUILLORY__;
-// 3. window.__QUILLORY_DEVBRIDGE__, the test hooks: emit(event, payload)
+// 4. window.__QUILLORY_DEVBRIDGE__, the test hooks: emit(event, payload)
 //    delivers an event as the shell does, openDeepLink(url) does what a
 //    second launch with that link does (remember it as the current link,
 //    then emit "deep-link://new-url"), opened() lists the addresses the page
@@ -150,6 +155,47 @@ function post(message) {
     err: "the devbridge cannot be reached: " + String((e && e.message) || e),
   }));
 }
+async function channelCall(cmd, argsJson, secret, runs, wantBytes, done) {
+  let ok = false, text = "", bytes = null;
+  try {
+    const headers = {
+      "x-bridge-token": TOKEN,
+      "Content-Type": "application/x-quillory-call",
+      "x-bridge-json-length": String(new TextEncoder().encode(argsJson).length),
+      "x-bridge-runs": runs.map((run) => run.byteLength).join(","),
+    };
+    if (wantBytes) headers["x-bridge-answer"] = "bytes";
+    const response = await fetch("/invoke/" + encodeURIComponent(cmd), {
+      method: "POST",
+      headers,
+      body: new Blob([argsJson].concat(runs)),
+      cache: "no-store",
+    });
+    if ((response.headers.get("content-type") || "").startsWith("application/octet-stream")) {
+      ok = true;
+      text = "null";
+      bytes = new Uint8Array(await response.arrayBuffer());
+    } else {
+      const reply = await response.json();
+      if (reply && Object.prototype.hasOwnProperty.call(reply, "ok")) {
+        ok = true;
+        text = JSON.stringify(reply.ok);
+      } else {
+        text = reply && typeof reply.error === "string" ? reply.error : "no answer from the devbridge";
+      }
+    }
+  } catch (e) {
+    ok = false;
+    text = "the devbridge cannot be reached: " + String((e && e.message) || e);
+  }
+  done(ok, text, bytes);
+}
+Object.defineProperty(window, "__quilloryPageChannel", {
+  value: (...args) => {
+    channelCall(...args);
+  },
+  configurable: true,
+});
 const hadWebkit = Object.prototype.hasOwnProperty.call(window, "webkit");
 const savedWebkit = window.webkit;
 window.webkit = { messageHandlers: { quillory: { postMessage: post } } };

@@ -172,6 +172,29 @@ describe('profile editor', () => {
     });
   });
 
+  it('gives up a print frame that never loads: the frame goes, the button comes back and a toast says so', async () => {
+    await storeText('{}');
+    await journey({}, async (page) => {
+      // The print page never answers.
+      await page.route('**/print?**', () => {});
+      await openEditor(page);
+      await page.getByRole('button', { name: 'Print', exact: true }).click();
+      const dialog = page.getByRole('dialog', { name: 'Print Information Profile' });
+      await dialog.getByRole('button', { name: 'Print 11 Sections' }).click();
+      await dialog.waitFor({ state: 'detached' });
+      const frame = page.locator('iframe[src^="/print"]');
+      await frame.waitFor({ state: 'attached' });
+
+      await page.getByText('Failed to open print dialog').waitFor({ timeout: 30_000 });
+      await page.getByText('The print page did not load. Please try printing again.').waitFor();
+      assert.equal(await frame.count(), 0);
+      await page.getByRole('button', { name: 'Print', exact: true }).click();
+      await dialog.getByRole('button', { name: 'Print 11 Sections' }).waitFor();
+      assert.equal(await dialog.getByRole('button', { name: 'Print 11 Sections' }).isEnabled(), true);
+      await page.unrouteAll({ behavior: 'ignoreErrors' });
+    });
+  });
+
   it('runs the guided tour once, then offers "📚 Show Guide"', async () => {
     await storeText('{}');
     await journey({ tour: true }, async (page) => {

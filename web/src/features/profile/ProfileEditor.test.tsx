@@ -1,12 +1,12 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { resetInitializeAppForTests } from '@/lib/native/bridge';
-import type { ShellGlobal } from '@/lib/native/shell';
-import { ProfileDataProvider } from '@/features/profile-data/ProfileDataProvider';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ProfileDataProvider } from '@/features/profile-data';
+import { CommandBridge, installBridge, nativeBridge } from '@/lib/native/bridge';
+import type { InvokeFn } from '@/lib/native/commands';
 import { ProfileEditor, type EditorStatus } from './ProfileEditor';
 import { TOUR_COMPLETED_KEY } from './tour/tourSteps';
 
-// The editor against a fake shell whose store holds one profile text, with
+// The editor against a fake native side whose store holds one profile text, with
 // real timers: the load takes its 600 ms attempts, the autosave its 500 ms.
 
 interface FakeStore {
@@ -32,7 +32,7 @@ function installStore(store: FakeStore) {
         return null;
     }
   });
-  window.__QUILLORY__ = { invoke } as unknown as ShellGlobal;
+  installBridge(new CommandBridge('fake', invoke as unknown as InvokeFn));
   return invoke;
 }
 
@@ -48,19 +48,11 @@ function renderEditor(onSyncStatusChange: (status: EditorStatus) => void = () =>
 const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
 const sleep = (ms: number) => act(() => new Promise<void>((resolve) => setTimeout(resolve, ms)));
 
-beforeAll(() => {
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
-  Element.prototype.scrollIntoView ??= () => {};
-});
+const pageBridge = nativeBridge();
 beforeEach(() => localStorage.setItem(TOUR_COMPLETED_KEY, 'true'));
 afterEach(() => {
   cleanup();
-  delete window.__QUILLORY__;
-  resetInitializeAppForTests();
+  installBridge(pageBridge);
   localStorage.clear();
 });
 

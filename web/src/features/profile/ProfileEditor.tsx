@@ -7,15 +7,15 @@ import { errorText } from '@/lib/errors';
 import {
   getDataDir,
   initializeApp,
+  isAppWindow,
   loadProfileResult,
   maybeSnapshotProfile,
   openDataDir,
   openProfileCsv,
   saveProfileData,
 } from '@/lib/native/bridge';
-import { isAppWindow } from '@/lib/native/shell';
 import { localGet } from '@/lib/storage';
-import { CATALOGUE } from './catalogue/registry';
+import { cataloguePanels } from './catalogue/registry';
 import { PanelView } from './catalogue/PanelView';
 import { showDataFolder } from './dataFolder';
 import { EditorSidebar } from './EditorSidebar';
@@ -26,7 +26,7 @@ import { PrintSectionsDialog } from './printing/PrintSectionsDialog';
 import { printInFrame } from './printing/printFrame';
 import { printAddress } from './printing/printSelection';
 import { ProfileEditorEngine, type LoadState } from './profileEngine';
-import { DEFAULT_EDITOR_VIEW, hasBusiness, PANEL_ORDER, viewLabel, type EditorView } from './sections';
+import { DEFAULT_EDITOR_VIEW, hasBusiness, type EditorView } from './sections';
 import { GuidedTour } from './tour/GuidedTour';
 import { TOUR_COMPLETED_KEY, TOUR_STEPS } from './tour/tourSteps';
 
@@ -40,6 +40,10 @@ export interface ProfileEditorProps {
   /** Receives the editor's save-and-sync status; the home shell relays it to its header. */
   onSyncStatusChange(status: EditorStatus): void;
 }
+
+const PANELS = cataloguePanels();
+
+export const PRINT_PAGE_NOT_LOADED = 'The print page did not load. Please try printing again.';
 
 const TOUR_OPEN_DELAY_MS = 1_000;
 const SHOW_GUIDE_DELAY_MS = 300;
@@ -116,7 +120,8 @@ export function ProfileEditor({ onSyncStatusChange }: ProfileEditorProps) {
     if (tourCompleted) return;
     const timer = setTimeout(() => setTourOpen(true), TOUR_OPEN_DELAY_MS);
     return () => clearTimeout(timer);
-    // The tour opens by itself only when the editor opens.
+    // The tour opens by itself only when the editor opens, so later changes of tourCompleted are not followed.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   const showGuide = useCallback(() => {
@@ -131,6 +136,10 @@ export function ProfileEditor({ onSyncStatusChange }: ProfileEditorProps) {
       onFailure: (error) => {
         console.error('The print dialog could not be opened:', errorText(error));
         toast.error('Failed to open print dialog');
+      },
+      onNotLoaded: () => {
+        console.error('The print page did not load in its frame.');
+        toast.error('Failed to open print dialog', { description: PRINT_PAGE_NOT_LOADED });
       },
       onDone: () => setPrinting(false),
     });
@@ -179,14 +188,11 @@ export function ProfileEditor({ onSyncStatusChange }: ProfileEditorProps) {
             <div className="min-h-0 flex-1 overflow-y-auto p-6">
               <fieldset disabled={failed} className="min-w-0">
                 <div ref={containerRef} data-testid="profile-form" className="mx-auto max-w-5xl">
-                  {PANEL_ORDER.map((panel) => {
-                    const spec = CATALOGUE[panel];
-                    return (
-                      <section key={panel} data-panel={panel} aria-label={viewLabel(panel)} style={{ display: panel === view ? undefined : 'none' }}>
-                        {spec ? <PanelView spec={spec} /> : <h2 className="text-2xl font-semibold">{viewLabel(panel)}</h2>}
-                      </section>
-                    );
-                  })}
+                  {PANELS.map(({ view: panel, label, spec }) => (
+                    <section key={panel} data-panel={panel} aria-label={label} style={{ display: panel === view ? undefined : 'none' }}>
+                      {spec ? <PanelView spec={spec} /> : <h2 className="text-2xl font-semibold">{label}</h2>}
+                    </section>
+                  ))}
                 </div>
               </fieldset>
             </div>

@@ -1,8 +1,20 @@
 // `api`: the page's one client of the cloud service, with the typed
 // operations the screens call. Endpoints that the screens read themselves are
 // reached through `api.request`.
+//
+// The lists that several views read (sections, shares, the family group,
+// cloud documents, notifications) go through the shared request layer:
+// identical reads in flight are merged, nothing is kept after an answer, and
+// every change made here is reported so the views showing that data fetch
+// again.
+import { requestKeys, requests as sharedRequests, type Requests } from '@/lib/request';
 import { ApiClient, defaultApiClientDeps, type ApiClientDeps } from './client';
 import { readJsonOrFail, readJsonOrThrow } from './errors';
+
+const SECTIONS = requestKeys.sections;
+const FAMILY = requestKeys.familyGroup;
+const CLOUD_DOCUMENTS = requestKeys.cloudDocuments;
+const NOTIFICATIONS = requestKeys.notifications;
 
 export { secureStore } from '@/lib/native/secureStore';
 
@@ -86,59 +98,99 @@ export interface CloudDocumentUpload {
 }
 
 export class CloudApi extends ApiClient {
-  constructor(deps: ApiClientDeps = defaultApiClientDeps) {
+  constructor(
+    deps: ApiClientDeps = defaultApiClientDeps,
+    private readonly requests: Requests = sharedRequests,
+  ) {
     super(deps);
+  }
+
+  // A request for one account must never answer another: signing in or out
+  // counts as a change of everything the layer holds.
+  private accountChanged(): void {
+    this.requests.changed(...Object.values(requestKeys));
+  }
+
+  override async login(email: string, password: string) {
+    try {
+      return await super.login(email, password);
+    } finally {
+      this.accountChanged();
+    }
+  }
+
+  override async setTokens(accessToken: string, refreshToken: string): Promise<void> {
+    try {
+      await super.setTokens(accessToken, refreshToken);
+    } finally {
+      this.accountChanged();
+    }
+  }
+
+  override async logout(): Promise<void> {
+    try {
+      await super.logout();
+    } finally {
+      this.accountChanged();
+    }
   }
 
   // ---- sections (fail with ApiError) --------------------------------------------
 
-  async getMySections(): Promise<{ sections: CloudSection[] }> {
-    return readJsonOrThrow(await this.request(`${V1}sections/mine`));
+  getMySections(): Promise<{ sections: CloudSection[] }> {
+    return this.requests.fetch([...SECTIONS, 'mine'], async () => readJsonOrThrow(await this.request(`${V1}sections/mine`)));
   }
 
   async getSection(id: Identifier): Promise<{ encryptedData: string; nonce: string; [field: string]: unknown }> {
     return readJsonOrThrow(await this.request(`${V1}sections/${id}`));
   }
 
-  async uploadSection(section: { sectionName: string; encryptedData: string; nonce: string }): Promise<{ sectionId: Identifier }> {
-    return readJsonOrThrow(await this.request(`${V1}sections/upload`, jsonBody(section)));
+  uploadSection(section: { sectionName: string; encryptedData: string; nonce: string }): Promise<{ sectionId: Identifier }> {
+    return this.requests.mutate([SECTIONS], async () => readJsonOrThrow(await this.request(`${V1}sections/upload`, jsonBody(section))));
   }
 
-  async shareSections(share: ShareRequest): Promise<unknown> {
-    return readJsonOrThrow(await this.request(`${V1}sections/share`, jsonBody(share)));
+  shareSections(share: ShareRequest): Promise<unknown> {
+    return this.requests.mutate([SECTIONS], async () => readJsonOrThrow(await this.request(`${V1}sections/share`, jsonBody(share))));
   }
 
-  async getSharedSections(): Promise<{ sections: SharedSection[] }> {
-    return readJsonOrThrow(await this.request(`${V1}sections/shared`));
+  getSharedSections(): Promise<{ sections: SharedSection[] }> {
+    return this.requests.fetch([...SECTIONS, 'shared'], async () => readJsonOrThrow(await this.request(`${V1}sections/shared`)));
   }
 
-  async getOutgoingShares(): Promise<OutgoingShares> {
-    return readJsonOrThrow(await this.request(`${V1}sections/shares/outgoing`));
+  getOutgoingShares(): Promise<OutgoingShares> {
+    return this.requests.fetch([...SECTIONS, 'outgoing'], async () =>
+      readJsonOrThrow(await this.request(`${V1}sections/shares/outgoing`)),
+    );
   }
 
-  async revokeShare(shareId: Identifier): Promise<unknown> {
-    return readJsonOrThrow(await this.request(`${V1}sections/shares/${shareId}/revoke`, jsonBody({})));
+  revokeShare(shareId: Identifier): Promise<unknown> {
+    return this.requests.mutate([SECTIONS], async () =>
+      readJsonOrThrow(await this.request(`${V1}sections/shares/${shareId}/revoke`, jsonBody({}))),
+    );
   }
 
   // ---- family, documents, notifications (fail with a plain error) ------------------
 
-  async getFamilyGroup(): Promise<{ familyGroup: FamilyGroup }> {
-    return readJsonOrFail(await this.request(`${V1}family`), 'Failed to get family group');
+  getFamilyGroup(): Promise<{ familyGroup: FamilyGroup }> {
+    return this.requests.fetch(FAMILY, async () => readJsonOrFail(await this.request(`${V1}family`), 'Failed to get family group'));
   }
 
-  async createFamilyGroup(): Promise<unknown> {
-    return readJsonOrFail(
-      await this.request(`${V1}family/create`, { method: 'POST', headers: JSON_HEADERS }),
-      'Failed to create family group',
+  createFamilyGroup(): Promise<unknown> {
+    return this.requests.mutate([FAMILY], async () =>
+      readJsonOrFail(await this.request(`${V1}family/create`, { method: 'POST', headers: JSON_HEADERS }), 'Failed to create family group'),
     );
   }
 
-  async inviteFamilyMember(email: string): Promise<unknown> {
-    return readJsonOrFail(await this.request(`${V1}family/invite`, jsonBody({ email })), 'Failed to invite member');
+  inviteFamilyMember(email: string): Promise<unknown> {
+    return this.requests.mutate([FAMILY], async () =>
+      readJsonOrFail(await this.request(`${V1}family/invite`, jsonBody({ email })), 'Failed to invite member'),
+    );
   }
 
-  async removeFamilyMember(memberId: Identifier): Promise<unknown> {
-    return readJsonOrFail(await this.request(`${V1}family/member/${memberId}`, { method: 'DELETE' }), 'Failed to remove member');
+  removeFamilyMember(memberId: Identifier): Promise<unknown> {
+    return this.requests.mutate([FAMILY], async () =>
+      readJsonOrFail(await this.request(`${V1}family/member/${memberId}`, { method: 'DELETE' }), 'Failed to remove member'),
+    );
   }
 
   async searchUsers(query: string): Promise<{ users: { id: Identifier; name: string; email: string }[] }> {
@@ -148,28 +200,40 @@ export class CloudApi extends ApiClient {
     );
   }
 
-  async acceptFamilyInviteByToken(token: string): Promise<unknown> {
-    return readJsonOrFail(await this.request(`${V1}family/accept/${token}`, { method: 'POST' }), 'Failed to accept family invite');
+  acceptFamilyInviteByToken(token: string): Promise<unknown> {
+    return this.requests.mutate([FAMILY, NOTIFICATIONS], async () =>
+      readJsonOrFail(await this.request(`${V1}family/accept/${token}`, { method: 'POST' }), 'Failed to accept family invite'),
+    );
   }
 
-  async declineFamilyInviteByToken(token: string): Promise<unknown> {
-    return readJsonOrFail(await this.request(`${V1}family/decline/${token}`, { method: 'POST' }), 'Failed to decline family invite');
+  declineFamilyInviteByToken(token: string): Promise<unknown> {
+    return this.requests.mutate([FAMILY, NOTIFICATIONS], async () =>
+      readJsonOrFail(await this.request(`${V1}family/decline/${token}`, { method: 'POST' }), 'Failed to decline family invite'),
+    );
   }
 
-  async getFamilyMemberDocuments(): Promise<{ memberDocuments: Record<string, unknown> }> {
-    return readJsonOrFail(await this.request(`${V1}family/documents/by-member/all`), 'Failed to get member documents');
+  getFamilyMemberDocuments(): Promise<{ memberDocuments: Record<string, unknown> }> {
+    return this.requests.fetch([...FAMILY, 'documents'], async () =>
+      readJsonOrFail(await this.request(`${V1}family/documents/by-member/all`), 'Failed to get member documents'),
+    );
   }
 
-  async listCloudDocuments(): Promise<{ documents: { fileName: string; category: string; [field: string]: unknown }[] }> {
-    return readJsonOrFail(await this.request(`${V1}documents`), 'Failed to list cloud documents');
+  listCloudDocuments(): Promise<{ documents: { fileName: string; category: string; [field: string]: unknown }[] }> {
+    return this.requests.fetch(CLOUD_DOCUMENTS, async () => readJsonOrFail(await this.request(`${V1}documents`), 'Failed to list cloud documents'));
   }
 
-  async uploadCloudDocument(document: CloudDocumentUpload): Promise<unknown> {
-    return readJsonOrFail(await this.request(`${V1}documents/upload`, jsonBody(document)), 'Failed to upload cloud document');
+  uploadCloudDocument(document: CloudDocumentUpload): Promise<unknown> {
+    return this.requests.mutate([CLOUD_DOCUMENTS, [...FAMILY, 'documents']], async () =>
+      readJsonOrFail(await this.request(`${V1}documents/upload`, jsonBody(document)), 'Failed to upload cloud document'),
+    );
   }
 
   /** The notifications; none when the service answers 404 or an ok answer that is not JSON. */
-  async getNotifications(): Promise<NotificationRecord[]> {
+  getNotifications(): Promise<NotificationRecord[]> {
+    return this.requests.fetch(NOTIFICATIONS, () => this.fetchNotifications());
+  }
+
+  private async fetchNotifications(): Promise<NotificationRecord[]> {
     const response = await this.request(`${V1}notifications`);
     if (response.status === 404) return [];
     if (response.ok) {
@@ -189,8 +253,10 @@ export class CloudApi extends ApiClient {
     throw new Error(message || text || 'Failed to get notifications');
   }
 
-  async markNotificationAsRead(id: Identifier): Promise<unknown> {
-    return readJsonOrFail(await this.request(`${V1}notifications/${id}/read`, { method: 'PUT' }), 'Failed to mark notification as read');
+  markNotificationAsRead(id: Identifier): Promise<unknown> {
+    return this.requests.mutate([NOTIFICATIONS], async () =>
+      readJsonOrFail(await this.request(`${V1}notifications/${id}/read`, { method: 'PUT' }), 'Failed to mark notification as read'),
+    );
   }
 }
 

@@ -7,7 +7,8 @@
 // credentials. Sign-in, refresh and sign-out always use the web view's fetch.
 import { SERVICE_BASE_URL } from '@/config';
 import { errorText } from '@/lib/errors';
-import { isAppWindow, shellFetch } from '@/lib/native/shell';
+import { isAppWindow } from '@/lib/native/bridge';
+import { shellFetch } from '@/lib/native/shell';
 import { secureStore } from '@/lib/native/secureStore';
 
 export const ACCESS_TOKEN_KEY = 'ql_access_token';

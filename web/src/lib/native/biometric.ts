@@ -1,34 +1,31 @@
 // Biometric sign-in: a refresh token kept in the credential map behind the
 // system's biometric prompt. Every failure counts as a refusal.
 import { localGet, localRemove, localSet } from '@/lib/storage';
-import { getInvoke } from './bridge';
+import { authenticateBiometric, checkBiometricAvailability as bridgeAvailability, isAppWindow } from './bridge';
 import { secureStore } from './secureStore';
-import { isAppWindow } from './shell';
 
 export const BIOMETRIC_ENABLED_KEY = 'biometric_enabled';
 export const BIOMETRIC_TOKEN_KEY = 'biometric_refresh_token';
 
+/** Whether the computer offers the biometric prompt; false outside the app window and on any failure. */
 export async function checkBiometricAvailability(): Promise<boolean> {
-  if (!isAppWindow()) return false;
   try {
-    return (await getInvoke()<boolean>('check_biometric_availability')) === true;
+    return await bridgeAvailability();
   } catch {
     return false;
   }
 }
 
+// Outside the app window the bridge's prompt and availability answer false,
+// so these functions answer false or null there without calling anything.
 export async function isBiometricLoginAvailable(): Promise<boolean> {
-  if (!isAppWindow()) return false;
   const available = await checkBiometricAvailability();
   return available && localGet(BIOMETRIC_ENABLED_KEY) === 'true';
 }
 
-async function prompt(message: string): Promise<boolean> {
-  return (await getInvoke()<boolean>('authenticate_biometric', { message })) === true;
-}
+const prompt = (message: string): Promise<boolean> => authenticateBiometric(message);
 
 export async function enableBiometricLogin(refreshToken: string): Promise<boolean> {
-  if (!isAppWindow()) return false;
   try {
     if (!(await prompt('Enable biometric unlock for Quillory'))) return false;
     await secureStore.set(BIOMETRIC_TOKEN_KEY, refreshToken);
@@ -51,7 +48,6 @@ export async function disableBiometricLogin(): Promise<void> {
 
 /** The refresh token kept for biometric sign-in, after a successful prompt. */
 export async function biometricLogin(): Promise<string | null> {
-  if (!isAppWindow()) return null;
   try {
     if (!(await prompt('Unlock Quillory'))) return null;
     return await secureStore.get(BIOMETRIC_TOKEN_KEY);

@@ -11,8 +11,9 @@
 //   kept in memory only, never in local storage; such a session does not
 //   survive a page load.
 import { errorText } from '@/lib/errors';
-import { getInvoke, type InvokeFn } from './bridge';
-import { isAppWindow, isShellScheme } from './shell';
+import { getInvoke, isAppWindow } from './bridge';
+import type { InvokeFn } from './commands';
+import { isShellScheme } from './shell';
 
 export const CREDENTIAL_SERVICE = 'Quillory';
 export const CREDENTIAL_ACCOUNT = 'credentials:default_user';
@@ -180,7 +181,7 @@ export class SecureStore {
     const storage = this.deps.storage();
     const moved: string[] = [];
     for (const key of LEGACY_TOKEN_KEYS) {
-      let value: string | null = null;
+      let value: string | null;
       try {
         value = storage?.getItem(key) ?? null;
       } catch {

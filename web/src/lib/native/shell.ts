@@ -1,7 +1,9 @@
 // The web-view shell's page-side interface: the global object that the
 // program's window (and quillory-devbridge) installs before any page script
-// runs. Every other module reaches the shell through these functions, so the
-// pages do not care which host they run in.
+// runs. Native commands go through the bridge (bridge.ts); the shell's other
+// facilities (events, deep links, HTTP, opening links, the updater,
+// printing) through these functions, so the pages do not care which host
+// they run in.
 import { PAGE_SCHEME } from '@/config';
 
 export interface ShellEvent<T = unknown> {
@@ -28,9 +30,19 @@ export interface ShellUpdate {
   close(): Promise<void>;
 }
 
+/** How a command's answer should come: `bytes` asks for raw bytes (a Uint8Array). */
+export interface InvokeOptions {
+  bytes?: boolean;
+}
+
 /** The global interface object, window.__QUILLORY__. */
 export interface ShellGlobal {
-  invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
+  /**
+   * A Uint8Array or ArrayBuffer in `args` crosses as raw bytes (no JSON);
+   * with `{ bytes: true }` a command that answers bytes resolves with a
+   * Uint8Array.
+   */
+  invoke(command: string, args?: Record<string, unknown>, options?: InvokeOptions): Promise<unknown>;
   event: {
     listen<T>(event: string, handler: (event: ShellEvent<T>) => void): Promise<() => Promise<void>>;
     unlisten(event: string, id: number): Promise<void>;
@@ -51,15 +63,9 @@ declare global {
 }
 
 /** The shell's global object when it offers a command-call function. */
-export function shellGlobal(): ShellGlobal | null {
-  if (typeof window === 'undefined') return null;
-  const shell = window.__QUILLORY__;
+export function shellGlobal(win: Window | undefined = typeof window === 'undefined' ? undefined : window): ShellGlobal | null {
+  const shell = win?.__QUILLORY__;
   return shell && typeof shell.invoke === 'function' ? shell : null;
-}
-
-/** Whether the page runs in the app window. */
-export function isAppWindow(): boolean {
-  return shellGlobal() !== null;
 }
 
 /** Whether the page is served under the shell's own page scheme. */
@@ -71,10 +77,6 @@ function requireShell(): ShellGlobal {
   const shell = shellGlobal();
   if (!shell) throw new Error('The Quillory app window is not available');
   return shell;
-}
-
-export function shellInvoke(command: string, args: Record<string, unknown>): Promise<unknown> {
-  return requireShell().invoke(command, args);
 }
 
 /** Listens to a shell event; the answer stops listening. */

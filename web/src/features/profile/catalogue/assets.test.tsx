@@ -3,12 +3,12 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { writeControlValue } from '../formControls';
 import { ASSETS_PANEL } from './assets';
 import { ASSETS_FIELDS } from './testing/fieldTables';
-import { runCase, type PanelCase } from './testing/panelCases';
+import { restoreBridge, runCase, type PanelCase } from './testing/panelCases';
 import { againstTable, countListRows, listRows, publishedEntries } from './testing/walkPanel';
 
 afterEach(() => {
   cleanup();
-  delete window.__QUILLORY__;
+  restoreBridge();
 });
 
 const assetIds = () => publishedEntries().assets.map((entry) => `${entry.id}=${entry.value}`);

@@ -1,5 +1,4 @@
-import { readAssetLists } from '@/features/profile-data/assetLists';
-import { assetEntries, ASSETS_SOURCE } from '@/features/profile-data/statementEntries';
+import { assetEntries, ASSETS_SOURCE, readAssetLists } from '@/features/profile-data';
 import { OWNERSHIP_TYPES } from './choices';
 import { countList } from './listShapes';
 import { YES_NO, type PanelSpec } from './types';

@@ -276,8 +276,8 @@ export function CollectedListView({
   const path = scopedKey(scope.scope, spec.path);
   const fields = useMemo(() => itemFieldKeys(spec.item), [spec.item]);
   const [state, dispatch] = useReducer(collectedReducer, { length: spec.initial ?? 0, seedPadding: true, generation: 0 });
-  const latest = useRef({ path, scope: scope.scope });
-  latest.current = { path, scope: scope.scope };
+  const latest = useRef({ path, scope: scope.scope, spec, fields, seeded, selfHydrated });
+  latest.current = { path, scope: scope.scope, spec, fields, seeded, selfHydrated };
   const mounted = useRef(false);
   const container = useRef<HTMLDivElement | null>(null);
 
@@ -286,19 +286,20 @@ export function CollectedListView({
   // already shows (the profile the editor has just saved from it) leaves it
   // as it is, so that an item added a moment ago and still empty stays.
   useEffect(() => {
+    const now = latest.current;
     const first = !mounted.current;
     mounted.current = true;
-    if (first && !seeded) return;
-    const { path: current, scope: itemScope } = latest.current;
-    const hiddenInSnapshot = spec.clearWhenHidden && !isShown(spec.when, snapshot as Record<string, string>, itemScope);
-    const length = hiddenInSnapshot ? 0 : rebuiltLength(snapshot, current, spec.rebuild, fields);
+    if (first && !now.seeded) return;
+    const { rebuild, when, clearWhenHidden } = now.spec;
+    const hiddenInSnapshot = clearWhenHidden && !isShown(when, snapshot as Record<string, string>, now.scope);
+    const length = hiddenInSnapshot ? 0 : rebuiltLength(snapshot, now.path, rebuild, now.fields);
     if (length === null) return;
     if (!hiddenInSnapshot && container.current) {
-      const shownItems = filledItems(collectProfile(container.current), current, fields, spec.rebuild.limit);
-      const storedItems = filledItems(snapshot, current, fields, spec.rebuild.limit);
+      const shownItems = filledItems(collectProfile(container.current), now.path, now.fields, rebuild.limit);
+      const storedItems = filledItems(snapshot, now.path, now.fields, rebuild.limit);
       if (shownItems.length === storedItems.length && shownItems.every((item, index) => item === storedItems[index])) return;
     }
-    dispatch({ type: 'rebuild', length, regenerate: selfHydrated });
+    dispatch({ type: 'rebuild', length, regenerate: now.selfHydrated });
     // Only a new snapshot rebuilds; a new path (the enclosing item moved) does not.
   }, [snapshot]);
 

@@ -1,4 +1,4 @@
-import { LIABILITIES_SOURCE, liabilityEntries } from '@/features/profile-data/statementEntries';
+import { LIABILITIES_SOURCE, liabilityEntries } from '@/features/profile-data';
 import { countList } from './listShapes';
 import type { PanelSpec } from './types';
 

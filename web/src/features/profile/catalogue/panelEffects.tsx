@@ -2,7 +2,7 @@
 // entries it publishes and the radio buttons it sets again after its answers
 // change.
 import { useEffect, type RefObject } from 'react';
-import { useProfileData } from '@/features/profile-data/ProfileDataProvider';
+import { useProfileData } from '@/features/profile-data';
 import { collectProfile } from '../formControls';
 import type { Answers } from './answers';
 import type { StatementSpec } from './types';

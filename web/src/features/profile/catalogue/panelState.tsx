@@ -63,6 +63,8 @@ export function useAnswer(key: string, kind: AnswerKind): [string, (value: strin
     const value = how.kind === 'count' ? countFromSnapshot(stored, how.fallback, now[current]) : answerFromSnapshot(stored);
     setAnswer(current, value);
     // A new snapshot resets the answer; a new key (the item moved) does not.
+    // Whether to seed matters for the first value only.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [snapshot, setAnswer]);
 
   const set = useCallback((value: string) => setAnswer(latest.current.key, value), [setAnswer]);

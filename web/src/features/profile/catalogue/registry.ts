@@ -1,6 +1,8 @@
-// The catalogue panels by editor view. A view without a panel here shows its
-// heading only; the panels of the other views are added as data.
-import type { EditorView } from '../sections';
+// The catalogue panels by editor view, read against the one section list: the
+// editor lays out every view of that list, in its panel order, with the
+// view's panel when the catalogue has one (a view without a panel here shows
+// its heading only; the panels of the other views are added as data).
+import { PANEL_ORDER, viewLabel, type EditorView } from '../sections';
 import { ADVISORS_PANEL } from './advisors';
 import { ASSETS_PANEL } from './assets';
 import { DIGITAL_ACCOUNTS_PANEL } from './digitalAccounts';
@@ -25,3 +27,15 @@ export const CATALOGUE: Partial<Record<EditorView, PanelSpec>> = {
   healthcare: HEALTHCARE_PANEL,
   'final-wishes': FINAL_WISHES_PANEL,
 };
+
+export interface CataloguePanel {
+  view: EditorView;
+  /** The view's label in the section list. */
+  label: string;
+  spec: PanelSpec | undefined;
+}
+
+/** Every view of the section list, in page order, with its catalogue panel. */
+export function cataloguePanels(catalogue: Partial<Record<EditorView, PanelSpec>> = CATALOGUE): CataloguePanel[] {
+  return PANEL_ORDER.map((view) => ({ view, label: viewLabel(view), spec: catalogue[view] }));
+}

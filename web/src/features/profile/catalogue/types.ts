@@ -1,7 +1,7 @@
 // The field catalogue as data: a panel of the profile editor is a list of
 // elements (blocks, fields, upload boxes, lists), rendered by the generic
 // components of PanelView. Every field's key is its `InformationProfile` key.
-import type { StatementItem } from '@/features/profile-data/profileData';
+import type { StatementItem } from '@/features/profile-data';
 import type { Profile } from '../formControls';
 import type { EditorView } from '../sections';
 

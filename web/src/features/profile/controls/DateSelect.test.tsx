@@ -1,16 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { DateSelect } from './DateSelect';
 
-beforeAll(() => {
-  // The pick lists' popover measures its trigger.
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
-  Element.prototype.scrollIntoView ??= () => {};
-});
 afterEach(cleanup);
 
 const shown = (label: string) => screen.getByRole('combobox', { name: label }).textContent;

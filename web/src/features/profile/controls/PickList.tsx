@@ -48,9 +48,8 @@ export function PickList({ value, options, placeholder, ariaLabel, disabled = fa
 
   useEffect(() => {
     if (!open || active < 0) return;
-    document.getElementById(optionId(active))?.scrollIntoView?.({ block: 'nearest' });
-    // The ids follow the list's own id.
-  }, [open, active]);
+    document.getElementById(`${listId}-option-${active}`)?.scrollIntoView?.({ block: 'nearest' });
+  }, [open, active, listId]);
 
   const openList = () => {
     setActive(startIndex);

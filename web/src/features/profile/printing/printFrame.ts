@@ -2,16 +2,20 @@
 // frame, says when the stored profile is on it, and the frame's own print
 // function opens the system print dialog for it.
 
-/** The message the print page posts to the page that framed it once the profile is shown. */
-export const PRINT_READY_MESSAGE = 'quillory:print-ready';
+import { PRINT_READY_MESSAGE } from '@/features/print';
 
 export const PRINT_AFTER_LOAD_MS = 500;
+/** How long the frame may take to load at all before it is given up. */
+export const PRINT_LOAD_LIMIT_MS = 15_000;
 /** How long after its load the frame may take to show the profile before it is printed as it is. */
 export const PRINT_READY_LIMIT_MS = 10_000;
 export const REMOVE_AFTER_PRINT_MS = 1_000;
 
 export interface PrintFrameOptions {
+  /** The frame's print function failed. */
   onFailure(error: unknown): void;
+  /** The frame did not load within PRINT_LOAD_LIMIT_MS; it has been removed. */
+  onNotLoaded(): void;
   /** Called once the frame has been removed. */
   onDone?(): void;
 }
@@ -24,7 +28,7 @@ function isBlank(frame: HTMLIFrameElement): boolean {
   }
 }
 
-export function printInFrame(address: string, { onFailure, onDone }: PrintFrameOptions): HTMLIFrameElement {
+export function printInFrame(address: string, { onFailure, onNotLoaded, onDone }: PrintFrameOptions): HTMLIFrameElement {
   const frame = document.createElement('iframe');
   frame.setAttribute('aria-hidden', 'true');
   frame.tabIndex = -1;
@@ -78,6 +82,15 @@ export function printInFrame(address: string, { onFailure, onDone }: PrintFrameO
   }
 
   window.addEventListener('message', onMessage);
+  // A frame that never loads would otherwise stay, and keep the print
+  // button busy, until the editor closes.
+  timers.push(
+    setTimeout(() => {
+      if (loaded) return;
+      remove();
+      onNotLoaded();
+    }, PRINT_LOAD_LIMIT_MS),
+  );
   frame.addEventListener('load', () => {
     if (loaded || isBlank(frame)) return;
     loaded = true;

@@ -3,7 +3,8 @@
 // the rendered panel.
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { expect } from 'vitest';
-import type { ShellGlobal } from '@/lib/native/shell';
+import { CommandBridge, installBridge, nativeBridge } from '@/lib/native/bridge';
+import type { InvokeFn } from '@/lib/native/commands';
 import { collectProfile, type FormControl } from '../../formControls';
 import type { PanelSpec } from '../types';
 import { renderPanel, type RenderedPanel } from './walkPanel';
@@ -46,7 +47,14 @@ export function installStoredProfile(stored: Record<string, unknown> | null, fai
     if (fail) throw 'file is not a database';
     return stored === null ? null : JSON.stringify(stored);
   };
-  window.__QUILLORY__ = { invoke } as unknown as ShellGlobal;
+  installBridge(new CommandBridge('fake', invoke as unknown as InvokeFn));
+}
+
+const pageBridge = nativeBridge();
+
+/** Puts back the bridge the page started with. */
+export function restoreBridge(): void {
+  installBridge(pageBridge);
 }
 
 export function harness(rendered: RenderedPanel): PanelHarness {

@@ -2,7 +2,7 @@
 // field table, and a small harness that renders a panel on a snapshot.
 import { render } from '@testing-library/react';
 import type { ReactElement } from 'react';
-import { ProfileDataProvider, useProfileData, type ProfileDataValue } from '@/features/profile-data/ProfileDataProvider';
+import { ProfileDataProvider, useProfileData, type ProfileDataValue } from '@/features/profile-data';
 import { EditorEventsProvider, EditorSnapshotProvider, type EditorEvents } from '../../EditorSnapshot';
 import { PanelView } from '../PanelView';
 import type { ElementSpec, PanelSpec, ShowWhen } from '../types';

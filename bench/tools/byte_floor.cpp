@@ -1,0 +1,116 @@
+// The floors the window benchmark measures the page channel against: the
+// least work any path from the page's bytes to a sealed file, or from a
+// sealed file to the page's bytes, must do. Buffers are allocated once and
+// reused, so only the cipher and the file system are timed.
+//
+//   byte_floor seal DIR SIZE ROUNDS   AES-256-GCM of SIZE bytes, written to a
+//                                     new file in DIR and synced (then removed)
+//   byte_floor open FILE ROUNDS       the stored file read and decrypted with
+//                                     this installation's device key (from the
+//                                     keychain, as the program reads it)
+//
+// Prints one line per round: the milliseconds it took.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "crypto/aes_gcm.h"
+#include "crypto/encrypted_blob.h"
+#include "crypto/random.h"
+#include "keychain/libsecret_keystore.h"
+#include "security/keys.h"
+
+namespace {
+
+using namespace quillory;
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+[[noreturn]] void die(const std::string& what) {
+  std::fprintf(stderr, "byte_floor: %s\n", what.c_str());
+  std::exit(1);
+}
+
+bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void seal_rounds(const std::filesystem::path& dir, std::size_t size, int rounds) {
+  std::vector<std::uint8_t> plain(size);
+  crypto::random_bytes(plain);
+  std::vector<std::uint8_t> sealed(size + crypto::kBlobOverhead);
+  std::vector<std::uint8_t> key(32);
+  crypto::random_bytes(key);
+  const std::filesystem::path target = dir / ".byte-floor.bin";
+  for (int r = 0; r < rounds; ++r) {
+    const auto start = Clock::now();
+    const auto nonce = crypto::random_nonce();
+    std::copy(nonce.begin(), nonce.end(), sealed.begin());
+    auto sealer = crypto::Aes256GcmSealer::start(key, nonce);
+    if (!sealer || !sealer->update(plain, std::span(sealed).subspan(12, size))) die("encryption failed");
+    auto tag = sealer->finish();
+    if (!tag) die("encryption failed");
+    std::copy(tag->begin(), tag->end(), sealed.end() - 16);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || !write_all(fd, sealed.data(), sealed.size()) || ::fsync(fd) != 0) die("cannot write " + target.string());
+    ::close(fd);
+    std::printf("%.3f\n", ms_since(start));
+    std::fflush(stdout);
+    ::unlink(target.c_str());
+  }
+}
+
+void open_rounds(const std::filesystem::path& file, int rounds) {
+  keychain::LibsecretKeystore keystore;
+  security::KeyCache keys(keystore);
+  auto key = keys.get_device_key();
+  if (!key) die(key.error());
+  const auto size = static_cast<std::size_t>(std::filesystem::file_size(file));
+  std::vector<std::uint8_t> sealed(size);
+  std::vector<std::uint8_t> plain(crypto::blob_plaintext_size(size));
+  for (int r = 0; r < rounds; ++r) {
+    const auto start = Clock::now();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t done = 0;
+    while (fd >= 0 && done < size) {
+      const ssize_t n = ::read(fd, sealed.data() + done, size - done);
+      if (n <= 0) die("cannot read " + file.string());
+      done += static_cast<std::size_t>(n);
+    }
+    if (fd < 0) die("cannot open " + file.string());
+    ::close(fd);
+    if (!crypto::open_blob_into(key->span(), sealed, plain)) die("decryption failed");
+    std::printf("%.3f\n", ms_since(start));
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 4 && args[0] == "seal") {
+    seal_rounds(args[1], std::stoull(args[2]), std::stoi(args[3]));
+  } else if (args.size() == 3 && args[0] == "open") {
+    open_rounds(args[1], std::stoi(args[2]));
+  } else {
+    std::fprintf(stderr, "usage: byte_floor seal DIR SIZE ROUNDS | byte_floor open FILE ROUNDS\n");
+    return 2;
+  }
+  return 0;
+}

@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""Bytes between the page and the program, in the real window.
+
+Measures, each beside its floor in the same run (rounds alternate, medians
+reported):
+  - page to sealed on disk: the page holds the file as a Uint8Array and calls
+    save_upload; the floor is AES-256-GCM of the same number of bytes written
+    to a new file in the same folder and synced (bench/tools/byte_floor.cpp);
+  - stored file to a Uint8Array in the page: read_file_bytes_cmd asked for
+    bytes; the floor is reading and decrypting that very stored file;
+  - the memory of the whole program (the window process and its web
+    processes, proportional set size) while a 200 MB file is uploaded;
+  - the document cloud copy: encrypt_document_for_cloud of the same bytes and
+    the JSON request body built from its answer (reported only).
+
+Run it on a quiet machine, after a build, inside a keyring and an X server:
+
+    scripts/with-keyring xvfb-run -a python3 bench/window_bench.py [build]
+"""
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+PROGRAM = os.path.join(BUILD, "src", "app", "quillory")
+FLOOR = os.path.join(BUILD, "bench", "byte_floor")
+MB = 1000 * 1000
+
+
+class Window:
+    def __init__(self, data_home):
+        env = dict(os.environ, XDG_DATA_HOME=data_home, QUILLORY_TEST_DRIVER="1")
+        self.errors = open(os.path.join(data_home, "program.err"), "w")
+        self.proc = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=self.errors, env=env, text=True, bufsize=1)
+        self.next_id = 0
+        self.wait_kind("load")
+
+    def wait_kind(self, kind, key=None):
+        while True:
+            line = self.proc.stdout.readline()
+            if not line:
+                raise SystemExit("the program ended; see program.err")
+            try:
+                message = json.loads(line)
+            except ValueError:
+                continue
+            if message.get("kind") == kind and (key is None or message.get("id") == key):
+                return message
+
+    def run(self, script):
+        self.next_id += 1
+        self.proc.stdin.write(json.dumps({"id": self.next_id, "script": script}) + "\n")
+        self.proc.stdin.flush()
+        answer = self.wait_kind("result", self.next_id)
+        if "error" in answer:
+            raise SystemExit("page script failed: " + answer["error"])
+        return answer.get("ok")
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=20)
+        self.errors.close()
+
+
+def descendants(root):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            children.setdefault(parent, []).append(int(entry))
+        except (OSError, ValueError, IndexError):
+            pass
+    out, stack = [], [root]
+    while stack:
+        pid = stack.pop()
+        out.append(pid)
+        stack.extend(children.get(pid, []))
+    return out
+
+
+def program_pss_kb(root):
+    total = 0
+    for pid in descendants(root):
+        try:
+            with open("/proc/%d/smaps_rollup" % pid) as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
+class PeakSampler:
+    def __init__(self, root):
+        self.root, self.peak, self.running = root, 0, True
+        self.thread = threading.Thread(target=self.loop, daemon=True)
+        self.thread.start()
+
+    def loop(self):
+        while self.running:
+            self.peak = max(self.peak, program_pss_kb(self.root))
+            time.sleep(0.02)
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
+        return self.peak
+
+
+def floor(*args):
+    out = subprocess.run([FLOOR, *map(str, args)], check=True, capture_output=True, text=True).stdout
+    return [float(x) for x in out.split()]
+
+
+FILL = """
+const n = %d; const b = new Uint8Array(n);
+for (let i = 0; i < n; i += 65536) crypto.getRandomValues(b.subarray(i, Math.min(n, i + 65536)));
+window.__benchBytes = b; return n;
+"""
+UPLOAD = """
+const q = window.__QUILLORY__; const t0 = performance.now();
+const saved = await q.invoke("save_upload", { args: { fileBytes: window.__benchBytes, fileName: "bench.bin", kind: "document" } });
+return { ms: performance.now() - t0, saved };
+"""
+READ = """
+const q = window.__QUILLORY__; const t0 = performance.now();
+const bytes = await q.invoke("read_file_bytes_cmd", { fileId: %d }, { bytes: true });
+const ms = performance.now() - t0;
+return { ms, ok: bytes instanceof Uint8Array && bytes.length === window.__benchBytes.length
+                && bytes[0] === window.__benchBytes[0] && bytes[bytes.length - 1] === window.__benchBytes[bytes.length - 1] };
+"""
+CLOUD = """
+const q = window.__QUILLORY__; const t0 = performance.now();
+const r = await q.invoke("encrypt_document_for_cloud", { fileBytes: window.__benchBytes });
+const t1 = performance.now();
+const body = JSON.stringify({ fileName: "bench.bin", fileSize: window.__benchBytes.length, mimeType: "application/octet-stream",
+  encryptedData: r.encrypted_data, nonce: r.nonce, encryptedDek: r.device_encrypted_dek, category: "personal",
+  metadata: { uploadedAt: new Date().toISOString() } });
+return { encrypt: t1 - t0, body: performance.now() - t1, length: body.length };
+"""
+
+
+def line(name, figure, floor_ms, goal=None):
+    ratio = figure / floor_ms
+    text = "%-44s %9.1f ms   floor %9.1f ms   ratio %5.2f" % (name, figure, floor_ms, ratio)
+    if goal is not None:
+        text += "   (goal <= %.1f)" % goal
+    print(text, flush=True)
+
+
+def main():
+    for path in (PROGRAM, FLOOR):
+        if not os.path.exists(path):
+            raise SystemExit("missing %s: build first (scripts/build)" % path)
+    work = tempfile.mkdtemp(prefix="quillory-window-bench-")
+    try:
+        window = Window(work)
+        window.run('await window.__QUILLORY__.invoke("initialize_app").catch(() => null);'
+                   'await window.__QUILLORY__.invoke("load_profile_data"); return null;')
+        data_dir = os.path.join(work, "Quillory")
+        documents = os.path.join(data_dir, "uploads", "documents")
+        print("page channel in use:", window.run("return window.__QUILLORY__.binaryChannel;"))
+
+        for size, rounds in ((20 * MB, 7), (200 * MB, 3)):
+            baseline = program_pss_kb(window.proc.pid)
+            sampler = PeakSampler(window.proc.pid) if size == 200 * MB else None
+            window.run(FILL % size)
+            page, floors, saved = [], [], None
+            for _ in range(rounds):
+                answer = window.run(UPLOAD)
+                page.append(answer["ms"])
+                if saved is None:
+                    saved = answer["saved"]
+                    if sampler:
+                        peak = sampler.stop()
+                else:
+                    window.run('await window.__QUILLORY__.invoke("delete_file_cmd", { fileId: %d }); return null;'
+                               % answer["saved"]["id"])
+                floors += floor("seal", documents, size, 1)
+            line("page to sealed on disk, %d MB" % (size // MB), statistics.median(page),
+                 statistics.median(floors), 1.5)
+            if sampler:
+                file_mb = size / MB
+                print("memory of the program during the %d MB upload: before %.0f MB, peak %.0f MB, "
+                      "increase %.0f MB = %.2f x the file (goal <= 3.0; the page's own copy of the "
+                      "file counts)" % (file_mb, baseline / 1000, peak / 1000, (peak - baseline) / 1000,
+                                         (peak - baseline) / 1000 / file_mb), flush=True)
+            if size == 20 * MB:
+                stored = os.path.join(data_dir, saved["stored_path"])
+                reads, read_floors = [], []
+                for _ in range(rounds):
+                    answer = window.run(READ % saved["id"])
+                    if not answer["ok"]:
+                        raise SystemExit("the bytes read back differ")
+                    reads.append(answer["ms"])
+                    read_floors += floor("open", stored, 1)
+                line("stored file to Uint8Array in the page, 20 MB", statistics.median(reads),
+                     statistics.median(read_floors), 1.5)
+                copies = [window.run(CLOUD) for _ in range(3)]
+                print("document cloud copy, 20 MB: encrypt_document_for_cloud %.1f ms, request body %.1f ms "
+                      "(%d characters; reported only)" % (statistics.median(c["encrypt"] for c in copies),
+                                                          statistics.median(c["body"] for c in copies),
+                                                          copies[0]["length"]), flush=True)
+            window.run('await window.__QUILLORY__.invoke("delete_file_cmd", { fileId: %d });'
+                       'window.__benchBytes = null; return null;' % saved["id"])
+        window.close()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

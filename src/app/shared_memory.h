@@ -1,0 +1,50 @@
+// Sealed memory files: how runs of bytes cross between the page's process
+// and the program without being copied into messages.
+//
+// A run from the page arrives as a memfd that can no longer be written,
+// grown or shrunk (its seals say so), so the program may map it and read it
+// while the page's process keeps no way to change or truncate it under us.
+// A byte answer is written into a memory file the page's process lends. Everything here may be used from any
+// thread; mappings are released when their last owner goes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+
+#include "util/scratch_buffer.h"
+#include "util/shared_bytes.h"
+
+namespace quillory::app {
+
+// Maps a run the page sent: `fd` must be a sealed memfd of exactly
+// `declared_size` bytes. The descriptor stays the caller's.
+std::expected<util::SharedBytes, std::string> map_sealed_run(int fd, std::uint64_t declared_size);
+
+// Where a byte answer goes: a memory file that the page's process lends
+// with the call and keeps for later answers, so its pages are not allocated
+// afresh every time. allocate() grows the file to the answer's size when
+// needed (and seals it against shrinking) and gives a buffer of our own;
+// finish() copies the buffer into the file and wipes it.
+class AnswerBuffer {
+ public:
+  // Takes a duplicate of `fd`; the caller keeps its own.
+  explicit AnswerBuffer(int fd);
+  AnswerBuffer(const AnswerBuffer&) = delete;
+  AnswerBuffer& operator=(const AnswerBuffer&) = delete;
+  ~AnswerBuffer();
+
+  std::expected<std::span<std::uint8_t>, std::string> allocate(std::size_t size);
+  // Hands what was written to the page's memory; the answer's size (0 when
+  // nothing was allocated).
+  std::expected<std::uint64_t, std::string> finish();
+
+ private:
+  int fd_ = -1;
+  bool allocated_ = false;
+  util::ScratchBuffer staging_;
+};
+
+}  // namespace quillory::app

@@ -1,0 +1,351 @@
+// The page channel: a small module that WebKit loads into the web process,
+// where the pages run. It gives frames of the program's own pages one
+// function, window.__quilloryPageChannel, through which the interface script
+// (bridge.js, which takes it and removes it from the window before any page
+// script runs) sends a command call together with runs of bytes, and gets
+// bytes back, without turning them into JSON text.
+//
+//   __quilloryPageChannel(cmd, argsJson, secret, runs, wantBytes, done)
+//     runs       an array of Uint8Array or ArrayBuffer values
+//     done(ok, text, bytes)
+//                ok: whether the command succeeded; text: the JSON text of
+//                its value, or the error text; bytes: a Uint8Array when
+//                wantBytes was set and the command answered bytes, else null
+//
+// Each run travels to the program as a sealed memory file (memfd: it can
+// no longer be written, grown or shrunk). For a byte answer this module
+// lends the program a memory file to write it into, and keeps that file for
+// later answers, so its pages are not allocated afresh each time. A large
+// file crosses with one copy in each direction. The
+// program checks the call exactly like any other command call (the launch
+// secret, the page's address, the grants and the argument rules); this
+// module decides nothing.
+//
+// Runs on the web process's main thread only.
+#include <errno.h>
+#include <fcntl.h>
+#include <gio/gunixfdlist.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <webkit2/webkit-web-extension.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "util/huge_pages.h"
+
+namespace {
+
+constexpr const char* kFunctionName = "__quilloryPageChannel";
+constexpr const char* kCallMessage = "quillory.call";
+
+WebKitWebExtension* g_extension = nullptr;
+std::string g_page_origin;  // "quillory-app://localhost": frames that get the channel
+
+struct PendingCall {
+  guint64 page_id;
+  JSCValue* done;     // the page's callback
+  int answer_fd = -1;  // the memory lent for a byte answer
+  std::uint64_t answer_size = 0;  // how much of it may hold plaintext
+};
+
+// Memory files lent for byte answers and given back: kept for the next
+// answers (at most two, none larger than 64 MiB, so one large file read
+// does not hold its size in memory for good).
+constexpr std::size_t kKeptAnswers = 2;
+constexpr off_t kKeptAnswerLimit = off_t{64} << 20;
+std::vector<int> g_spare_answers;
+
+int take_answer_memory(std::string& error) {
+  if (!g_spare_answers.empty()) {
+    const int fd = g_spare_answers.back();
+    g_spare_answers.pop_back();
+    return fd;
+  }
+  const int fd = memfd_create("quillory-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) error = std::string("cannot make room for the answer: ") + std::strerror(errno);
+  return fd;
+}
+
+// Wipes the first `size` bytes of lent memory the page has read.
+void wipe_answer_memory(int fd, std::uint64_t size) {
+  static const std::vector<char> zeros(std::size_t{1} << 20, 0);
+  for (std::uint64_t at = 0; at < size;) {
+    const ssize_t n = pwrite(fd, zeros.data(), static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), size - at)),
+                             static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    at += static_cast<std::uint64_t>(n);
+  }
+}
+
+void give_back_answer_memory(int fd) {
+  struct stat st{};
+  if (g_spare_answers.size() < kKeptAnswers && fstat(fd, &st) == 0 && st.st_size <= kKeptAnswerLimit) {
+    g_spare_answers.push_back(fd);
+  } else {
+    close(fd);
+  }
+}
+
+void call_done(JSCValue* done, bool ok, const std::string& text, JSCValue* bytes) {
+  JSCContext* context = jsc_value_get_context(done);
+  JSCValue* ok_value = jsc_value_new_boolean(context, ok);
+  JSCValue* text_value = jsc_value_new_string(context, text.c_str());
+  JSCValue* bytes_value = bytes != nullptr ? JSC_VALUE(g_object_ref(bytes)) : jsc_value_new_null(context);
+  JSCValue* result = jsc_value_function_call(done, JSC_TYPE_VALUE, ok_value, JSC_TYPE_VALUE, text_value,
+                                             JSC_TYPE_VALUE, bytes_value, G_TYPE_NONE);
+  if (result != nullptr) g_object_unref(result);
+  // An exception thrown by the callback belongs to the page; do not keep it.
+  jsc_context_clear_exception(context);
+  g_object_unref(bytes_value);
+  g_object_unref(text_value);
+  g_object_unref(ok_value);
+}
+
+std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+// Copies the first `size` bytes of the answer's memory into a new
+// Uint8Array of the page, and wipes them in the lent memory.
+JSCValue* read_answer(JSCContext* context, int fd, std::uint64_t size, std::string& error) {
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < size) {
+    error = "the program's answer does not fit its memory";
+    return nullptr;
+  }
+  JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
+  if (array == nullptr || !jsc_value_is_typed_array(array)) {
+    if (array != nullptr) g_object_unref(array);
+    jsc_context_clear_exception(context);
+    error = "the page has no room for an answer of " + std::to_string(size) + " bytes";
+    return nullptr;
+  }
+  if (size == 0) return array;
+  gsize length = 0;
+  auto* data = static_cast<char*>(jsc_value_typed_array_get_data(array, &length));
+  // The array's memory is new and untouched.
+  quillory::util::prefer_huge_pages(data, size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pread(fd, data + done, size - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      g_object_unref(array);
+      error = n < 0 ? errno_text("the answer cannot be read") : "the answer ended early";
+      return nullptr;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return array;
+}
+
+void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* pending = static_cast<PendingCall*>(data);
+  GError* error = nullptr;
+  WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error);
+  if (reply == nullptr) {
+    call_done(pending->done, false,
+              std::string("no answer from the program: ") + (error != nullptr ? error->message : "unknown error"),
+              nullptr);
+    if (error != nullptr) g_error_free(error);
+  } else {
+    GVariant* params = webkit_user_message_get_parameters(reply);
+    if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(bst)"))) {
+      call_done(pending->done, false, "the program's answer could not be read", nullptr);
+    } else {
+      gboolean ok = FALSE;
+      const char* text = nullptr;
+      guint64 size = 0;
+      g_variant_get(params, "(b&st)", &ok, &text, &size);
+      JSCValue* bytes = nullptr;
+      std::string read_error;
+      if (pending->answer_fd >= 0) {
+        struct stat st{};
+        pending->answer_size = fstat(pending->answer_fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+      }
+      if (ok && pending->answer_fd >= 0) {
+        bytes = read_answer(jsc_value_get_context(pending->done), pending->answer_fd, size, read_error);
+      }
+      if (!read_error.empty()) call_done(pending->done, false, read_error, nullptr);
+      else call_done(pending->done, ok, text, bytes);
+      if (bytes != nullptr) g_object_unref(bytes);
+    }
+    g_object_unref(reply);
+  }
+  g_object_unref(pending->done);
+  if (pending->answer_fd < 0) {
+    delete pending;
+    return;
+  }
+  // The lent memory keeps no plaintext once the page has it: wiped (and
+  // kept for the next answer) once the page has taken its answer.
+  struct Wipe {
+    int fd;
+    std::uint64_t size;
+  };
+  auto* wipe = new Wipe{pending->answer_fd, pending->answer_size};
+  delete pending;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer data) -> gboolean {
+        auto* w = static_cast<Wipe*>(data);
+        wipe_answer_memory(w->fd, w->size);
+        give_back_answer_memory(w->fd);
+        delete w;
+        return G_SOURCE_REMOVE;
+      },
+      wipe, nullptr);
+}
+
+// Copies one run into a sealed memory file; its descriptor, or -1.
+int seal_run(const void* data, gsize size, std::string& error) {
+  const int fd = memfd_create("quillory-call", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) {
+    error = errno_text("cannot pass bytes to the program");
+    return -1;
+  }
+  const auto fail = [&] {
+    error = errno_text("cannot pass bytes to the program");
+    close(fd);
+    return -1;
+  };
+  if (ftruncate(fd, static_cast<off_t>(size)) != 0) return fail();
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pwrite(fd, static_cast<const char*>(data) + done, size - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail();
+    done += static_cast<std::size_t>(n);
+  }
+  if (fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) return fail();
+  return fd;
+}
+
+// The bytes of a run: a Uint8Array (its own window of its buffer) or an ArrayBuffer.
+bool run_bytes(JSCValue* run, const void** data, gsize* size) {
+  if (jsc_value_is_typed_array(run) && jsc_value_typed_array_get_type(run) == JSC_TYPED_ARRAY_UINT8) {
+    gsize length = 0;
+    *data = jsc_value_typed_array_get_data(run, &length);
+    *size = jsc_value_typed_array_get_size(run);
+    return true;
+  }
+  if (jsc_value_is_array_buffer(run)) {
+    *data = jsc_value_array_buffer_get_data(run, size);
+    return true;
+  }
+  return false;
+}
+
+void channel_call(GPtrArray* args, gpointer page_id_ptr) {
+  if (args->len < 6) return;
+  auto* cmd = static_cast<JSCValue*>(args->pdata[0]);
+  auto* args_json = static_cast<JSCValue*>(args->pdata[1]);
+  auto* secret = static_cast<JSCValue*>(args->pdata[2]);
+  auto* runs = static_cast<JSCValue*>(args->pdata[3]);
+  auto* want_bytes = static_cast<JSCValue*>(args->pdata[4]);
+  auto* done = static_cast<JSCValue*>(args->pdata[5]);
+  JSCContext* context = jsc_value_get_context(cmd);
+  if (!jsc_value_is_function(done)) {
+    jsc_context_throw(context, "the page channel needs a callback");
+    return;
+  }
+  const auto page_id = *static_cast<guint64*>(page_id_ptr);
+  WebKitWebPage* page = g_extension != nullptr ? webkit_web_extension_get_page(g_extension, page_id) : nullptr;
+  if (page == nullptr || !jsc_value_is_string(cmd) || !jsc_value_is_string(args_json) ||
+      !jsc_value_is_string(secret) || !jsc_value_is_array(runs)) {
+    call_done(done, false, "a command call through the page channel is malformed", nullptr);
+    return;
+  }
+
+  GUnixFDList* fds = g_unix_fd_list_new();
+  GVariantBuilder sizes;
+  g_variant_builder_init(&sizes, G_VARIANT_TYPE("at"));
+  JSCValue* length_value = jsc_value_object_get_property(runs, "length");
+  const int count = jsc_value_to_int32(length_value);
+  g_object_unref(length_value);
+  std::string error;
+  for (int i = 0; i < count && error.empty(); ++i) {
+    JSCValue* run = jsc_value_object_get_property_at_index(runs, static_cast<guint>(i));
+    const void* data = nullptr;
+    gsize size = 0;
+    if (!run_bytes(run, &data, &size)) {
+      error = "byte run " + std::to_string(i) + " is neither a Uint8Array nor an ArrayBuffer";
+    } else if (const int fd = seal_run(data, size, error); fd >= 0) {
+      GError* append_error = nullptr;
+      if (g_unix_fd_list_append(fds, fd, &append_error) < 0) {
+        error = std::string("cannot pass bytes to the program: ") + append_error->message;
+        g_error_free(append_error);
+      }
+      close(fd);
+      g_variant_builder_add(&sizes, "t", static_cast<guint64>(size));
+    }
+    g_object_unref(run);
+  }
+  // The memory for a byte answer goes last.
+  int answer_fd = -1;
+  if (error.empty() && jsc_value_to_boolean(want_bytes)) {
+    answer_fd = take_answer_memory(error);
+    GError* append_error = nullptr;
+    if (answer_fd >= 0 && g_unix_fd_list_append(fds, answer_fd, &append_error) < 0) {
+      error = std::string("cannot make room for the answer: ") + append_error->message;
+      g_error_free(append_error);
+      give_back_answer_memory(answer_fd);
+      answer_fd = -1;
+    }
+  }
+  if (!error.empty()) {
+    g_variant_builder_clear(&sizes);
+    g_object_unref(fds);
+    call_done(done, false, error, nullptr);
+    return;
+  }
+
+  gchar* cmd_text = jsc_value_to_string(cmd);
+  gchar* json_text = jsc_value_to_string(args_json);
+  gchar* secret_text = jsc_value_to_string(secret);
+  GVariant* params = g_variant_new("(sssbat)", cmd_text, json_text, secret_text,
+                                   static_cast<gboolean>(jsc_value_to_boolean(want_bytes)), &sizes);
+  g_free(cmd_text);
+  g_free(json_text);
+  g_free(secret_text);
+  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(kCallMessage, params, fds);
+  g_object_unref(fds);
+  auto* pending = new PendingCall{page_id, JSC_VALUE(g_object_ref(done)), answer_fd};
+  webkit_web_page_send_message_to_view(page, message, nullptr, on_reply, pending);
+}
+
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+  const gchar* uri = webkit_frame_get_uri(frame);
+  const std::string address = uri != nullptr ? uri : "";
+  if (address.size() <= g_page_origin.size() || !address.starts_with(g_page_origin) ||
+      address[g_page_origin.size()] != '/') {
+    return;
+  }
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+  auto* page_id = new guint64(webkit_web_page_get_id(page));
+  JSCValue* function = jsc_value_new_function_variadic(
+      context, kFunctionName, G_CALLBACK(channel_call), page_id,
+      [](gpointer data) { delete static_cast<guint64*>(data); }, G_TYPE_NONE);
+  JSCValue* global = jsc_context_get_global_object(context);
+  jsc_value_object_define_property_data(global, kFunctionName, JSC_VALUE_PROPERTY_CONFIGURABLE, function);
+  g_object_unref(global);
+  g_object_unref(function);
+  g_object_unref(context);
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
+                                                                               GVariant* user_data) {
+  g_extension = extension;
+  if (user_data != nullptr && g_variant_is_of_type(user_data, G_VARIANT_TYPE_STRING)) {
+    g_page_origin = g_variant_get_string(user_data, nullptr);
+  }
+  if (g_page_origin.empty()) return;  // no pages to serve
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                   G_CALLBACK(on_window_object_cleared), nullptr);
+}

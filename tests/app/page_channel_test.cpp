@@ -1,0 +1,182 @@
+// The program's side of the page channel, without a window: a call with its
+// byte runs as sealed memory files, checked like any command call (secret,
+// page address, argument rules), and byte answers in sealed memory files.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_config.h"
+#include "app/page_bridge.h"
+#include "app/plugin_host.h"
+#include "app/shared_memory.h"
+#include "app_test_support.h"
+#include "paths/app_paths.h"
+#include "runtime/task_pool.h"
+#include "support/core_fixture.h"
+
+namespace quillory::app {
+namespace {
+
+using apptest::run_until;
+
+// A memory file holding `bytes`, sealed as the page channel seals its runs
+// (or left open to changes when `seal` is false).
+int memory_file(const std::vector<std::uint8_t>& bytes, bool seal = true) {
+  const int fd = ::memfd_create("test-run", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  if (seal) {
+    EXPECT_EQ(::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE), 0);
+  }
+  return fd;
+}
+
+std::vector<std::uint8_t> file_bytes(int fd, std::size_t size) {
+  std::vector<std::uint8_t> out(size);
+  EXPECT_EQ(::pread(fd, out.data(), out.size(), 0), static_cast<ssize_t>(out.size()));
+  return out;
+}
+
+class PageChannelTest : public ::testing::Test {
+ protected:
+  static const Grants& grants() {
+    static const Grants g = [] { return build_compiled_config()->grants; }();
+    return g;
+  }
+
+  PageChannelTest() {
+    auto paths = paths::AppPaths::create();
+    EXPECT_TRUE(paths && paths->ensure_all());
+    // The profile commands create the tables the file commands use.
+    EXPECT_TRUE(core.call("load_profile_data"));
+  }
+
+  PageBridge::ChannelResult call(PageBridge::ChannelCall in) {
+    std::optional<PageBridge::ChannelResult> out;
+    bridge.channel_call(std::move(in), [&out](PageBridge::ChannelResult r) { out = std::move(r); });
+    EXPECT_TRUE(run_until([&] { return out.has_value(); }));
+    return out.value_or(PageBridge::ChannelResult{false, "no answer", 0});
+  }
+
+  PageBridge::ChannelCall upload_call(std::vector<int> fds, std::vector<std::uint64_t> sizes,
+                                      std::string secret = {}) {
+    return PageBridge::ChannelCall{
+        "save_upload", R"({"args":{"fileBytes":{"$bytes":0},"fileName":"scan.pdf","kind":"document"}})",
+        secret.empty() ? bridge.secret() : secret, false, std::move(sizes), std::move(fds)};
+  }
+
+  testing::CoreFixture core;
+  runtime::TaskPool pool{2};
+  commands::Dispatcher dispatcher{core.ctx, pool};
+  PluginHost plugins{grants()};
+  std::string page = "quillory-app://localhost/home";
+  PageBridge bridge{dispatcher, plugins, "quillory-app://localhost", [this] { return page; }};
+};
+
+TEST_F(PageChannelTest, UploadFromRunAndReadBackAsBytesAndAsBase64) {
+  const std::vector<std::uint8_t> content = {0, 1, 2, 253, 254, 255, 7};
+  const int fd = memory_file(content);
+  const auto saved = call(upload_call({fd}, {content.size()}));
+  ::close(fd);
+  ASSERT_TRUE(saved.ok) << saved.text;
+  const auto record = nlohmann::json::parse(saved.text);
+  EXPECT_EQ(record["size"], content.size());
+
+  // The page lends memory for the answer: too small at first (it grows), then
+  // larger than the answer (only the answer's size counts), then reused.
+  const std::string read_args = R"({"fileId":)" + record["id"].dump() + "}";
+  const int lent = memory_file({9}, false);
+  for (const std::size_t held : {std::size_t{1}, std::size_t{4096}}) {
+    SCOPED_TRACE(held);
+    ASSERT_EQ(::ftruncate(lent, static_cast<off_t>(held)), 0);
+    const auto as_bytes = call({"read_file_bytes_cmd", read_args, bridge.secret(), true, {}, {}, lent});
+    ASSERT_TRUE(as_bytes.ok) << as_bytes.text;
+    ASSERT_EQ(as_bytes.answer_size, content.size());
+    EXPECT_EQ(file_bytes(lent, content.size()), content);
+    // Sealed against shrinking while the program writes into it.
+    EXPECT_EQ(::fcntl(lent, F_GET_SEALS) & F_SEAL_SHRINK, F_SEAL_SHRINK);
+  }
+  ::close(lent);
+
+  // Memory that cannot be sealed against shrinking is not written into.
+  const int unsealable = ::memfd_create("test-answer", MFD_CLOEXEC);
+  const auto refused = call({"read_file_bytes_cmd", read_args, bridge.secret(), true, {}, {}, unsealable});
+  ::close(unsealable);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.text.find("cannot be sealed"), std::string::npos) << refused.text;
+  EXPECT_EQ(call({"read_file_bytes_cmd", read_args, bridge.secret(), true, {}, {}, -1}).text,
+            "a command call through the page channel is malformed");
+
+  const auto as_json = call({"read_file_bytes_cmd", read_args, bridge.secret(), false, {}, {}});
+  ASSERT_TRUE(as_json.ok) << as_json.text;
+  EXPECT_EQ(as_json.text, "\"AAEC/f7/Bw==\"");
+}
+
+TEST_F(PageChannelTest, RefusesCallsThatAreNotFromTheProgramsOwnPage) {
+  const int fd = memory_file({1, 2, 3});
+  const std::string refused = "commands can only be called from the program's own pages";
+  EXPECT_EQ(call(upload_call({fd}, {3}, "not-the-secret")).text, refused);
+  page = "https://example.com/quillory-app://localhost/";
+  EXPECT_EQ(call(upload_call({fd}, {3})).text, refused);
+  ::close(fd);
+  EXPECT_EQ(core.call("list_files_cmd")->dump(), "[]");
+}
+
+struct RunCase {
+  const char* label;
+  const char* args;
+  std::vector<std::uint64_t> sizes;  // as announced; the file holds three bytes
+  bool seal;
+  const char* error;
+};
+
+class PageChannelRunTest : public PageChannelTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(PageChannelRunTest, RefusesWithTheArgumentRulesOrTheRunChecks) {
+  const RunCase& c = GetParam();
+  const int fd = memory_file({1, 2, 3}, c.seal);
+  std::vector<int> fds(c.sizes.size(), fd);
+  const auto answer = call({"save_upload", c.args, bridge.secret(), false, c.sizes, fds});
+  ::close(fd);
+  ASSERT_FALSE(answer.ok) << answer.text;
+  EXPECT_NE(answer.text.find(c.error), std::string::npos) << answer.text;
+  EXPECT_EQ(core.call("list_files_cmd")->dump(), "[]");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageChannelRunTest,
+    ::testing::Values(
+        RunCase{"byte_above_255", R"({"args":{"fileBytes":[1,256],"fileName":"a","kind":"document"}})", {}, true,
+                "invalid args `args` for command `save_upload`: field fileBytes: expected a byte (0 to 255), found 256"},
+        RunCase{"missing_key", R"({"args":{"fileBytes":{"$bytes":0},"kind":"document"}})", {3}, true,
+                "field fileName: missing required key fileName"},
+        RunCase{"bytes_where_text_goes", R"({"args":{"fileBytes":{"$bytes":0},"fileName":{"$bytes":0},"kind":"document"}})",
+                {3}, true, "field fileName: expected a string, found an object"},
+        RunCase{"run_not_carried", R"({"args":{"fileBytes":{"$bytes":1},"fileName":"a","kind":"document"}})", {3}, true,
+                "which the call does not carry"},
+        RunCase{"unsealed_run", R"({"args":{"fileBytes":{"$bytes":0},"fileName":"a","kind":"document"}})", {3}, false,
+                "not sealed against changes"},
+        RunCase{"size_not_as_announced", R"({"args":{"fileBytes":{"$bytes":0},"fileName":"a","kind":"document"}})", {9},
+                true, "holds 3 bytes, not the 9 it announced"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(PageChannelTest, CommandsWithoutAByteAnswerAndShellCommandsRefuseBytes) {
+  const int lent = memory_file({}, false);
+  EXPECT_EQ(call({"list_files_cmd", "{}", bridge.secret(), true, {}, {}, lent}).text,
+            "command `list_files_cmd` does not answer raw bytes");
+  EXPECT_NE(call({"plugin:app|version", "{}", bridge.secret(), true, {}, {}, lent}).text.find("take no byte runs"),
+            std::string::npos);
+  EXPECT_EQ(call({"no_such_command", "{}", bridge.secret(), true, {}, {}, lent}).text,
+            "command no_such_command not found");
+  ::close(lent);
+}
+
+}  // namespace
+}  // namespace quillory::app

@@ -1,0 +1,228 @@
+import { ChevronsUpDown, LogOut, Search, User, type LucideIcon } from 'lucide-react';
+import { forwardRef, Fragment, useCallback, useEffect, useMemo, useState, type ButtonHTMLAttributes, type ReactNode } from 'react';
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuLabel,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+} from '@/components/ui/dropdown-menu';
+import { Separator } from '@/components/ui/separator';
+import { Tooltip } from '@/components/ui/tooltip';
+import { NotificationsButton, type NotificationCenter } from '@/features/notifications';
+import { buildPaletteItems, CommandPalette } from '@/features/palette';
+import { mergeSettings, readStoredSettings, setCompactMode, writeSettingField } from '@/features/settings';
+import type { ApiUser } from '@/lib/api/client';
+import { errorText } from '@/lib/errors';
+import { listFiles, type SavedFile } from '@/lib/native/bridge';
+import { requestKeys, useRequest } from '@/lib/request';
+import { cn } from '@/lib/utils';
+import { pageRows, sidebarEntries, type HomeView } from './views';
+
+/** The sidebar's own defaults for the settings it shows in the palette. */
+export const SIDEBAR_SETTING_DEFAULTS: Record<string, unknown> = {
+  twoFactorEnabled: false,
+  biometricEnabled: false,
+  passwordChangeRequired: false,
+  loginNotifications: true,
+  emailNotifications: true,
+  pushNotifications: false,
+  reminderEmails: true,
+  securityAlerts: true,
+  weeklyDigest: false,
+  compactMode: false,
+  autoBackup: true,
+};
+
+export const PALETTE_DOCUMENT_LIMIT = 100;
+
+const NO_FILES: readonly SavedFile[] = [];
+
+// The newest documents for the palette: fetched when the sidebar mounts and
+// again after every change of the files; a failure leaves the list empty.
+async function paletteDocuments(): Promise<SavedFile[]> {
+  try {
+    return await listFiles(null, PALETTE_DOCUMENT_LIMIT);
+  } catch (error) {
+    console.warn('Documents for the palette could not be listed:', errorText(error));
+    return [];
+  }
+}
+
+interface SidebarButtonProps extends ButtonHTMLAttributes<HTMLButtonElement> {
+  icon: LucideIcon;
+  label: string;
+  expanded: boolean;
+  active?: boolean;
+}
+
+const SidebarButton = forwardRef<HTMLButtonElement, SidebarButtonProps>(
+  ({ icon: Icon, label, expanded, active = false, className, ...rest }, ref) => (
+    <button
+      ref={ref}
+      type="button"
+      aria-label={label}
+      aria-current={active ? 'page' : undefined}
+      className={cn(
+        'flex h-9 w-full items-center gap-3 rounded-md px-2.5 text-sm transition-colors',
+        active ? 'bg-accent font-medium text-accent-foreground' : 'hover:bg-accent',
+        className,
+      )}
+      {...rest}
+    >
+      <Icon className="h-4 w-4 shrink-0" />
+      {expanded && <span className="truncate">{label}</span>}
+    </button>
+  ),
+);
+SidebarButton.displayName = 'SidebarButton';
+
+export interface AppSidebarProps {
+  /** The home page's views, from its table. */
+  views: readonly HomeView[];
+  view: string;
+  onSelectView(view: string): void;
+  user: ApiUser | null;
+  onSignOut(): void;
+  notificationCenter: NotificationCenter;
+}
+
+export function AppSidebar({ views, view, onSelectView, user, onSignOut, notificationCenter }: AppSidebarProps) {
+  const [expanded, setExpanded] = useState(false);
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  // The sidebar reads the settings record once, when it mounts.
+  const [settings, setSettings] = useState<Record<string, unknown>>(() =>
+    mergeSettings(SIDEBAR_SETTING_DEFAULTS, readStoredSettings()),
+  );
+  const files = useRequest([...requestKeys.files, null, PALETTE_DOCUMENT_LIMIT], paletteDocuments).data ?? NO_FILES;
+
+  useEffect(() => {
+    setCompactMode(document.documentElement, settings.compactMode === true);
+    // Applied from the record read at mount; the palette's switch applies later changes itself.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'k') {
+        event.preventDefault();
+        setPaletteOpen(true);
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
+  const { groups, bottom } = useMemo(() => sidebarEntries(views), [views]);
+  const pages = useMemo(() => pageRows(views), [views]);
+  const items = useMemo(() => buildPaletteItems(pages, files), [pages, files]);
+
+  const onSettingChange = useCallback((key: string, value: boolean) => {
+    writeSettingField(key, value);
+    setSettings((old) => ({ ...old, [key]: value }));
+    if (key === 'compactMode') setCompactMode(document.documentElement, value);
+  }, []);
+
+  const email = typeof user?.email === 'string' && user.email ? user.email : null;
+  const initial = email ? email[0].toUpperCase() : 'U';
+  const handle = email ? email.split('@')[0] : 'Account';
+
+  const withTooltip = (label: string, node: ReactNode) => (expanded ? node : <Tooltip content={label}>{node}</Tooltip>);
+  const viewEntry = (entry: HomeView) => (
+    <Fragment key={entry.id}>
+      {withTooltip(
+        entry.label,
+        <SidebarButton
+          icon={entry.icon}
+          label={entry.label}
+          expanded={expanded}
+          active={view === entry.id}
+          onClick={() => onSelectView(entry.id)}
+        />,
+      )}
+    </Fragment>
+  );
+
+  return (
+    <>
+      <nav
+        aria-label="Sidebar"
+        onMouseEnter={() => setExpanded(true)}
+        onMouseLeave={() => setExpanded(false)}
+        style={{ width: expanded ? '15rem' : '3.05rem', transition: 'width 0.2s ease-out' }}
+        className="flex h-full shrink-0 flex-col gap-1 overflow-hidden border-r bg-sidebar px-1.5 py-3"
+      >
+        <Tooltip content="Search (Ctrl+K)">
+          <button
+            type="button"
+            aria-label="Search"
+            onClick={() => setPaletteOpen(true)}
+            className="flex h-9 w-full items-center gap-3 rounded-md px-2.5 text-sm hover:bg-accent"
+          >
+            <Search className="h-4 w-4 shrink-0" />
+            {expanded && <span className="truncate">Search</span>}
+          </button>
+        </Tooltip>
+        {groups.map((group) => (
+          <div key={group[0].id} className="flex flex-col gap-1">
+            <Separator className="my-1" />
+            {group.map(viewEntry)}
+          </div>
+        ))}
+        <div className="mt-auto flex flex-col gap-1">
+          {bottom.map(viewEntry)}
+          <NotificationsButton center={notificationCenter} expanded={expanded} />
+          <DropdownMenu>
+            <DropdownMenuTrigger asChild>
+              <button
+                type="button"
+                aria-label="Account"
+                className="flex h-10 w-full items-center gap-3 rounded-md px-1.5 text-sm hover:bg-accent"
+              >
+                <span className="flex h-7 w-7 shrink-0 items-center justify-center rounded-full bg-primary text-xs font-semibold text-primary-foreground">
+                  A
+                </span>
+                {expanded && (
+                  <>
+                    <span className="flex-1 truncate text-left">Account</span>
+                    <ChevronsUpDown className="h-4 w-4 text-muted-foreground" />
+                  </>
+                )}
+              </button>
+            </DropdownMenuTrigger>
+            <DropdownMenuContent side="right" align="end" className="w-60">
+              <DropdownMenuLabel className="flex items-center gap-2">
+                <span className="flex h-8 w-8 items-center justify-center rounded-full bg-primary text-sm font-semibold text-primary-foreground">
+                  {initial}
+                </span>
+                <span className="flex min-w-0 flex-col">
+                  <span className="truncate font-medium">{handle}</span>
+                  <span className="truncate text-xs text-muted-foreground">{email ?? '—'}</span>
+                </span>
+              </DropdownMenuLabel>
+              <DropdownMenuSeparator />
+              {/* The profile's details are kept in the settings view. */}
+              <DropdownMenuItem onSelect={() => onSelectView('settings')}>
+                <User className="h-4 w-4" />
+                Profile
+              </DropdownMenuItem>
+              <DropdownMenuItem onSelect={onSignOut}>
+                <LogOut className="h-4 w-4" />
+                Sign out
+              </DropdownMenuItem>
+            </DropdownMenuContent>
+          </DropdownMenu>
+        </div>
+      </nav>
+      <CommandPalette
+        open={paletteOpen}
+        onOpenChange={setPaletteOpen}
+        items={items}
+        settings={settings}
+        onSettingChange={onSettingChange}
+        onNavigate={onSelectView}
+      />
+    </>
+  );
+}

@@ -1,0 +1,132 @@
+import { Cloud, HardDrive, WifiOff } from 'lucide-react';
+import { Suspense, useCallback, useEffect, useRef, useState } from 'react';
+import { useNavigate } from 'react-router';
+import { QuilloryMark } from '@/components/QuilloryMark';
+import { Spinner } from '@/components/ui/spinner';
+import { useAuth } from '@/features/auth';
+import type { NotificationCenter } from '@/features/notifications';
+import type { EditorStatus } from '@/features/profile';
+import { useSyncStatus } from '@/features/sync-status';
+import { secureStore } from '@/lib/api/api';
+import { REFRESH_TOKEN_KEY } from '@/lib/api/client';
+import { isAppWindow } from '@/lib/native/bridge';
+import { isShellScheme } from '@/lib/native/shell';
+import { AppSidebar } from './AppSidebar';
+import { useOnline } from './useOnline';
+import { DEFAULT_VIEW, HOME_VIEWS, type HomeView } from './views';
+
+function HeaderStatus() {
+  const online = useOnline();
+  const { displaySaving, isSyncingCloud, hasEverSynced } = useSyncStatus();
+  if (!online) {
+    return (
+      <span className="flex items-center gap-2 text-sm text-muted-foreground">
+        <WifiOff className="h-4 w-4" />
+        Offline
+      </span>
+    );
+  }
+  const label = displaySaving ? 'Saving' : isSyncingCloud ? 'Syncing' : null;
+  const cloud = isSyncingCloud || (!displaySaving && hasEverSynced);
+  return (
+    <span className="flex items-center gap-2 text-sm text-muted-foreground" data-testid="sync-status">
+      {label && <span className="ql-shimmer">{label}</span>}
+      {cloud ? <Cloud className="h-4 w-4" aria-label="Cloud" /> : <HardDrive className="h-4 w-4" aria-label="This computer" />}
+    </span>
+  );
+}
+
+export interface HomeShellProps {
+  /** The views to offer; the page's own table unless a test gives another. */
+  views?: readonly HomeView[];
+  notifications: NotificationCenter;
+}
+
+function ViewSpinner() {
+  return (
+    <div className="flex h-full items-center justify-center">
+      <Spinner className="h-6 w-6" />
+    </div>
+  );
+}
+
+/** The home page's frame: header, sidebar and the chosen view. */
+export function HomeShell({ views = HOME_VIEWS, notifications }: HomeShellProps) {
+  const { user, loading, refreshUser, logout } = useAuth();
+  const navigate = useNavigate();
+  const { setSavingLocal, setSyncingCloud, setLastCloudSync } = useSyncStatus();
+  const [view, setView] = useState<string>(DEFAULT_VIEW);
+  const triedRefresh = useRef(false);
+
+  // The sign-in guard: without a user, try the stored refresh token once (in
+  // the app window), else go back to the sign-in page.
+  useEffect(() => {
+    if (loading || user) return;
+    let live = true;
+    (async () => {
+      if ((isAppWindow() || isShellScheme()) && !triedRefresh.current) {
+        const refreshToken = await secureStore.get(REFRESH_TOKEN_KEY);
+        if (!live) return;
+        if (refreshToken) {
+          triedRefresh.current = true;
+          await refreshUser();
+          return;
+        }
+      }
+      if (!triedRefresh.current) navigate('/', { replace: true });
+    })();
+    return () => {
+      live = false;
+    };
+  }, [loading, user, refreshUser, navigate]);
+
+  const onEditorStatus = useCallback(
+    (status: EditorStatus) => {
+      setSavingLocal(status.isSavingLocal);
+      setSyncingCloud(status.isSyncingCloud);
+      if (status.lastCloudSyncAt) setLastCloudSync(status.lastCloudSyncAt);
+    },
+    [setSavingLocal, setSyncingCloud, setLastCloudSync],
+  );
+
+  const onSignOut = useCallback(async () => {
+    await logout();
+    navigate('/');
+  }, [logout, navigate]);
+
+  // A view id that is not in the table leaves the main area empty.
+  const View = views.find((entry) => entry.id === view)?.component;
+
+  return (
+    <div className="flex h-full flex-col">
+      <header className="flex h-12 shrink-0 items-center gap-2 border-b bg-card px-4">
+        <QuilloryMark className="h-5 w-5 text-primary" />
+        <span className="hidden font-semibold sm:inline">Quillory</span>
+        <span className="hidden text-sm text-muted-foreground md:inline">•</span>
+        <span className="hidden text-sm text-muted-foreground md:inline" data-testid="header-user">
+          {user?.email ?? 'Guest'}
+        </span>
+        <div className="ml-auto">
+          <HeaderStatus />
+        </div>
+      </header>
+      <div className="flex min-h-0 flex-1">
+        <AppSidebar
+          views={views}
+          view={view}
+          onSelectView={setView}
+          user={user}
+          onSignOut={() => void onSignOut()}
+          notificationCenter={notifications}
+        />
+        <main className="min-w-0 flex-1 overflow-y-auto" data-view={view}>
+          {View && (
+            <Suspense fallback={<ViewSpinner />}>
+              <View key={view} navigate={setView} user={user} onSyncStatusChange={onEditorStatus} />
+            </Suspense>
+          )}
+        </main>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,177 @@
+// The views of the home page, in one table: the view switch of `HomeShell`,
+// the sidebar and the palette's page items all read it. A new screen is one
+// row here (and its feature folder).
+import {
+  FileText,
+  History,
+  LayoutDashboard,
+  ListChecks,
+  Settings,
+  Share2,
+  User,
+  Wallet,
+  type LucideIcon,
+} from 'lucide-react';
+import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import { PRODUCT_NAME } from '@/config';
+import type { ApiUser } from '@/lib/api/client';
+import type { PageRow } from '@/features/palette';
+import type { EditorStatus } from '@/features/profile';
+
+/** What the shell hands to every view; each view takes what it needs. */
+export interface HomeViewProps {
+  /** Shows another view of the home page. */
+  navigate(view: string): void;
+  user: ApiUser | null;
+  /** The profile editor's save-and-sync status, for the header. */
+  onSyncStatusChange(status: EditorStatus): void;
+}
+
+/**
+ * Where a view's entry stands in the sidebar: in one of the three groups
+ * below the search entry (each after a separator), or at the bottom.
+ */
+export type SidebarPlace = { group: 0 | 1 | 2 } | 'bottom';
+
+export interface HomeView {
+  id: string;
+  /** The sidebar entry's label. */
+  label: string;
+  icon: LucideIcon;
+  sidebar: SidebarPlace;
+  /** The view, loaded the first time it is shown. */
+  component: LazyExoticComponent<ComponentType<HomeViewProps>>;
+  /** The palette's page item that selects this view, word for word. */
+  palette: Omit<PageRow, 'view'>;
+}
+
+/** A view component from a feature's public entry, loaded when first shown. */
+function view<M>(load: () => Promise<M>, pick: (module: M) => ComponentType<HomeViewProps>) {
+  return lazy(async () => ({ default: pick(await load()) }));
+}
+
+export const HOME_VIEWS: readonly HomeView[] = [
+  {
+    id: 'dashboard',
+    label: 'Dashboard',
+    icon: LayoutDashboard,
+    sidebar: { group: 0 },
+    component: view(() => import('@/features/dashboard'), (m) => m.DashboardView),
+    palette: {
+      id: 'dashboard',
+      title: 'Dashboard',
+      description: `Overview of your ${PRODUCT_NAME.toLowerCase()}`,
+      keywords: ['home', 'overview', 'main'],
+    },
+  },
+  {
+    id: 'checklist',
+    label: 'Checklist',
+    icon: ListChecks,
+    sidebar: { group: 0 },
+    component: view(() => import('@/features/checklist'), (m) => m.ChecklistView),
+    palette: {
+      id: 'checklist',
+      title: 'Checklist',
+      description: 'Track your progress through important tasks',
+      keywords: ['tasks', 'todo', 'progress'],
+    },
+  },
+  {
+    id: 'documents',
+    label: 'Documents',
+    icon: FileText,
+    sidebar: { group: 1 },
+    component: view(() => import('@/features/documents'), (m) => m.DocumentsView),
+    palette: {
+      id: 'documents',
+      title: 'Documents',
+      description: 'View and manage your uploaded documents',
+      keywords: ['files', 'uploads', 'pdf', 'images', 'photos', 'scans'],
+    },
+  },
+  {
+    id: 'information-profile',
+    label: 'Information Profile',
+    icon: User,
+    sidebar: { group: 1 },
+    component: view(() => import('@/features/profile'), (m) => m.ProfileEditor),
+    palette: {
+      id: 'information-profile',
+      title: 'Information Profile',
+      description: 'Your comprehensive personal information',
+      keywords: ['profile', 'personal', 'info', 'details'],
+    },
+  },
+  {
+    id: 'statement-of-assets',
+    label: 'Assets & Liabilities',
+    icon: Wallet,
+    sidebar: { group: 1 },
+    component: view(() => import('@/features/statement'), (m) => m.StatementView),
+    palette: {
+      id: 'assets-liabilities',
+      title: 'Assets & Liabilities',
+      description: 'Financial snapshot and net worth statement',
+      keywords: ['finance', 'money', 'wealth', 'net worth', 'financial'],
+    },
+  },
+  {
+    id: 'sharing-access',
+    label: 'Sharing & Access',
+    icon: Share2,
+    sidebar: { group: 2 },
+    component: view(() => import('@/features/sharing'), (m) => m.SharingView),
+    palette: {
+      id: 'sharing-access',
+      title: 'Sharing & Access',
+      description: 'Manage who can access your information',
+      keywords: ['share', 'permissions', 'access', 'collaborate'],
+    },
+  },
+  {
+    id: 'activity-history',
+    label: 'Activity History',
+    icon: History,
+    sidebar: { group: 2 },
+    component: view(() => import('@/features/activity'), (m) => m.ActivityHistoryView),
+    palette: {
+      id: 'activity-history',
+      title: 'Activity History',
+      description: 'View your recent activity and changes',
+      keywords: ['history', 'log', 'activity', 'recent', 'timeline'],
+    },
+  },
+  {
+    id: 'settings',
+    label: 'Settings',
+    icon: Settings,
+    sidebar: 'bottom',
+    component: view(() => import('@/features/settings'), (m) => m.SettingsView),
+    // The palette's "Security" item: the security settings live in the settings view.
+    palette: {
+      id: 'security',
+      title: 'Security',
+      description: 'Manage your security settings',
+      keywords: ['password', 'auth', 'protection', 'authentication'],
+    },
+  },
+];
+
+export const DEFAULT_VIEW = 'dashboard';
+
+/** The palette's page items, in table order. */
+export function pageRows(views: readonly HomeView[]): PageRow[] {
+  return views.map((entry) => ({ ...entry.palette, view: entry.id }));
+}
+
+/** The sidebar's groups of view entries (top, in order) and its bottom entries. */
+export function sidebarEntries(views: readonly HomeView[]): { groups: HomeView[][]; bottom: HomeView[] } {
+  const groups: HomeView[][] = [[], [], []];
+  const bottom: HomeView[] = [];
+  for (const entry of views) {
+    if (entry.sidebar === 'bottom') bottom.push(entry);
+    else groups[entry.sidebar.group].push(entry);
+  }
+  return { groups: groups.filter((group) => group.length > 0), bottom };
+}

@@ -1,0 +1,1 @@
+export { ActivityHistoryView } from './components/ActivityHistoryView';

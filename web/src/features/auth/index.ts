@@ -1,0 +1,5 @@
+export { AuthCallbackPage } from './components/AuthCallbackPage';
+export { AuthProvider, useAuth, type AuthValue } from './components/AuthProvider';
+export { DeepLinkHandler } from './components/DeepLinkHandler';
+export { LoginPage } from './components/LoginPage';
+export { RegisterPage } from './components/RegisterPage';

@@ -1,0 +1,2 @@
+export { NotificationCenter, NOTIFICATION_POLL_MS, type NotificationApi } from './model/notificationCenter';
+export { NotificationsButton } from './components/NotificationsButton';

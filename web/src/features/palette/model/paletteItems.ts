@@ -1,0 +1,141 @@
+// The searchable items of the command palette: pages, profile tabs and
+// sections, the loaded documents and the setting toggles.
+import type { SavedFile } from '@/lib/native/bridge';
+import { formatFileSize } from './sizeText';
+
+export type PaletteCategory = 'page' | 'profile-tab' | 'profile-section' | 'file' | 'setting';
+
+export interface PaletteItem {
+  id: string;
+  title: string;
+  description: string;
+  category: PaletteCategory;
+  keywords: string[];
+  /** The view an item selects (every item but a setting). */
+  view?: string;
+  settingKey?: string;
+  fileId?: number | string;
+  fileSize?: number;
+  fileMime?: string | null;
+}
+
+type Row = [id: string, title: string, description: string, keywords: string[], view: string];
+
+/** A page of the palette: one row per view of the home shell, from the shell's table of views. */
+export interface PageRow {
+  id: string;
+  title: string;
+  description: string;
+  keywords: readonly string[];
+  /** The view the item selects. */
+  view: string;
+}
+
+const PROFILE_TABS: Row[] = [
+  ['profile-personal-info', 'Personal Info', 'Basic personal details and contact information', ['name', 'address', 'contact', 'phone', 'email', 'birthday', 'age'], 'information-profile'],
+  ['profile-family', 'Family Members', 'Information about your family and dependents', ['spouse', 'children', 'dependents', 'relatives', 'family'], 'information-profile'],
+  ['profile-insurance', 'Insurance', 'All your insurance policies', ['life insurance', 'health', 'home', 'policies', 'coverage'], 'information-profile'],
+  ['profile-business', 'Business', 'Business ownership and partnerships', ['company', 'self employed', 'partnership', 'trust', 'business'], 'information-profile'],
+  ['profile-advisors', 'Advisors', 'Professional advisors and contacts', ['lawyer', 'accountant', 'financial advisor', 'professionals', 'solicitor'], 'information-profile'],
+  ['profile-assets', 'Assets', 'Property, investments, and valuables', ['property', 'house', 'investments', 'shares', 'savings', 'stocks'], 'information-profile'],
+  ['profile-loans', 'Loans & Liabilities', 'Mortgages, loans, and debts', ['mortgage', 'debt', 'credit card', 'loan', 'liabilities'], 'information-profile'],
+  ['profile-estate', 'Estate Planning', 'Will, trusts, and power of attorney', ['will', 'trust', 'EPA', 'POA', 'executor', 'estate'], 'information-profile'],
+  ['profile-digital', 'Digital Accounts', 'Online accounts and digital assets', ['email', 'social media', 'passwords', 'online accounts', 'digital'], 'information-profile'],
+  ['profile-healthcare', 'Healthcare', 'Medical information and healthcare providers', ['doctor', 'medical', 'medications', 'health', 'hospital'], 'information-profile'],
+  ['profile-final-wishes', 'Final Wishes', 'Funeral preferences and final instructions', ['funeral', 'burial', 'cremation', 'memorial', 'wishes'], 'information-profile'],
+];
+
+const PROFILE_SECTIONS: Row[] = [
+  ['section-mortgage', 'Mortgages', 'Mortgage details and property loans', ['home loan', 'property debt', 'mortgage'], 'information-profile'],
+  ['section-credit-cards', 'Credit Cards', 'Credit card accounts and balances', ['credit', 'card debt', 'credit card'], 'information-profile'],
+  ['section-will', 'Will & Testament', 'Last will and testament details', ['testament', 'beneficiaries', 'inheritance', 'will'], 'information-profile'],
+  ['section-passwords', 'Password Manager', 'Password manager and account recovery', ['passwords', 'credentials', 'login', 'password'], 'information-profile'],
+];
+
+type SettingRow = [id: string, title: string, description: string, keywords: string[], field: string];
+
+const SETTINGS: SettingRow[] = [
+  ['setting-two-factor', 'Two-Factor Authentication', 'Add an extra layer of security to your account', ['2fa', 'two factor', 'security', 'authentication', 'mfa', 'otp'], 'twoFactorEnabled'],
+  ['setting-biometric', 'Biometric Authentication', 'Use Touch ID or Windows Hello to log in', ['biometric', 'fingerprint', 'touch id', 'windows hello', 'face id', 'security'], 'biometricEnabled'],
+  ['setting-password-change', 'Require Password Change', 'Force password change on next login', ['password', 'change', 'reset', 'security', 'force'], 'passwordChangeRequired'],
+  ['setting-login-notifications', 'Login Notifications', 'Get notified of new login attempts', ['login', 'notification', 'security', 'alert', 'signin', 'sign in'], 'loginNotifications'],
+  ['setting-email-notifications', 'Email Notifications', 'Receive important updates via email', ['email', 'notification', 'updates', 'alerts', 'mail'], 'emailNotifications'],
+  ['setting-push-notifications', 'Push Notifications', 'Receive browser push notifications', ['push', 'notification', 'browser', 'alerts', 'popup'], 'pushNotifications'],
+  ['setting-reminder-emails', 'Reminder Emails', 'Get reminded about incomplete tasks', ['reminder', 'email', 'tasks', 'todo', 'notifications'], 'reminderEmails'],
+  ['setting-security-alerts', 'Security Alerts', 'Get notified of security-related events', ['security', 'alert', 'notification', 'warning', 'threat'], 'securityAlerts'],
+  ['setting-weekly-digest', 'Weekly Digest', 'Receive a weekly summary of your activity', ['weekly', 'digest', 'summary', 'email', 'report', 'activity'], 'weeklyDigest'],
+  ['setting-compact-mode', 'Compact Mode', 'Use a more compact layout to fit more content', ['compact', 'dense', 'layout', 'spacing', 'appearance'], 'compactMode'],
+  ['setting-auto-backup', 'Automatic Backup', 'Automatically backup your data', ['auto', 'backup', 'automatic', 'save', 'data'], 'autoBackup'],
+];
+
+function fromRows(rows: Row[], category: PaletteCategory): PaletteItem[] {
+  return rows.map(([id, title, description, keywords, view]) => ({ id, title, description, category, keywords, view }));
+}
+
+/** The kind of a stored file as the palette names it. */
+export function fileKind(file: SavedFile): string {
+  if (typeof file.kind === 'string' && file.kind) return file.kind;
+  return 'document';
+}
+
+export function fileItem(file: SavedFile): PaletteItem {
+  const kind = fileKind(file);
+  const size = typeof file.size === 'number' ? file.size : 0;
+  const mime = typeof file.mime === 'string' ? file.mime : null;
+  return {
+    id: `file-${file.id}`,
+    title: file.original_name,
+    description: `${formatFileSize(size)} • ${kind}`,
+    category: 'file',
+    keywords: [file.original_name, kind, mime ?? '', 'document', 'file', 'upload'],
+    view: 'documents',
+    fileId: file.id,
+    fileSize: size,
+    fileMime: mime,
+  };
+}
+
+/** Every item, in the palette's order: the pages, the profile's tabs and sections, the documents, the settings. */
+export function buildPaletteItems(pages: readonly PageRow[], files: readonly SavedFile[]): PaletteItem[] {
+  return [
+    ...pages.map((page) => ({ ...page, keywords: [...page.keywords], category: 'page' as const })),
+    ...fromRows(PROFILE_TABS, 'profile-tab'),
+    ...fromRows(PROFILE_SECTIONS, 'profile-section'),
+    ...files.map(fileItem),
+    ...SETTINGS.map(([id, title, description, keywords, settingKey]) => ({
+      id,
+      title,
+      description,
+      category: 'setting' as const,
+      keywords,
+      settingKey,
+    })),
+  ];
+}
+
+/** The groups of the result list, in display order, with their headings. */
+export const GROUP_ORDER: { category: string; heading: string }[] = [
+  { category: 'page', heading: 'Page' },
+  { category: 'setting', heading: 'Setting' },
+  { category: 'file', heading: 'File' },
+  { category: 'profile-tab', heading: 'Profile' },
+  { category: 'profile-section', heading: 'Profile Section' },
+  { category: 'section', heading: 'Section' },
+  { category: 'document', heading: 'Document' },
+];
+
+export function headingOf(category: string): string {
+  return GROUP_ORDER.find((group) => group.category === category)?.heading ?? category;
+}
+
+/** The results grouped in display order; empty groups are left out. */
+export function groupResults(items: readonly PaletteItem[]): { category: string; heading: string; items: PaletteItem[] }[] {
+  return GROUP_ORDER.map((group) => ({ ...group, items: items.filter((item) => item.category === group.category) })).filter(
+    (group) => group.items.length > 0,
+  );
+}
+
+/** The text the list primitive matches the query against. */
+export function itemText(item: PaletteItem): string {
+  return [item.title, item.description, ...item.keywords].filter(Boolean).join(' ');
+}

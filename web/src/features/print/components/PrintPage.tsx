@@ -1,0 +1,84 @@
+import { useEffect, useState } from 'react';
+import { useSearchParams } from 'react-router';
+import { loadProfileData } from '@/lib/native/bridge';
+import { PRINT_READY_MESSAGE } from '../model/readyMessage';
+import { parseSections, sectionRows, sectionTitle } from '../model/printRows';
+
+// A plain A4 document, the same on screen and on paper.
+const PRINT_STYLE = `
+@page { size: A4; margin: 16mm; }
+.print-container { display: flow-root; background: #fff; color: #111; min-height: 100vh; font-family: ui-sans-serif, system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif; }
+.print-container .doc { max-width: 800px; margin: 0 auto; padding: 0 16px 32px; }
+.print-container .title { text-align: center; font-weight: 700; font-size: 26px; margin: 8mm 0 0; }
+.print-container .subtitle { text-align: center; color: #555; font-size: 12px; margin: 2mm 0 10mm; }
+.print-container .section { break-inside: avoid; page-break-inside: avoid; margin: 10mm 0 8mm; }
+.print-container .section h2 { font-weight: 700; font-size: 16px; margin: 0 0 4mm; }
+.print-container .row { display: grid; grid-template-columns: 220px 1fr; column-gap: 8px; padding: 3px 0; }
+.print-container .label { font-weight: 600; }
+.print-container .value { overflow-wrap: anywhere; word-break: break-word; }
+.print-container .rule { height: 2px; background: rgb(17 17 17 / 0.12); border: 0; margin: 6mm 0 2mm; }
+.print-container .pill { display: inline-block; border-radius: 9999px; background: #f3f4f6; color: #374151; font-size: 11px; padding: 2px 8px; }
+.print-container .no-print { display: flex; justify-content: center; margin-top: 8mm; }
+.print-container .no-print button { border: 1px solid #d1d5db; border-radius: 6px; padding: 6px 16px; background: #fff; color: #111; font-size: 14px; cursor: pointer; }
+@media print { .no-print { display: none !important; } body { background: #fff; } }
+`;
+
+/** The page "/print": the stored profile's chosen sections, each a heading and one row per stored field. */
+export function PrintPage() {
+  const [params] = useSearchParams();
+  const [profile, setProfile] = useState<Record<string, unknown> | null>(null);
+  const [generatedAt] = useState(() => new Date());
+  const sections = parseSections(params.get('sections'));
+
+  useEffect(() => {
+    let live = true;
+    void loadProfileData().then((loaded) => {
+      if (live) setProfile(loaded ?? {});
+    });
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  // Tell the page that framed this one (the editor's print dialog) that the profile is shown.
+  useEffect(() => {
+    if (profile === null || window.parent === window) return;
+    window.parent.postMessage({ type: PRINT_READY_MESSAGE }, window.location.origin);
+  }, [profile]);
+
+  return (
+    <div className="print-container">
+      <style>{PRINT_STYLE}</style>
+      <div className="doc">
+        <h1 className="title">Information Profile</h1>
+        <p className="subtitle">Generated on {generatedAt.toLocaleString()}</p>
+        {sections.map((id, index) => {
+          const rows = profile ? sectionRows(profile, id) : [];
+          return (
+            <section key={`${id}-${index}`} className="section" data-section={id}>
+              <h2>{sectionTitle(id)}</h2>
+              {rows.length === 0 ? (
+                <span className="pill">No data</span>
+              ) : (
+                <div className="grid">
+                  {rows.map((row) => (
+                    <div key={row.key} className="row">
+                      <div className="label">{row.label}</div>
+                      <div className="value">{row.value}</div>
+                    </div>
+                  ))}
+                </div>
+              )}
+              <hr className="rule" />
+            </section>
+          );
+        })}
+        <div className="no-print">
+          <button type="button" onClick={() => window.print()}>
+            Print
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,8 @@
+export { ProfileEditor, type EditorStatus, type ProfileEditorProps } from './ProfileEditor';
+export {
+  EDITOR_SECTIONS,
+  PRINT_SECTIONS,
+  type EditorView,
+  type PrintSection,
+  type ProfileSection,
+} from './sections';

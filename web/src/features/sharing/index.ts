@@ -1,0 +1,2 @@
+export { SharedWithMePage } from './components/SharedWithMePage';
+export { SharingView } from './components/SharingView';

@@ -1,0 +1,1 @@
+export { SyncStatusProvider, useSyncStatus, type SyncStatusValue } from './components/SyncStatusProvider';

@@ -1,0 +1,209 @@
+// The in-memory fake of the native side, for unit tests: the commands the
+// web interface sends, answered from memory the way the native core answers
+// them, with every call recorded. `createFakeBridge` puts the real wrappers
+// over it.
+import { CommandBridge } from './bridge';
+import type { CommandName, InvokeBytesFn, InvokeFn } from './commands';
+
+export interface FakeCall {
+  command: string;
+  args: Record<string, unknown>;
+  /** Asked for an answer of raw bytes. */
+  bytes?: boolean;
+}
+
+interface FakeFile {
+  id: number;
+  original_name: string;
+  stored_name: string;
+  mime: string | null;
+  size: number;
+  kind: string;
+  folder_id: number | null;
+  metadata: string | null;
+  created_at: string;
+  bytes: number[];
+}
+
+interface FakeFolder {
+  id: number;
+  name: string;
+  parent_id: number | null;
+  category: string | null;
+}
+
+/** The text with which the native credential store reports that no item exists. */
+export const FAKE_CREDENTIAL_NOT_FOUND = 'Failed to retrieve credential: No matching entry found in secure storage';
+
+type Handler = (args: Record<string, unknown>) => unknown;
+
+function bytesToBase64(bytes: readonly number[]): string {
+  return btoa(String.fromCharCode(...bytes));
+}
+
+export class FakeNative {
+  /** The stored profile's text, as the database holds it (null: none yet). */
+  profileText: string | null = null;
+  readonly credentials = new Map<string, string>();
+  readonly files: FakeFile[] = [];
+  readonly folders: FakeFolder[] = [];
+  biometricAvailable = false;
+  biometricAnswer = false;
+  dataDir = '/home/person/.local/share/Quillory';
+  readonly calls: FakeCall[] = [];
+  /** Commands that fail with the text given, in place of their answer. */
+  readonly failures = new Map<string, string>();
+  private nextId = 1;
+
+  readonly invoke: InvokeFn = async (command, ...rest) => {
+    const args = (rest[0] ?? {}) as Record<string, unknown>;
+    this.calls.push({ command, args });
+    await Promise.resolve();
+    const failure = this.failures.get(command);
+    if (failure !== undefined) throw failure;
+    const handler = this.handlers[command];
+    if (!handler) throw `command ${command} not found`;
+    return handler(args);
+  };
+
+  /** A command that answers raw bytes (recorded like the others, with `bytes: true`). */
+  readonly invokeBytes: InvokeBytesFn = async (command, ...rest) => {
+    const args = (rest[0] ?? {}) as Record<string, unknown>;
+    this.calls.push({ command, args, bytes: true });
+    await Promise.resolve();
+    const failure = this.failures.get(command);
+    if (failure !== undefined) throw failure;
+    return new Uint8Array(this.file(args).bytes);
+  };
+
+  /** The calls of one command, in order. */
+  callsOf(command: string): FakeCall[] {
+    return this.calls.filter((call) => call.command === command);
+  }
+
+  private folderRecord(folder: FakeFolder) {
+    return { ...folder };
+  }
+
+  private fileRecord(file: FakeFile) {
+    const { bytes: _bytes, ...record } = file;
+    return record;
+  }
+
+  private file(args: Record<string, unknown>): FakeFile {
+    const file = this.files.find((candidate) => candidate.id === args.fileId);
+    if (!file) throw 'file not found';
+    return file;
+  }
+
+  private folder(id: unknown): FakeFolder {
+    const folder = this.folders.find((candidate) => candidate.id === id);
+    if (!folder) throw 'folder not found';
+    return folder;
+  }
+
+  private readonly handlers: Record<CommandName, Handler> = {
+    initialize_app: () => null,
+    get_public_key: () => bytesToBase64(new Array(32).fill(7)),
+    load_profile_data: () => this.profileText,
+    save_profile_data: (args) => {
+      this.profileText = String(args.profileJson);
+      return null;
+    },
+    maybe_snapshot_profile_cmd: () => null,
+    open_profile_csv_cmd: () => null,
+    get_data_dir_cmd: () => this.dataDir,
+    open_data_dir_cmd: () => this.dataDir,
+    ensure_category_folder_cmd: (args) => {
+      const found = this.folders.find((folder) => folder.category === args.category);
+      if (found) return this.folderRecord(found);
+      const folder = { id: this.nextId++, name: String(args.defaultName), parent_id: null, category: String(args.category) };
+      this.folders.push(folder);
+      return this.folderRecord(folder);
+    },
+    save_upload: (args) => {
+      const upload = args.args as { fileBytes: ArrayLike<number>; fileName: string; kind: string; mime?: string | null; folderId?: number | null };
+      const bytes = Array.from(upload.fileBytes);
+      const file: FakeFile = {
+        id: this.nextId++,
+        original_name: upload.fileName,
+        stored_name: `${upload.kind === 'image' ? 'images' : 'documents'}/${crypto.randomUUID()}.bin`,
+        mime: upload.mime ?? null,
+        size: bytes.length,
+        kind: upload.kind,
+        folder_id: upload.folderId ?? null,
+        metadata: null,
+        created_at: new Date().toISOString(),
+        bytes,
+      };
+      this.files.push(file);
+      return this.fileRecord(file);
+    },
+    list_files_cmd: (args) => {
+      const limit = typeof args.limit === 'number' ? args.limit : 50;
+      const inFolder = args.folderId === undefined || args.folderId === null ? this.files : this.files.filter((f) => f.folder_id === args.folderId);
+      return [...inFolder].reverse().slice(0, limit).map((file) => this.fileRecord(file));
+    },
+    read_file_bytes_cmd: (args) => bytesToBase64(this.file(args).bytes),
+    open_file_in_system_cmd: (args) => {
+      this.file(args);
+      return null;
+    },
+    list_folders_cmd: () => this.folders.map((folder) => this.folderRecord(folder)),
+    create_folder_cmd: (args) => {
+      const folder = {
+        id: this.nextId++,
+        name: String(args.name),
+        parent_id: (args.parentId as number | null | undefined) ?? null,
+        category: (args.category as string | null | undefined) ?? null,
+      };
+      this.folders.push(folder);
+      return this.folderRecord(folder);
+    },
+    rename_folder_cmd: (args) => {
+      const folder = this.folder(args.folderId);
+      folder.name = String(args.name);
+      return this.folderRecord(folder);
+    },
+    delete_folder_cmd: (args) => {
+      const folder = this.folder(args.folderId);
+      this.folders.splice(this.folders.indexOf(folder), 1);
+      for (let i = this.files.length - 1; i >= 0; i -= 1) {
+        if (this.files[i].folder_id === folder.id) this.files.splice(i, 1);
+      }
+      return null;
+    },
+    move_file_cmd: (args) => {
+      this.file(args).folder_id = (args.folderId as number | null | undefined) ?? null;
+      return null;
+    },
+    delete_file_cmd: (args) => {
+      this.files.splice(this.files.indexOf(this.file(args)), 1);
+      return null;
+    },
+    update_file_metadata_cmd: (args) => {
+      this.file(args).metadata = String(args.metadata);
+      return null;
+    },
+    get_credential: (args) => {
+      const item = this.credentials.get(`${args.service}/${args.account}`);
+      if (item === undefined) throw FAKE_CREDENTIAL_NOT_FOUND;
+      return item;
+    },
+    store_credential: (args) => {
+      this.credentials.set(`${args.service}/${args.account}`, String(args.password));
+      return null;
+    },
+    delete_credential: (args) => {
+      if (!this.credentials.delete(`${args.service}/${args.account}`)) throw FAKE_CREDENTIAL_NOT_FOUND;
+      return null;
+    },
+    check_biometric_availability: () => this.biometricAvailable,
+    authenticate_biometric: () => this.biometricAnswer,
+  };
+}
+
+/** The real wrappers over an in-memory native side. */
+export function createFakeBridge(native: FakeNative = new FakeNative()): CommandBridge & { native: FakeNative } {
+  return Object.assign(new CommandBridge('fake', native.invoke, native.invokeBytes), { native });
+}
