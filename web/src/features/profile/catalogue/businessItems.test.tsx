@@ -162,6 +162,20 @@ const CASES: PanelCase[] = [
     },
   },
   {
+    name: 'a save that ends after a newer pick hands back an older list, which leaves the cards as they are; a new one is taken',
+    stored: { ...NAMED, 'businessAssets.0.businessName': 'Acme Ltd', 'businessAssets.0.assetType': 'Investments' },
+    act: async (panel) => {
+      const older = panel.collected();
+      panel.click('Add Asset');
+      pick(card(panel, 'Untitled'), 'Asset Type *', 'Vehicles');
+      panel.rerenderWith({ ...NAMED, ...older });
+      await panel.settle();
+      expect(headings(panel)).toEqual(['Acme Ltd (1 asset)', 'Investments', 'Unassigned (1 asset)', 'Vehicles']);
+      panel.rerenderWith({ ...NAMED, 'businessAssets.0.assetType': 'Other' });
+    },
+    check: (panel) => expect(headings(panel)).toEqual(['Unassigned (1 asset)', 'Other']),
+  },
+  {
     name: 'with nothing stored the panel says so',
     stored: {},
     check: (panel) => {
