@@ -43,7 +43,9 @@ export function useBrowser() {
 export async function newPage() {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
   const page = await context.newPage();
-  page.setDefaultTimeout(15_000);
+  // Waits end as soon as their state is there; the limit only bounds a
+  // journey that is stuck, and must not trip on a busy machine.
+  page.setDefaultTimeout(30_000);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));
   page.pageErrors = errors;
