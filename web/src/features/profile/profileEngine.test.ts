@@ -15,9 +15,10 @@ interface Setup {
   loads?: (ProfileLoad | Error)[];
   save?: (profile: Profile) => Promise<void>;
   html?: string;
+  fillEmpty?: () => Promise<Profile | null>;
 }
 
-function setup({ loads = [{ ok: true, profile: null }], save = async () => {}, html = FORM }: Setup = {}) {
+function setup({ loads = [{ ok: true, profile: null }], save = async () => {}, html = FORM, fillEmpty }: Setup = {}) {
   const container = document.createElement('div');
   container.innerHTML = html;
   document.body.appendChild(container);
@@ -31,7 +32,7 @@ function setup({ loads = [{ ok: true, profile: null }], save = async () => {}, h
   const seen = { snapshots: [] as Profile[], saving: [] as boolean[], saved: [] as Date[], states: [] as LoadState[] };
   let now = 1_700_000_000_000;
   const engine = new ProfileEditorEngine(
-    { load, save: saveSpy, now: () => now },
+    { load, save: saveSpy, now: () => now, ...(fillEmpty ? { fillEmpty } : {}) },
     {
       snapshot: (profile) => seen.snapshots.push(profile),
       saving: (saving) => seen.saving.push(saving),
@@ -89,6 +90,28 @@ describe('loading the profile', () => {
     expect(engine.loadState.kind).toBe('loaded');
     expect(load).toHaveBeenCalledTimes(2); // the verified load and the second pass
     expect(save).not.toHaveBeenCalled();
+  });
+
+  it('fills an empty profile from elsewhere before writing the values, and goes on empty when that fails', async () => {
+    const downloaded = { 'personal.fullName': 'From the cloud' };
+    const fill = vi.fn(async () => downloaded);
+    const filled = setup({ loads: [{ ok: true, profile: null }], fillEmpty: fill });
+    await finishLoading();
+    expect(fill).toHaveBeenCalledTimes(1);
+    expect(filled.field('personal.fullName').value).toBe('From the cloud');
+    expect(filled.engine.savedCopy).toBe(downloaded);
+    document.body.innerHTML = '';
+
+    const failing = setup({ loads: [{ ok: true, profile: {} }], fillEmpty: async () => Promise.reject(new Error('offline')) });
+    await finishLoading();
+    expect(failing.engine.loadState.kind).toBe('loaded');
+    expect(failing.field('personal.fullName').value).toBe('');
+    expect(failing.save).not.toHaveBeenCalled();
+
+    const stored = setup({ loads: [{ ok: true, profile: { 'personal.fullName': 'Ana' } }], fillEmpty: fill });
+    await finishLoading();
+    expect(fill).toHaveBeenCalledTimes(1);
+    expect(stored.field('personal.fullName').value).toBe('Ana');
   });
 
   it('tries three times when a stored key has no control, then shows what arrived', async () => {
@@ -254,6 +277,32 @@ describe('closing the editor', () => {
     expect(save).toHaveBeenCalledTimes(1);
     expect(save.mock.calls[0][0]).toMatchObject({ 'personal.fullName': 'Ana Tester' });
     await vi.advanceTimersByTimeAsync(2_000);
+    expect(save).toHaveBeenCalledTimes(1);
+  });
+
+  it('reports the save made on closing like any other, so the cloud upload follows it', async () => {
+    const { engine, seen, type } = setup({ loads: [{ ok: true, profile: { 'personal.fullName': 'Ana' } }] });
+    await finishLoading();
+    type('personal.fullName', 'Ana Tester');
+    await engine.close();
+    expect(seen.saved).toHaveLength(1);
+  });
+
+  it('saves nothing while suspended, not even on closing, and saves a waiting edit once resumed', async () => {
+    const { engine, save, type } = setup({ loads: [{ ok: true, profile: { 'personal.fullName': 'Ana' } }] });
+    await finishLoading();
+    type('personal.fullName', 'typed');
+    engine.suspend();
+    await vi.advanceTimersByTimeAsync(1_000);
+    await engine.flush();
+    expect(save).not.toHaveBeenCalled();
+    engine.resume();
+    await vi.advanceTimersByTimeAsync(500);
+    expect(save).toHaveBeenCalledTimes(1);
+
+    type('personal.fullName', 'typed again');
+    engine.suspend();
+    await engine.close();
     expect(save).toHaveBeenCalledTimes(1);
   });
 
