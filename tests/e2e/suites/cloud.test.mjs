@@ -17,21 +17,16 @@ import {
   uniqueEmail,
   useBrowser,
 } from '../support/harness.mjs';
+import { openEditor, showPanel, storedProfile, storedText, storeText, waitForStored } from '../support/editor.mjs';
 
 useBrowser();
 
 const HOUR = 60 * 60 * 1000;
 
-async function storedText() {
-  const answer = await bridge('/invoke/load_profile_data');
-  assert.ok('ok' in answer, JSON.stringify(answer));
-  return answer.ok;
-}
+const storeProfile = (profile) => storeText(JSON.stringify(profile));
 
-async function storeProfile(profile) {
-  const answer = await bridge('/invoke/save_profile_data', { body: { profileJson: JSON.stringify(profile) } });
-  assert.ok('ok' in answer, JSON.stringify(answer));
-}
+/** A field of the personal panel (other panels have fields of the same name). */
+const personal = (page, label) => page.locator('section[data-panel="personal-info"]').getByLabel(label, { exact: true });
 
 /** Polls until `find` answers something, and answers it. */
 async function eventually(find, what, tries = 300) {
@@ -83,12 +78,6 @@ async function openView(page, label) {
   await page.getByRole('button', { name: label, exact: true }).click();
 }
 
-async function openEditor(page) {
-  await openView(page, 'Information Profile');
-  await page.getByRole('navigation', { name: 'Profile sections' }).waitFor();
-  await page.getByText('Loading your profile').waitFor({ state: 'detached' });
-}
-
 /** Makes the cloud sections from the stored profile, through the sharing view's button. */
 async function syncToSections(page) {
   await openView(page, 'Sharing & Access');
@@ -120,10 +109,10 @@ describe('cloud mode of the profile editor', () => {
     await ownerJourney(async (page, email) => {
       await openEditor(page);
       const since = Date.now();
-      await page.getByLabel('Place of Birth').fill('Napier');
+      await personal(page, 'Place of Birth').fill('Napier');
       await page.getByTestId('last-saved').getByText(/^Saved at /).waitFor();
       const lastEdit = Date.now();
-      await page.getByLabel('Place of Birth').fill('Napier, Hawke’s Bay');
+      await personal(page, 'Place of Birth').fill('Napier, Hawke’s Bay');
       const [upload] = await eventually(async () => {
         const uploads = await envelopeUploads(since);
         return uploads.length > 0 ? uploads : null;
@@ -155,7 +144,7 @@ describe('cloud mode of the profile editor', () => {
       await openEditor(page);
       const since = Date.now();
       await cloud('/__test/fail', { body: { path: 'cloud-sync/upload', method: 'POST', status: 503, body: { error: 'Service Unavailable' } } });
-      await page.getByLabel('Place of Birth').fill('Gisborne');
+      await personal(page, 'Place of Birth').fill('Gisborne');
       await eventually(async () => (await envelopeUploads(since)).find((request) => request.status === 503), 'the first upload failed');
       await setOnline(page, false);
       await page.getByText('Offline', { exact: true }).waitFor();
@@ -176,8 +165,15 @@ describe('cloud mode of the profile editor', () => {
       await syncToSections(page);
       await storeProfile({});
       await openEditor(page);
-      assert.equal(await page.getByLabel('Full Legal Name *').inputValue(), 'Ana in the cloud');
+      assert.equal(await personal(page, 'Full Legal Name *').inputValue(), 'Ana in the cloud');
       assert.deepEqual(JSON.parse(await storedText()), CLOUD_VERSION);
+      // Every panel starts from the filled profile, so the next save keeps all of it.
+      const assets = await showPanel(page, 'Assets', 'assets');
+      assert.equal(await assets.getByRole('region', { name: 'Vehicle 1' }).getByLabel('Make & Model').inputValue(), 'Toyota Corolla');
+      await showPanel(page, 'Personal Info', 'personal-info');
+      await personal(page, 'Place of Birth').fill('Hastings');
+      await waitForStored((profile) => profile['personal.placeOfBirth'] === 'Hastings', 'took the edit');
+      assert.equal((await storedProfile())['assets.vehicles.0.makeModel'], 'Toyota Corolla');
     });
   });
 });
@@ -261,7 +257,7 @@ describe('the conflict check when the editor opens', () => {
         .waitFor();
       await page.getByText('Downloading from cloud').waitFor({ state: 'detached' });
       assert.equal(await storedText(), JSON.stringify(local));
-      assert.equal(await page.getByLabel('Full Legal Name *').inputValue(), 'Ana on this computer');
+      assert.equal(await personal(page, 'Full Legal Name *').inputValue(), 'Ana on this computer');
     });
   });
 });

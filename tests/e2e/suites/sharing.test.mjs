@@ -19,6 +19,7 @@ import {
   uniqueEmail,
   useBrowser,
 } from '../support/harness.mjs';
+import { storeText } from '../support/editor.mjs';
 
 useBrowser();
 
@@ -31,10 +32,7 @@ const PROFILE = {
   _lastModified: Date.now(),
 };
 
-async function storeProfile(profile) {
-  const answer = await bridge('/invoke/save_profile_data', { body: { profileJson: JSON.stringify(profile) } });
-  assert.ok('ok' in answer, JSON.stringify(answer));
-}
+const storeProfile = (profile) => storeText(JSON.stringify(profile));
 
 async function signedIn(email, base) {
   const page = await newPage();

@@ -107,7 +107,6 @@ export function ProfileEditor({ onSyncStatusChange }: ProfileEditorProps) {
         load: loadProfileResult,
         save: saveProfileData,
         now: () => Date.now(),
-        fillEmpty: () => cloudRef.current.fillEmpty(),
       },
       {
         snapshot: setSnapshot,
@@ -123,24 +122,37 @@ export function ProfileEditor({ onSyncStatusChange }: ProfileEditorProps) {
     return created;
   });
 
+  // The data folders exist once initialize_app has run (it fails, having
+  // made them, while the identity key is still missing). In cloud mode an
+  // empty profile is then filled from the cloud, before the panels appear:
+  // a panel that reads the stored profile when it mounts starts from it.
+  const [ready, setReady] = useState(false);
+  useEffect(() => {
+    let live = true;
+    reportStatus.current(status.current);
+    void initializeApp()
+      .then(() => cloudRef.current.fillEmpty())
+      .then(() => {
+        if (live) setReady(true);
+      });
+    return () => {
+      live = false;
+    };
+  }, []);
+
   useEffect(() => {
     const container = containerRef.current;
-    if (!container) return;
-    reportStatus.current(status.current);
-    // The data folders exist once initialize_app has run (it fails, having
-    // made them, while the identity key is still missing); then the load.
-    void initializeApp().then(() => {
-      engine.attach(container);
-      cloudRef.current.scheduleConflictCheck(APPLY_DELAY_MS + CONFLICT_CHECK_DELAY_MS);
-      return maybeSnapshotProfile(SNAPSHOT_STABLE_DAYS);
-    });
+    if (!ready || !container) return;
+    engine.attach(container);
+    cloudRef.current.scheduleConflictCheck(APPLY_DELAY_MS + CONFLICT_CHECK_DELAY_MS);
+    void maybeSnapshotProfile(SNAPSHOT_STABLE_DAYS);
     const onPageHide = () => void engine.flush();
     window.addEventListener('pagehide', onPageHide);
     return () => {
       window.removeEventListener('pagehide', onPageHide);
       void engine.close();
     };
-  }, [engine]);
+  }, [engine, ready]);
 
   useEffect(() => {
     if (tourCompleted) return;
@@ -214,11 +226,12 @@ export function ProfileEditor({ onSyncStatusChange }: ProfileEditorProps) {
             <div className="min-h-0 flex-1 overflow-y-auto p-6">
               <fieldset disabled={failed} className="min-w-0">
                 <div ref={containerRef} data-testid="profile-form" className="mx-auto max-w-5xl">
-                  {PANELS.map(({ view: panel, label, spec }) => (
-                    <section key={panel} data-panel={panel} aria-label={label} style={{ display: panel === view ? undefined : 'none' }}>
-                      {spec ? <PanelView spec={spec} /> : <h2 className="text-2xl font-semibold">{label}</h2>}
-                    </section>
-                  ))}
+                  {ready &&
+                    PANELS.map(({ view: panel, label, spec }) => (
+                      <section key={panel} data-panel={panel} aria-label={label} style={{ display: panel === view ? undefined : 'none' }}>
+                        {spec ? <PanelView spec={spec} /> : <h2 className="text-2xl font-semibold">{label}</h2>}
+                      </section>
+                    ))}
                 </div>
               </fieldset>
             </div>

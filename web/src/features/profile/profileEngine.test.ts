@@ -15,10 +15,9 @@ interface Setup {
   loads?: (ProfileLoad | Error)[];
   save?: (profile: Profile) => Promise<void>;
   html?: string;
-  fillEmpty?: () => Promise<Profile | null>;
 }
 
-function setup({ loads = [{ ok: true, profile: null }], save = async () => {}, html = FORM, fillEmpty }: Setup = {}) {
+function setup({ loads = [{ ok: true, profile: null }], save = async () => {}, html = FORM }: Setup = {}) {
   const container = document.createElement('div');
   container.innerHTML = html;
   document.body.appendChild(container);
@@ -32,7 +31,7 @@ function setup({ loads = [{ ok: true, profile: null }], save = async () => {}, h
   const seen = { snapshots: [] as Profile[], saving: [] as boolean[], saved: [] as Date[], states: [] as LoadState[] };
   let now = 1_700_000_000_000;
   const engine = new ProfileEditorEngine(
-    { load, save: saveSpy, now: () => now, ...(fillEmpty ? { fillEmpty } : {}) },
+    { load, save: saveSpy, now: () => now },
     {
       snapshot: (profile) => seen.snapshots.push(profile),
       saving: (saving) => seen.saving.push(saving),
@@ -90,28 +89,6 @@ describe('loading the profile', () => {
     expect(engine.loadState.kind).toBe('loaded');
     expect(load).toHaveBeenCalledTimes(2); // the verified load and the second pass
     expect(save).not.toHaveBeenCalled();
-  });
-
-  it('fills an empty profile from elsewhere before writing the values, and goes on empty when that fails', async () => {
-    const downloaded = { 'personal.fullName': 'From the cloud' };
-    const fill = vi.fn(async () => downloaded);
-    const filled = setup({ loads: [{ ok: true, profile: null }], fillEmpty: fill });
-    await finishLoading();
-    expect(fill).toHaveBeenCalledTimes(1);
-    expect(filled.field('personal.fullName').value).toBe('From the cloud');
-    expect(filled.engine.savedCopy).toBe(downloaded);
-    document.body.innerHTML = '';
-
-    const failing = setup({ loads: [{ ok: true, profile: {} }], fillEmpty: async () => Promise.reject(new Error('offline')) });
-    await finishLoading();
-    expect(failing.engine.loadState.kind).toBe('loaded');
-    expect(failing.field('personal.fullName').value).toBe('');
-    expect(failing.save).not.toHaveBeenCalled();
-
-    const stored = setup({ loads: [{ ok: true, profile: { 'personal.fullName': 'Ana' } }], fillEmpty: fill });
-    await finishLoading();
-    expect(fill).toHaveBeenCalledTimes(1);
-    expect(stored.field('personal.fullName').value).toBe('Ana');
   });
 
   it('tries three times when a stored key has no control, then shows what arrived', async () => {

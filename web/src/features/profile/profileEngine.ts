@@ -25,11 +25,6 @@ export interface EngineDeps {
   load(): Promise<ProfileLoad>;
   save(profile: Profile): Promise<void>;
   now(): number;
-  /**
-   * When the stored profile is empty: fills it from elsewhere (the cloud
-   * copy) and answers the profile it stored, or null to go on empty.
-   */
-  fillEmpty?(): Promise<Profile | null>;
 }
 
 export interface EngineListener {
@@ -246,15 +241,6 @@ export class ProfileEditorEngine {
     this.listener.snapshot(profile);
   }
 
-  private async fillEmpty(): Promise<Profile | null> {
-    try {
-      return (await this.deps.fillEmpty?.()) ?? null;
-    } catch (error) {
-      console.error('Filling the empty profile failed:', errorText(error));
-      return null;
-    }
-  }
-
   /** One read of the stored profile; a thrown error is a failed load. */
   private async loadOnce(): Promise<ProfileLoad> {
     try {
@@ -277,14 +263,9 @@ export class ProfileEditorEngine {
         continue;
       }
       this.loadAnswered = true;
-      let stored = result.profile;
-      if (this.deps.fillEmpty && (!stored || Object.keys(stored).length === 0)) {
-        stored = (await this.fillEmpty()) ?? stored;
-        if (this.stale(run)) return;
-      }
-      const profile = stored ?? {};
-      if (stored) {
-        this.adopt(stored);
+      const profile = result.profile ?? {};
+      if (result.profile) {
+        this.adopt(result.profile);
         const container = this.container as HTMLElement;
         this.hydrate(() => writeByName(container, profile));
       }

@@ -15,8 +15,7 @@ import {
   uploadProfileEnvelope,
 } from '@/features/cloud-copy';
 import { errorText } from '@/lib/errors';
-import { isAppWindow, saveProfileData } from '@/lib/native/bridge';
-import type { Profile } from '../formControls';
+import { isAppWindow, loadProfileResult, saveProfileData } from '@/lib/native/bridge';
 import { CloudUploads } from './cloudUploads';
 
 /** The conflict check runs this long after the stored profile began to be applied. */
@@ -45,8 +44,12 @@ interface OpenConflict {
 export interface CloudMode {
   /** Called after every save of the editor. */
   afterSave(): void;
-  /** Fills an empty local profile from the cloud sections (cloud mode, online); answers the stored profile or null. */
-  fillEmpty(): Promise<Profile | null>;
+  /**
+   * Fills an empty local profile from the cloud sections (cloud mode,
+   * online), before the editor loads: every panel then starts from the
+   * profile it will save. Never fails.
+   */
+  fillEmpty(): Promise<void>;
   /** Arms the conflict check, once per opening: `delayMs` after the stored profile began to be applied. */
   scheduleConflictCheck(delayMs: number): void;
   /** The conflict dialog and the download overlay. */
@@ -117,19 +120,20 @@ export function useCloudMode(hooks: CloudModeHooks): CloudMode {
     }, delayMs);
   }, []);
 
-  const fillEmpty = useCallback(async (): Promise<Profile | null> => {
-    if (!isCloudStorageMode() || !isOnline()) return null;
+  const fillEmpty = useCallback(async (): Promise<void> => {
+    if (!isCloudStorageMode() || !isOnline()) return;
     try {
+      const stored = await loadProfileResult();
+      // Only an empty profile is filled; one that cannot be read is left alone.
+      if (!stored.ok || (stored.profile && Object.keys(stored.profile).length > 0)) return;
       const result = await downloadProfileFromSections();
       if (!result.success) {
         console.info('The empty profile was not filled from the cloud:', result.error);
-        return null;
+        return;
       }
       await saveProfileData(result.profile);
-      return result.profile;
     } catch (error) {
       console.error('Filling the empty profile from the cloud failed:', errorText(error));
-      return null;
     }
   }, []);
 

@@ -1,5 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ProfileDataProvider, useProfileData } from '@/features/profile-data';
 import { api, type SharedSection } from '@/lib/api/api';
 import { installBridge, nativeBridge } from '@/lib/native/bridge';
 import { createFakeBridge, FakeNative } from '@/lib/native/fakeBridge';
@@ -17,10 +19,15 @@ const SECTION_VALUES = { 'personal.fullName': 'Ana Tester', 'personal.placeOfBir
 const pageBridge = nativeBridge();
 let recipient: FakeNative;
 
-async function sharedSection(sectionName: string, role: string, forKey: string): Promise<SharedSection> {
+async function sharedSection(
+  sectionName: string,
+  role: string,
+  forKey: string,
+  values: Record<string, unknown> = SECTION_VALUES,
+): Promise<SharedSection> {
   const owner = new FakeNative();
   owner.publicKey = OWNER_KEY;
-  const sealed = (await owner.invoke('encrypt_section_for_storage', { sectionData: JSON.stringify(SECTION_VALUES) })) as Record<string, string>;
+  const sealed = (await owner.invoke('encrypt_section_for_storage', { sectionData: JSON.stringify(values) })) as Record<string, string>;
   await owner.invoke('ensure_signing_key_loaded');
   const wrapped = (await owner.invoke('encrypt_dek_for_sharing', {
     encryptedDek: sealed.encrypted_dek,
@@ -55,11 +62,18 @@ afterEach(() => {
   installBridge(pageBridge);
 });
 
-function open(section: SharedSection) {
+function open(section: SharedSection, wrap: (viewer: ReactNode) => ReactNode = (viewer) => viewer) {
   const onSaved = vi.fn();
   const onOpenChange = vi.fn();
-  render(<SharedSectionViewer section={section} open onOpenChange={onOpenChange} onSaved={onSaved} />);
+  render(wrap(<SharedSectionViewer section={section} open onOpenChange={onOpenChange} onSaved={onSaved} />));
   return { onSaved, onOpenChange };
+}
+
+/** Reads the statement entries that reach the page's profile data. */
+function StatementProbe({ seen }: { seen: string[][] }) {
+  const { assets } = useProfileData();
+  seen.push(assets.map((item) => item.name));
+  return null;
 }
 
 const fullName = () => screen.findByDisplayValue('Ana Tester');
@@ -91,6 +105,28 @@ describe('SharedSectionViewer', () => {
     const body = JSON.parse(String(options?.body)) as { suggestedData: Record<string, unknown> };
     expect(body.suggestedData).toMatchObject({ ...SECTION_VALUES, 'personal.placeOfBirth': 'Wellington' });
     expect(onOpenChange).toHaveBeenCalledWith(false);
+  });
+
+  it("shows the assets form over the shared data alone: it reads nothing of the recipient's own profile and adds nothing to their statement", async () => {
+    recipient.profileText = JSON.stringify({ 'assets.vehicles.count': '2', 'assets.vehicles.0.makeModel': 'My own car' });
+    const seen: string[][] = [];
+    const section = await sharedSection('assets', 'viewer', recipient.publicKey, {
+      'assets.vehicles.count': '1',
+      'assets.vehicles.0.makeModel': 'Owner Toyota',
+      'assets.vehicles.0.estimatedValue': '25000',
+    });
+    open(section, (viewer) => (
+      <ProfileDataProvider>
+        <StatementProbe seen={seen} />
+        {viewer}
+      </ProfileDataProvider>
+    ));
+    await screen.findByDisplayValue('Owner Toyota');
+    expect(screen.queryByDisplayValue('My own car')).toBeNull();
+    expect(screen.getAllByRole('region', { name: /^Vehicle \d$/ })).toHaveLength(1);
+    expect(recipient.callsOf('load_profile_data')).toEqual([]);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(seen.flat()).toEqual([]);
   });
 
   it('says when a section has no form here', async () => {
