@@ -94,7 +94,10 @@ describe('syncEntireProfile', () => {
     const before = cloud.sections.map((section) => ({ ...section }));
     cloud.failures.set('GET /api/v1/sections/mine', { status: 503, body: { error: 'Service Unavailable' } });
     const result = await copy.syncEntireProfile();
-    expect(result).toEqual({ success: false, error: `${SECTION_LIST_UNREADABLE}Service Unavailable` });
+    expect(result).toEqual({
+      success: false,
+      error: `${SECTION_LIST_UNREADABLE} (Service Unavailable). Nothing was uploaded; please try again.`,
+    });
     expect(cloud.sections).toEqual(before);
     expect(native.callsOf('encrypt_section_for_storage')).toHaveLength(3);
   });

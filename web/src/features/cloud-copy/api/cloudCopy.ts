@@ -82,7 +82,11 @@ export const NO_SECTIONS_UPLOADED = 'No sections were uploaded';
 export const NO_PROFILE_TO_SYNC = 'No profile data found. Please fill out your Information Profile first.';
 export const NOTHING_TO_SYNC = 'No sections found to upload. Please fill out your Information Profile first.';
 export const NO_CLOUD_DATA = 'No cloud data found';
-export const SECTION_LIST_UNREADABLE = 'Could not read the list of your cloud sections: ';
+export const SECTION_LIST_UNREADABLE = 'Could not read the list of your cloud sections';
+
+function listUnreadable(error: unknown): string {
+  return `${SECTION_LIST_UNREADABLE} (${messageOf(error)}). Nothing was uploaded; please try again.`;
+}
 
 /** A failure's message: the text of a bare text, an error's message, else the fallback. */
 function messageOf(error: unknown, fallback = 'Unknown error'): string {
@@ -163,7 +167,7 @@ export class CloudCopy {
         for (const section of sections ?? []) existing.set(section.sectionName, section.id);
       } catch (error) {
         console.error('The list of cloud sections could not be read:', errorText(error));
-        return { success: false, uploadedSections: [], errors: [SECTION_LIST_UNREADABLE + messageOf(error)] };
+        return { success: false, uploadedSections: [], errors: [listUnreadable(error)] };
       }
 
       for (const section of CLOUD_SECTIONS) {

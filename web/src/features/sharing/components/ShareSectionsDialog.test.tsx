@@ -22,6 +22,7 @@ let entries: ShareableEntry[];
 beforeEach(async () => {
   native = new FakeNative();
   installBridge(createFakeBridge(native));
+  vi.mocked(searchRecipients).mockReset();
   vi.mocked(searchRecipients).mockResolvedValue([KIM]);
   // Two sections whose keys this computer holds, and the checklist, whose key it does not.
   const sealed = async (text: string) =>

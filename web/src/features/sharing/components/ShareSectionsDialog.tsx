@@ -111,7 +111,8 @@ export function ShareSectionsDialog({ open, onOpenChange, onShareSuccess, entrie
     }
   };
 
-  const allSelected = entries.length > 0 && entries.every((entry) => selected.has(String(entry.id)));
+  const chosenEntries = entries.filter((entry) => selected.has(String(entry.id)));
+  const allSelected = entries.length > 0 && chosenEntries.length === entries.length;
   const toggleAll = () => setSelected(allSelected ? new Set() : new Set(entries.map((entry) => String(entry.id))));
   const toggle = (id: string, on: boolean) =>
     setSelected((old) => {
@@ -132,14 +133,14 @@ export function ShareSectionsDialog({ open, onOpenChange, onShareSuccess, entrie
   };
 
   const share = async () => {
-    if (!recipient || selected.size === 0) {
+    if (!recipient || chosenEntries.length === 0) {
       setError('Please search for a user and select sections');
       return;
     }
     setSharing(true);
     setError(null);
     try {
-      const chosen = entries.filter((entry) => selected.has(String(entry.id))).filter(hasKeys);
+      const chosen = chosenEntries.filter(hasKeys);
       if (chosen.length === 0) {
         setError('Selected sections are missing encryption data');
         return;
@@ -210,7 +211,7 @@ export function ShareSectionsDialog({ open, onOpenChange, onShareSuccess, entrie
                   onKeyDown={onInputKey}
                   onFocus={() => {
                     if (closeTimer.current !== null) clearTimeout(closeTimer.current);
-                    if (text.length >= MIN_SEARCH && suggestions.length > 0 && !recipient) setListOpen(true);
+                    if (text.length >= MIN_SEARCH && suggestions.length > 0) setListOpen(true);
                   }}
                   onBlur={() => {
                     closeTimer.current = setTimeout(() => setListOpen(false), LIST_CLOSE_DELAY_MS);
@@ -304,7 +305,7 @@ export function ShareSectionsDialog({ open, onOpenChange, onShareSuccess, entrie
                 </div>
               )}
               <p className="text-xs text-muted-foreground">
-                {entries.filter((entry) => selected.has(String(entry.id))).length} of {entries.length} sections selected
+                {chosenEntries.length} of {entries.length} sections selected
               </p>
             </fieldset>
             {error && (
@@ -318,7 +319,7 @@ export function ShareSectionsDialog({ open, onOpenChange, onShareSuccess, entrie
           <Button variant="outline" onClick={() => onOpenChange(false)} disabled={sharing}>
             Cancel
           </Button>
-          <Button onClick={() => void share()} disabled={sharing || !recipient || selected.size === 0 || sharedWith !== null}>
+          <Button onClick={() => void share()} disabled={sharing || !recipient || chosenEntries.length === 0 || sharedWith !== null}>
             {sharing ? <Spinner /> : <UserPlus className="h-4 w-4" aria-hidden />}
             {sharing ? 'Sharing...' : 'Share Sections'}
           </Button>

@@ -167,7 +167,12 @@ export function SharedSectionViewer({ section, open, onOpenChange, onSaved }: Sh
 
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent hideClose className="flex h-[95vh] w-[90vw] max-w-none flex-col gap-0 p-0">
+      <DialogContent
+        hideClose
+        className="flex h-[95vh] w-[90vw] max-w-none flex-col gap-0 p-0"
+        // A stray click beside the form must not throw away what was typed in it.
+        onInteractOutside={(event) => event.preventDefault()}
+      >
         <header className="flex items-start gap-4 border-b p-4">
           <div className="flex min-w-0 flex-1 flex-col gap-1">
             <DialogTitle>{title}</DialogTitle>

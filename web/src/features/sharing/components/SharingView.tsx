@@ -1,5 +1,5 @@
 import { ChevronDown, ChevronRight, Info, RefreshCw, Share2, Users } from 'lucide-react';
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card } from '@/components/ui/card';
@@ -24,6 +24,16 @@ function SyncButton({ syncing, onSync, label }: { syncing: boolean; onSync(): vo
       <RefreshCw className={cn('h-4 w-4', syncing && 'animate-spin')} aria-hidden />
       {syncing ? 'Syncing...' : label}
     </Button>
+  );
+}
+
+/** A titled list of the view, "Loading..." while the lists load. */
+function ListSection({ title, busy, children }: { title: string; busy: boolean; children: ReactNode }) {
+  return (
+    <section aria-label={title} className="flex flex-col gap-3">
+      <h2 className="text-lg font-semibold">{title}</h2>
+      {busy ? <p className="text-sm text-muted-foreground">Loading...</p> : children}
+    </section>
   );
 }
 
@@ -181,11 +191,8 @@ export function SharingView() {
         </div>
       </Card>
 
-      <section aria-label="People With Access" className="flex flex-col gap-3">
-        <h2 className="text-lg font-semibold">People With Access</h2>
-        {busy ? (
-          <p className="text-sm text-muted-foreground">Loading...</p>
-        ) : outgoing.length === 0 ? (
+      <ListSection title="People With Access" busy={busy}>
+        {outgoing.length === 0 ? (
           <div className="flex flex-col items-center gap-2 rounded-xl border border-dashed p-6 text-center">
             <p className="font-medium">No Shares Yet</p>
             <p className="text-sm text-muted-foreground">You haven&apos;t shared any sections with anyone yet.</p>
@@ -208,13 +215,10 @@ export function SharingView() {
             </Card>
           ))
         )}
-      </section>
+      </ListSection>
 
-      <section aria-label="Shared With Me" className="flex flex-col gap-3">
-        <h2 className="text-lg font-semibold">Shared With Me</h2>
-        {busy ? (
-          <p className="text-sm text-muted-foreground">Loading...</p>
-        ) : shared.length === 0 ? (
+      <ListSection title="Shared With Me" busy={busy}>
+        {shared.length === 0 ? (
           <p className="text-sm text-muted-foreground">No sections have been shared with you yet.</p>
         ) : (
           groupByOwner(shared).map(({ key: owner, items }) => {
@@ -251,7 +255,7 @@ export function SharingView() {
             );
           })
         )}
-      </section>
+      </ListSection>
 
       <ShareSectionsDialog open={shareOpen} onOpenChange={setShareOpen} onShareSuccess={reload} entries={entries} />
       {viewing && (
