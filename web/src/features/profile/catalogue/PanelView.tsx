@@ -4,6 +4,7 @@ import { EditorSnapshotProvider } from '../EditorSnapshot';
 import { isShown } from './answers';
 import { ControlView, UploadView, type Scope } from './controls';
 import { CollectedListView, CountListView, SelfHydratedPanelContext } from './lists';
+import { usePanelHost } from './panelHost';
 import { RadioResync, StatementPublisher } from './panelEffects';
 import { SELF_HYDRATED_ATTRIBUTE, usePanelSnapshot } from './panelSource';
 import { PanelAnswersProvider, usePanelAnswers } from './panelState';
@@ -79,6 +80,8 @@ function PanelRadioResync({ prefix }: { prefix: string }) {
  */
 export const PanelView = memo(function PanelView({ spec }: { spec: PanelSpec }) {
   const snapshot = usePanelSnapshot(spec);
+  // Outside the editor a panel publishes nothing into this computer's statement.
+  const host = usePanelHost();
   const panelRef = useRef<HTMLDivElement | null>(null);
   const selfHydrated = spec.source === 'mount-read';
   return (
@@ -94,7 +97,7 @@ export const PanelView = memo(function PanelView({ spec }: { spec: PanelSpec }) 
               <Elements elements={spec.elements} scope={{ scope: '', indices: [] }} />
             </div>
           </div>
-          {spec.statement && <StatementPublisher panel={panelRef} spec={spec.statement} />}
+          {spec.statement && !host.detached && <StatementPublisher panel={panelRef} spec={spec.statement} />}
           {spec.resyncRadios && <PanelRadioResync prefix={spec.resyncRadios} />}
         </PanelAnswersProvider>
       </SelfHydratedPanelContext.Provider>
