@@ -17,6 +17,7 @@
 #include "runtime/task_pool.h"
 #include "secure_transfer/transfer_state.h"
 #include "security/biometric.h"
+#include "security/biometric_dialog.h"
 #include "security/identity.h"
 #include "security/keys.h"
 
@@ -32,8 +33,9 @@ class CoreServices {
   CoreServices& operator=(const CoreServices&) = delete;
 
   // The program's own choices: the Secret Service keystore, the Linux
-  // biometric layer and xdg-open.
-  static std::unique_ptr<CoreServices> for_desktop();
+  // biometric layer (fprintd) showing its prompts through `dialogs` (none:
+  // no prompt), and xdg-open.
+  static std::unique_ptr<CoreServices> for_desktop(std::shared_ptr<security::BiometricDialogHost> dialogs);
 
   CommandContext& context() { return context_; }
   Dispatcher& dispatcher() { return dispatcher_; }

@@ -30,6 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_test_support.h"
+#include "support/fprintd_test_bus.h"
 
 extern char** environ;
 
@@ -225,6 +226,7 @@ class WindowTest : public ::testing::Test {
     apptest::write_file(fake, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened_log.string() + "'\n");
     fs::permissions(fake, fs::perms::owner_all);
     bus = std::make_unique<SessionBus>(tmp.path() / "home");
+    system_bus = "unix:path=" + (tmp.path() / "no-system-bus").string();
   }
 
   std::map<std::string, std::optional<std::string>> environment(bool driver) const {
@@ -236,6 +238,7 @@ class WindowTest : public ::testing::Test {
         {"XDG_CONFIG_HOME", (tmp.path() / "config").string()},
         {"XDG_RUNTIME_DIR", (tmp.path() / "runtime").string()},
         {"DBUS_SESSION_BUS_ADDRESS", bus->address()},
+        {"DBUS_SYSTEM_BUS_ADDRESS", system_bus},
         {"PATH", (tmp.path() / "bin").string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")},
         {"QUILLORY_TEST_DRIVER", driver ? std::optional<std::string>("1") : std::nullopt},
         {"GNOME_KEYRING_CONTROL", std::nullopt},
@@ -332,6 +335,9 @@ class WindowTest : public ::testing::Test {
   TempDir tmp;
   std::unique_ptr<SessionBus> bus;
   fs::path opened_log;
+  // The system bus the program sees: by default one that does not exist, so
+  // no test reaches the machine's own (fprintd lives there).
+  std::string system_bus;
 };
 
 std::string command_output(const std::string& command) {
@@ -711,6 +717,102 @@ TEST_F(WindowTest, PrintDialogPrintsTheChosenSectionsFromThePrintFrame) {
   EXPECT_EQ(text.find("Kiwibank"), std::string::npos) << "a section that was not chosen is in the print frame";
   EXPECT_EQ(p.count_kind("print"), 1u);
   EXPECT_EQ(wait_in_page("document.querySelectorAll('iframe').length === 0"), true) << "the print frame stays";
+}
+
+// The fingerprint prompt over the window, against the fprintd stand-in on a
+// system bus of the test's own. The dialog reports itself through the test
+// driver ("biometric-dialog" lines) and is also looked for on the X server.
+std::vector<ordered_json> dialog_lines(const std::vector<ordered_json>& lines, const std::string& event) {
+  std::vector<ordered_json> out;
+  for (const auto& line : lines) {
+    if (line.value("kind", "") == "biometric-dialog" && line.value("event", "") == event) out.push_back(line);
+  }
+  return out;
+}
+
+template <class Program>
+bool wait_dialog(Program& p, const std::string& event, std::size_t count) {
+  return p.wait_for([&](const ordered_json&) { return dialog_lines(p.lines, event).size() >= count; }).has_value();
+}
+
+std::string dialog_window() {
+  return command_output("xdotool search --onlyvisible --name '^Fingerprint$' | head -n1");
+}
+
+constexpr const char* kStartPrompt = R"(
+  window.__prompt = window.__QUILLORY__.invoke("authenticate_biometric", { message: "Unlock Quillory" })
+      .then((ok) => ({ ok }), (error) => ({ error }));
+  return null;
+)";
+
+TEST_F(WindowTest, FingerprintDialogShowsOverTheWindowAndAMatchUnlocks) {
+  quillory::testing::TestSystemBus system;
+  quillory::testing::FprintdStandIn standin(system);
+  system_bus = system.address();
+  Program p = start_loaded();
+  EXPECT_EQ(p.eval(R"(return await window.__QUILLORY__.invoke("check_biometric_availability", {});)"), true);
+
+  p.eval(kStartPrompt);
+  ASSERT_TRUE(wait_dialog(p, "shown", 1)) << read_file(p.stderr_file);
+  const ordered_json shown = dialog_lines(p.lines, "shown").back();
+  EXPECT_EQ(shown["title"], "Fingerprint");
+  EXPECT_EQ(shown["reason"], "Unlock Quillory");
+  EXPECT_EQ(shown["hint"], "Touch the sensor");
+  EXPECT_FALSE(dialog_window().empty()) << "no fingerprint dialog on the screen";
+
+  standin.scan("verify-retry-scan", false);
+  ASSERT_TRUE(wait_dialog(p, "status", 1));
+  EXPECT_EQ(dialog_lines(p.lines, "status").back()["text"], "The scan could not be read. Try again.");
+  standin.scan("verify-match", true);
+  EXPECT_EQ(p.eval("return await window.__prompt;"), ordered_json({{"ok", true}}));
+  ASSERT_TRUE(wait_dialog(p, "closed", 1));
+  EXPECT_EQ(dialog_lines(p.lines, "closed").back()["by"], "program");
+  EXPECT_TRUE(apptest::run_until([] { return dialog_window().empty(); }, 10s)) << "the dialog stayed on the screen";
+
+  const auto reader = standin.state();
+  EXPECT_FALSE(reader.claimed) << "the reader was not released";
+  EXPECT_EQ(reader.releases, 1);
+  EXPECT_EQ(reader.verify_stops, 1);
+}
+
+TEST_F(WindowTest, CancelInTheFingerprintDialogRejectsThePromptAndReleasesTheReader) {
+  quillory::testing::TestSystemBus system;
+  quillory::testing::FprintdStandIn standin(system);
+  system_bus = system.address();
+  Program p = start_loaded();
+
+  struct Way {
+    const char* name;
+    std::function<void(const ordered_json& shown)> press;
+  };
+  const std::vector<Way> ways = {
+      {"a click on Cancel",
+       [](const ordered_json& shown) {
+         ASSERT_TRUE(shown.contains("cancel")) << shown.dump();
+         command_output("xdotool mousemove --sync " + std::to_string(shown["cancel"][0].get<int>()) + " " +
+                        std::to_string(shown["cancel"][1].get<int>()) + " click 1");
+       }},
+      {"Escape",
+       [](const ordered_json&) {
+         const std::string id = dialog_window();
+         ASSERT_FALSE(id.empty());
+         command_output("xdotool windowfocus --sync " + id + " key Escape");
+       }},
+  };
+  for (std::size_t i = 0; i < ways.size(); ++i) {
+    SCOPED_TRACE(ways[i].name);
+    p.eval(kStartPrompt);
+    ASSERT_TRUE(wait_dialog(p, "shown", i + 1)) << read_file(p.stderr_file);
+    ways[i].press(dialog_lines(p.lines, "shown").back());
+    EXPECT_EQ(p.eval("return await window.__prompt;"), ordered_json({{"error", "Fingerprint check cancelled"}}));
+    ASSERT_TRUE(wait_dialog(p, "closed", i + 1));
+    EXPECT_EQ(dialog_lines(p.lines, "closed").back()["by"], "cancel");
+    EXPECT_TRUE(apptest::run_until([] { return dialog_window().empty(); }, 10s));
+    const auto reader = standin.state();
+    EXPECT_FALSE(reader.claimed) << "the reader was not released";
+    EXPECT_EQ(reader.releases, static_cast<int>(i + 1));
+    EXPECT_EQ(reader.verify_stops, reader.verify_starts) << "the check was not stopped";
+  }
 }
 
 TEST_F(WindowTest, WithoutADisplayTheProgramExitsWith101) {

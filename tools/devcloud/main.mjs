@@ -27,6 +27,9 @@
 //   POST /__test/notify {email, type, title, message, actionRequired?, data?, createdAt?}
 //   GET  /__test/requests                   the requests received, with the
 //                                           headers the client sent and the status
+//   GET  /__test/state?email=               one user's sections (with the
+//                                           suggestions and changes made to
+//                                           them), shares and envelope
 import http from 'node:http';
 import { createDevcloud } from './app.mjs';
 

@@ -6,3 +6,4 @@ export {
   type PrintSection,
   type ProfileSection,
 } from './sections';
+export { SectionForm, hasSectionForm, type SectionFormHandle, type SectionFormProps } from './SectionForm';

@@ -5,6 +5,7 @@ import { isShown } from './answers';
 import { CardListView } from './cards';
 import { CarryView, ControlView, UploadView, type Scope } from './controls';
 import { CollectedListView, CountListView, SelfHydratedPanelContext } from './lists';
+import { usePanelHost } from './panelHost';
 import { RadioResync, StatementPublisher } from './panelEffects';
 import { SELF_HYDRATED_ATTRIBUTE, usePanelSnapshot } from './panelSource';
 import { PanelAnswersProvider, usePanelAnswers } from './panelState';
@@ -84,6 +85,8 @@ function PanelRadioResync({ prefix }: { prefix: string }) {
  */
 export const PanelView = memo(function PanelView({ spec }: { spec: PanelSpec }) {
   const snapshot = usePanelSnapshot(spec);
+  // Outside the editor a panel publishes nothing into this computer's statement.
+  const host = usePanelHost();
   const panelRef = useRef<HTMLDivElement | null>(null);
   const selfHydrated = spec.source === 'mount-read';
   const statements: readonly StatementSpec[] =
@@ -101,9 +104,10 @@ export const PanelView = memo(function PanelView({ spec }: { spec: PanelSpec }) 
               <Elements elements={spec.elements} scope={{ scope: '', indices: [] }} />
             </div>
           </div>
-          {statements.map((statement) => (
-            <StatementPublisher key={statement.source} panel={panelRef} spec={statement} snapshot={snapshot} />
-          ))}
+          {!host.detached &&
+            statements.map((statement) => (
+              <StatementPublisher key={statement.source} panel={panelRef} spec={statement} snapshot={snapshot} />
+            ))}
           {spec.resyncRadios && <PanelRadioResync prefix={spec.resyncRadios} />}
         </PanelAnswersProvider>
       </SelfHydratedPanelContext.Provider>

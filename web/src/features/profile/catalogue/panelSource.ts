@@ -1,11 +1,12 @@
 // Where a panel takes its values from: the editor's snapshot (prepared when
 // the panel reads stored items under other indices), or one read of the
-// stored profile when the panel mounts.
+// stored profile when the panel mounts (never outside the editor).
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { errorText } from '@/lib/errors';
 import { loadProfileResult } from '@/lib/native/bridge';
 import { useEditorSnapshot } from '../EditorSnapshot';
 import type { Profile } from '../formControls';
+import { usePanelHost } from './panelHost';
 import type { PanelSpec } from './types';
 
 export { SELF_HYDRATED_ATTRIBUTE } from '../formControls';
@@ -21,7 +22,9 @@ const EMPTY: Readonly<Profile> = Object.freeze({});
  */
 export function usePanelSnapshot(spec: PanelSpec): Readonly<Profile> {
   const editorSnapshot = useEditorSnapshot();
-  const ownRead = spec.source === 'mount-read';
+  // Detached (the viewer of a shared section), a panel shows only the values it is given.
+  const { detached } = usePanelHost();
+  const ownRead = spec.source === 'mount-read' && !detached;
   const prepare = spec.prepare;
   const [read, setRead] = useState<{ state: 'pending' | 'done' | 'failed'; profile: Readonly<Profile> }>({
     state: 'pending',
