@@ -37,10 +37,11 @@ async function addCard(panel, addLabel, typeList, { business, type, fields }) {
   return filled;
 }
 
-// A profile as earlier versions saved it: one business trust whose
-// beneficiary, adviser and summary rows stood under automatic keys (their
-// positions counted over the whole page of that layout).
-const LEGACY = {
+// Earlier versions stored one business trust's beneficiary, adviser and
+// summary rows under automatic keys, their positions counted over the whole
+// page of that layout: personal information, family members and insurance
+// (positions 0 to 46), then the business panel.
+const LEGACY_ANSWERS = {
   'business.hasBusiness': 'yes',
   'business.isBusinessTrust': 'yes',
   'business.businessTrustsCount': '1',
@@ -48,6 +49,8 @@ const LEGACY = {
   'business.hasBankAccounts': 'no',
   'business.hasLoans': 'no',
   'business.isGstRegisteredTrust': 'no',
+};
+const LEGACY_AUTO = {
   __auto__67: 'Ben Smith',
   __auto__68: 'AB123',
   __auto__69: 'ben@example.test',
@@ -63,6 +66,24 @@ const LEGACY = {
 };
 
 const autoKeys = (profile) => Object.fromEntries(Object.entries(profile).filter(([key]) => key.startsWith('__auto__')));
+
+/** The controls that earlier versions showed without a name. */
+const UNNAMED_EARLIER = /^business\.trusts\.\d+\.(?:(?:beneficiaries|loans|advisors|assetsSummary|liabilitiesSummary)\.\d+\.|gstFiling)/;
+
+/**
+ * A profile as earlier versions saved it: what the editor saves for the
+ * answers (every control on the page), without the keys of the controls
+ * that had no name then, with their automatic keys.
+ */
+async function savedEarlier(page) {
+  await storeText(JSON.stringify(LEGACY_ANSWERS));
+  await reopen(page);
+  const personal = await showPanel(page, 'Personal Info', 'personal-info');
+  await personal.getByLabel('Place of Birth').fill('Nelson');
+  await waitForStored((profile) => profile['personal.placeOfBirth'] === 'Nelson', 'held the page');
+  const saved = Object.entries(await storedProfile()).filter(([key]) => !UNNAMED_EARLIER.test(key));
+  return { ...Object.fromEntries(saved), ...LEGACY_AUTO };
+}
 
 describe('business catalogue', () => {
   before(() => bridge('/invoke/initialize_app'));
@@ -251,8 +272,10 @@ describe('business catalogue', () => {
 
   it('reads automatic keys into their fields where their page can be recomputed, and keeps them untouched where it cannot', async () => {
     await journey({}, async (page) => {
-      await storeText(JSON.stringify(LEGACY));
       await openEditor(page);
+      const legacy = await savedEarlier(page);
+      await storeText(JSON.stringify(legacy));
+      await reopen(page);
       let business = await showPanel(page, 'Business', 'business');
       let trust = business.getByRole('region', { name: 'Business Trust 1' });
       assert.equal(await trust.getByPlaceholder('Beneficiary name').inputValue(), 'Ben Smith');
@@ -269,7 +292,7 @@ describe('business catalogue', () => {
       assert.equal(moved['business.trusts.0.liabilitiesSummary.0.name'], 'ANZ loan');
 
       // One key too many: the page that gave them is not this one.
-      const unreadable = { ...LEGACY, __auto__85: 'stray' };
+      const unreadable = { ...legacy, __auto__85: 'stray' };
       await storeText(JSON.stringify(unreadable));
       await reopen(page);
       business = await showPanel(page, 'Business', 'business');

@@ -2,7 +2,7 @@ import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { ProfileDataProvider } from '@/features/profile-data';
 import { EditorEventsProvider, EditorSnapshotProvider } from '../EditorSnapshot';
-import { listFormControls, type Profile } from '../formControls';
+import { collectProfile, listFormControls, type Profile } from '../formControls';
 import { recoverAutoKeys } from './legacyAutoKeys';
 import { PanelView, UploadBoxContext } from './PanelView';
 import { CATALOGUE, panelsBefore } from './registry';
@@ -69,41 +69,100 @@ function autoKeys(values: Record<number, string>, by = 0, leftOut: readonly numb
 
 // A fuller page: two trustees (stored under their names), a loan, two
 // summary liabilities and no summary asset.
-const FULLER = {
+const FULLER_ANSWERS = {
   ...ANSWERS,
   'business.hasLoans': 'yes',
   'business.trusts.0.trustees.0.name': 'T1',
-  'business.trusts.0.trustees.0.id': '',
-  'business.trusts.0.trustees.0.email': '',
   'business.trusts.0.trustees.1.name': 'T2',
-  'business.trusts.0.trustees.1.id': '',
-  'business.trusts.0.trustees.1.email': '',
-  ...autoKeys({
-    73: 'Ben',
-    74: '',
-    75: '',
-    80: 'ANZ',
-    81: '5000',
-    84: 'Select Type',
-    85: '',
-    86: '',
-    87: 'Overdraft',
-    88: '',
-    89: '100',
-    90: 'Credit Card',
-    91: 'Visa',
-    92: '200',
-  }),
+};
+const FULLER_AUTO: Record<number, string> = {
+  73: 'Ben',
+  74: '',
+  75: '',
+  80: 'ANZ',
+  81: '5000',
+  84: 'Select Type',
+  85: '',
+  86: '',
+  87: 'Overdraft',
+  88: '',
+  89: '100',
+  90: 'Credit Card',
+  91: 'Visa',
+  92: '200',
 };
 
-const CASES: [name: string, stored: Profile, recovered: Profile | null][] = [
-  ['the page laid out as stored', { ...ANSWERS, ...autoKeys(AUTO) }, RECOVERED],
-  ['a will answered "yes" whose box showed its file input', { ...ANSWERS, will: 'yes', ...autoKeys(AUTO, 1) }, RECOVERED],
-  ['a will answered "yes" whose box showed the stored file', { ...ANSWERS, will: 'yes', ...autoKeys(AUTO) }, RECOVERED],
-  [
-    'trustees, a loan and summary liabilities only',
-    FULLER,
-    {
+/** An upload box that offers its file input, and one that shows its stored file (and has no control). */
+function UploadArea() {
+  return <input type="file" />;
+}
+function StoredFile() {
+  return <p>stored file</p>;
+}
+
+/** The page of the editor up to the business panel, on a snapshot. */
+async function renderPage(profile: Profile, boxesShowFiles = false): Promise<HTMLElement> {
+  const view = render(
+    <ProfileDataProvider>
+      <EditorSnapshotProvider value={profile}>
+        <EditorEventsProvider value={{ markEdited: () => {}, isHydrating: () => false }}>
+          <UploadBoxContext.Provider value={boxesShowFiles ? StoredFile : UploadArea}>
+            {PAGE.map((spec) => spec && <PanelView key={spec.view} spec={spec} />)}
+          </UploadBoxContext.Provider>
+        </EditorEventsProvider>
+      </EditorSnapshotProvider>
+    </ProfileDataProvider>,
+  );
+  await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+  return view.container;
+}
+
+/** The controls that earlier versions showed without a name. */
+const UNNAMED_EARLIER = /^business\.trusts\.\d+\.(?:(?:beneficiaries|loans|advisors|assetsSummary|liabilitiesSummary)\.\d+\.|gstFiling)/;
+
+/**
+ * A profile as earlier versions saved it: what the page holds for these
+ * answers (a save stores every control on the page), without the keys of
+ * the controls that had no name then, and with their automatic keys.
+ */
+async function savedEarlier(answers: Profile, auto: Profile): Promise<Profile> {
+  const page = await renderPage(answers);
+  const held = Object.entries(collectProfile(page)).filter(([key]) => !UNNAMED_EARLIER.test(key));
+  cleanup();
+  return { ...Object.fromEntries(held), ...auto };
+}
+
+interface Case {
+  name: string;
+  answers: Profile;
+  auto: Profile;
+  /** Keys added to the saved profile. */
+  extra?: Profile;
+  /** The upload boxes showed their stored files (so they had no file input). */
+  boxesShowFiles?: boolean;
+  recovered: Profile | null;
+}
+
+const CASES: Case[] = [
+  { name: 'the page laid out as stored', answers: ANSWERS, auto: autoKeys(AUTO), recovered: RECOVERED },
+  {
+    name: 'a will answered "yes" whose box showed its file input',
+    answers: { ...ANSWERS, will: 'yes' },
+    auto: autoKeys(AUTO, 1),
+    recovered: RECOVERED,
+  },
+  {
+    name: 'a will answered "yes" whose box showed the stored file',
+    answers: { ...ANSWERS, will: 'yes' },
+    auto: autoKeys(AUTO),
+    boxesShowFiles: true,
+    recovered: RECOVERED,
+  },
+  {
+    name: 'trustees, a loan and summary liabilities only',
+    answers: FULLER_ANSWERS,
+    auto: autoKeys(FULLER_AUTO),
+    recovered: {
       'business.trusts.0.beneficiaries.0.name': 'Ben',
       'business.trusts.0.loans.0.provider': 'ANZ',
       'business.trusts.0.loans.0.currentBalance': '5000',
@@ -112,52 +171,60 @@ const CASES: [name: string, stored: Profile, recovered: Profile | null][] = [
       'business.trusts.0.liabilitiesSummary.1.name': 'Visa',
       'business.trusts.0.liabilitiesSummary.1.value': '200',
     },
-  ],
+  },
   // Rows of "Other" could be assets or liabilities: not one reading.
-  ['summary rows that fit either list', { ...ANSWERS, ...autoKeys({ ...AUTO, 79: 'Other', 82: 'Other' }) }, null],
-  ['a key where a named control stood', { ...ANSWERS, ...autoKeys({ ...AUTO, 70: 'x' }) }, null],
-  ['a key beyond the page', { ...ANSWERS, ...autoKeys({ ...AUTO, 85: 'x' }) }, null],
-  ['a control without its key', { ...ANSWERS, ...autoKeys(AUTO, 0, [78]) }, null],
-  ['a drop-down value it does not offer', { ...ANSWERS, ...autoKeys({ ...AUTO, 76: 'Plumber' }) }, null],
-  ['keys moved by controls added above them later', { ...ANSWERS, 'personal.emergency.count': '1', ...autoKeys(AUTO) }, null],
-  ['a key the page never wrote', { ...ANSWERS, ...autoKeys(AUTO), __auto__007: 'x' }, null],
-  ['a value already stored under a name', { ...ANSWERS, ...autoKeys(AUTO), 'business.trusts.0.beneficiaries.3.name': 'Kim' }, null],
-  ['no business', { ...ANSWERS, 'business.hasBusiness': 'no', ...autoKeys(AUTO) }, null],
+  { name: 'summary rows that fit either list', answers: ANSWERS, auto: autoKeys({ ...AUTO, 79: 'Other', 82: 'Other' }), recovered: null },
+  { name: 'a key where a named control stood', answers: ANSWERS, auto: autoKeys({ ...AUTO, 70: 'x' }), recovered: null },
+  { name: 'a key beyond the page', answers: ANSWERS, auto: autoKeys({ ...AUTO, 85: 'x' }), recovered: null },
+  { name: 'a control without its key', answers: ANSWERS, auto: autoKeys(AUTO, 0, [78]), recovered: null },
+  { name: 'a drop-down value it does not offer', answers: ANSWERS, auto: autoKeys({ ...AUTO, 76: 'Plumber' }), recovered: null },
+  {
+    name: 'keys moved by controls added above them later',
+    answers: { ...ANSWERS, 'personal.emergency.count': '1' },
+    auto: autoKeys(AUTO),
+    recovered: null,
+  },
+  { name: 'a key the page never wrote', answers: ANSWERS, auto: { ...autoKeys(AUTO), __auto__007: 'x' }, recovered: null },
+  {
+    name: 'a value already stored under a name',
+    answers: ANSWERS,
+    auto: autoKeys(AUTO),
+    extra: { 'business.trusts.0.beneficiaries.3.name': 'Kim' },
+    recovered: null,
+  },
+  {
+    name: 'a named control of the page without its key (a shared section alone)',
+    answers: ANSWERS,
+    auto: autoKeys(AUTO),
+    extra: { 'personal.fullName': undefined },
+    recovered: null,
+  },
+  { name: 'no business', answers: { ...ANSWERS, 'business.hasBusiness': 'no' }, auto: autoKeys(AUTO), recovered: null },
 ];
 
-function UploadBoxStub() {
-  return <input type="file" />;
+async function storedFor(row: Case): Promise<Profile> {
+  const saved = { ...(await savedEarlier(row.answers, row.auto)), ...row.extra };
+  return Object.fromEntries(Object.entries(saved).filter(([, value]) => value !== undefined));
 }
 
-/** The positions of the named controls among the page's controls, laid out with every upload box showing its file input. */
-async function pagePositions(profile: Profile): Promise<Map<string, number>> {
-  const view = render(
-    <ProfileDataProvider>
-      <EditorSnapshotProvider value={profile}>
-        <EditorEventsProvider value={{ markEdited: () => {}, isHydrating: () => false }}>
-          <UploadBoxContext.Provider value={UploadBoxStub}>
-            {PAGE.map((spec) => spec && <PanelView key={spec.view} spec={spec} />)}
-          </UploadBoxContext.Provider>
-        </EditorEventsProvider>
-      </EditorSnapshotProvider>
-    </ProfileDataProvider>,
-  );
-  await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+/** The positions of the named controls among the page's controls. */
+async function pagePositions(profile: Profile, boxesShowFiles?: boolean): Promise<Map<string, number>> {
   const positions = new Map<string, number>();
-  listFormControls(view.container).forEach((control, position) => {
+  listFormControls(await renderPage(profile, boxesShowFiles)).forEach((control, position) => {
     if (control.name && !positions.has(control.name)) positions.set(control.name, position);
   });
   return positions;
 }
 
 describe('values stored under automatic keys', () => {
-  it.each(CASES)('%s', (_name, stored, recovered) => {
+  it.each(CASES)('$name', async (row) => {
+    const stored = await storedFor(row);
     const read = recover(stored);
-    if (recovered === null) {
+    if (row.recovered === null) {
       expect(read).toBe(stored);
       return;
     }
-    expect(read).toEqual(expect.objectContaining(recovered));
+    expect(read).toEqual(expect.objectContaining(row.recovered));
     expect(Object.keys(read).filter((key) => key.startsWith('__auto__'))).toEqual([]);
     // Every value stored under an automatic key is somewhere under a name.
     const autoValues = Object.entries(stored).flatMap(([key, value]) => (key.startsWith('__auto__') ? [value] : []));
@@ -165,20 +232,17 @@ describe('values stored under automatic keys', () => {
     expect(Object.keys(read)).toHaveLength(Object.keys(stored).length);
   });
 
-  it('leaves the profile as it is while a panel before them is missing from the catalogue', () => {
-    const stored = { ...ANSWERS, ...autoKeys(AUTO) };
+  it('leaves the profile as it is while a panel before them is missing from the catalogue', async () => {
+    const stored = await storedFor(CASES[0]);
+    expect(recoverAutoKeys(stored, PAGE)).not.toBe(stored);
     expect(recoverAutoKeys(stored, [undefined, ...PAGE.slice(1)])).toBe(stored);
   });
 
-  it.each([
-    ['the page laid out as stored', { ...ANSWERS, ...autoKeys(AUTO) }],
-    ['a will answered "yes" whose box showed its file input', { ...ANSWERS, will: 'yes', ...autoKeys(AUTO, 1) }],
-    ['trustees, a loan and summary liabilities only', FULLER],
-  ])('puts each value where the page now shows that control: %s', async (_name, stored) => {
+  it.each(CASES.filter((row) => row.recovered !== null))('puts each value where the page now shows that control: $name', async (row) => {
+    const stored = await storedFor(row);
     const read = recover(stored);
-    const moved = Object.entries(stored).filter(([key]) => key.startsWith('__auto__'));
-    const positions = await pagePositions(read);
-    for (const [autoKey, value] of moved) {
+    const positions = await pagePositions(read, row.boxesShowFiles);
+    for (const [autoKey, value] of Object.entries(stored).filter(([key]) => key.startsWith('__auto__'))) {
       const position = Number(autoKey.slice('__auto__'.length));
       const shownThere = Object.entries(read).some(([name, shown]) => shown === value && positions.get(name) === position);
       expect(shownThere, `${autoKey} = ${JSON.stringify(value)}`).toBe(true);

@@ -5,9 +5,12 @@
 // `legacyAutoKey` in the catalogue). A stored profile's automatic keys are
 // read into those names only when the page that gave them can be laid out
 // again from the profile, exactly and in one way only: every automatic key
-// falls on such a control, every such control has its key, and a drop-down's
-// value is one of its options. Otherwise the profile is left as it is, and
-// the panel carries the automatic keys through every save unchanged.
+// falls on such a control, every such control has its key, a drop-down's
+// value is one of its options, and every other control of that page has its
+// key in the profile too (a save stores exactly the controls on the page;
+// radio buttons only when one is checked). Otherwise the profile is left as
+// it is, and the panel carries the automatic keys through every save
+// unchanged.
 //
 // What the profile does not tell is worked out from the keys themselves:
 // how many beneficiaries and summary rows each trust had (their controls
@@ -26,7 +29,8 @@ interface AutoField {
 
 /** One control (or a run of them) of the page as earlier versions laid it out. */
 type Slot =
-  | { kind: 'named' }
+  /** A named control; `key` when a save always stores it (every control but a radio button). */
+  | { kind: 'named'; key?: string }
   /** An upload box: its file input, or nothing while it shows a stored file. */
   | { kind: 'upload' }
   | ({ kind: 'auto' } & AutoField)
@@ -67,10 +71,10 @@ function layout(elements: readonly ElementSpec[], scope: string, profile: Readon
       case 'cards':
         throw new NotRecomputable('item cards');
       case 'list': {
-        out.push({ kind: 'named' });
+        const countKey = scopedKey(scope, element.countKey);
+        out.push({ kind: 'named', key: countKey });
         const path = scopedKey(scope, element.path);
-        const stored = profile[scopedKey(scope, element.countKey)];
-        const count = parseCount(countFromSnapshot(stored, element.countFallback, undefined), 0);
+        const count = parseCount(countFromSnapshot(profile[countKey], element.countFallback, undefined), 0);
         for (let index = 0; index < count; index += 1) layout(element.item, `${path}.${index}`, profile, answers, out);
         break;
       }
@@ -88,9 +92,12 @@ function layout(elements: readonly ElementSpec[], scope: string, profile: Readon
       default:
         if (element.legacyAutoKey) {
           out.push({ kind: 'auto', ...autoField(element, element.sharedKey ? '' : scope) });
+        } else if (element.kind === 'radio') {
+          out.push(...element.options.map((): Slot => ({ kind: 'named' })));
+        } else if (element.key !== undefined) {
+          out.push({ kind: 'named', key: element.sharedKey ? element.key : scopedKey(scope, element.key) });
         } else {
-          const controls = element.kind === 'radio' ? element.options.length : 1;
-          for (let n = 0; n < controls; n += 1) out.push({ kind: 'named' });
+          throw new NotRecomputable('a control without a key');
         }
     }
   }
@@ -206,6 +213,7 @@ export function recoverAutoKeys(profile: Readonly<Profile>, panels: readonly (Pa
     throw error;
   }
   if (holdsTargets(profile, slots)) return profile;
+  if (slots.some((slot) => slot.kind === 'named' && slot.key !== undefined && !(slot.key in profile))) return profile;
   const found = readings(slots, stored);
   if (found.length !== 1) return profile;
 
