@@ -6,3 +6,4 @@ export {
   type PrintSection,
   type ProfileSection,
 } from './sections';
+export { UploadBoxContext, type UploadBoxProps } from './catalogue/PanelView';

@@ -39,6 +39,7 @@ export const NATIVE_COMMANDS = {
   delete_credential: { service: 'text', account: 'text' },
   check_biometric_availability: {},
   authenticate_biometric: { message: 'text' },
+  encrypt_document_for_cloud: { fileBytes: 'bytes' },
 } as const satisfies Record<string, ArgsShape>;
 
 export type CommandName = keyof typeof NATIVE_COMMANDS;
