@@ -27,6 +27,8 @@
 //   POST /__test/notify {email, type, title, message, actionRequired?, data?, createdAt?}
 //   GET  /__test/requests                   the requests received, with the
 //                                           headers the client sent and the status
+//   GET  /__test/documents                  the document copies held, without
+//                                           their ciphertext (its length instead)
 import http from 'node:http';
 import { createDevcloud } from './app.mjs';
 

@@ -170,6 +170,27 @@ export function DocumentUploadBox({ label, folder, documentKey, onUpload, classN
     [copies, documentKey, folder, folderId, label, onUpload, service],
   );
 
+  // The chooser's events stop at the box: a form around it (the profile
+  // editor) would take a chosen file for an edit of its own fields.
+  const uploadRef = useRef(upload);
+  uploadRef.current = upload;
+  useEffect(() => {
+    const input = inputRef.current;
+    if (!input) return;
+    const onChange = (event: Event) => {
+      event.stopPropagation();
+      const chosen = input.files?.[0];
+      if (chosen) void uploadRef.current(chosen);
+    };
+    const stop = (event: Event) => event.stopPropagation();
+    input.addEventListener('change', onChange);
+    input.addEventListener('input', stop);
+    return () => {
+      input.removeEventListener('change', onChange);
+      input.removeEventListener('input', stop);
+    };
+  });
+
   const viewInDocuments = () => {
     if (!file) return;
     try {
@@ -259,10 +280,6 @@ export function DocumentUploadBox({ label, folder, documentKey, onUpload, classN
             type="file"
             className="hidden"
             disabled={busy}
-            onChange={(event) => {
-              const chosen = event.target.files?.[0];
-              if (chosen) void upload(chosen);
-            }}
           />
         </>
       )}
