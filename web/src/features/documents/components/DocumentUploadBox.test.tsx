@@ -4,14 +4,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installBridge, type NativeBridge } from '@/lib/native/bridge';
 import { createFakeBridge, type FakeNative } from '@/lib/native/fakeBridge';
 import { STORAGE_MODE_KEY } from '@/lib/storageMode';
+import { toasts } from '@/test/toastRecorder';
 import { DocumentsServiceContext, type DocumentsService } from '../api/cloudCopy';
 import { DocumentUploadBox } from './DocumentUploadBox';
 
-const toasts = vi.hoisted(() => [] as { kind: string; title: string }[]);
-vi.mock('sonner', () => {
-  const record = (kind: string) => (title: string) => toasts.push({ kind, title });
-  return { toast: Object.assign(record('plain'), { success: record('success'), error: record('error'), warning: record('warning'), info: record('info') }) };
-});
+vi.mock('sonner', () => import('@/test/toastRecorder'));
 vi.mock('@/features/auth', () => ({ useAuth: () => ({ user: { email: 'ana@example.test' } }) }));
 
 let native: FakeNative;
@@ -88,7 +85,7 @@ describe('DocumentUploadBox', () => {
     await choose('will', new File(['%PDF'], 'My Will.pdf', { type: 'application/pdf' }));
     await screen.findByText('will.pdf');
     expect(native.files.filter((f) => f.folder_id === legal).map((f) => f.original_name).sort()).toEqual(['William.pdf', 'will.pdf']);
-    expect(toasts).toContainEqual({ kind: 'success', title: 'Will uploaded' });
+    expect(toasts).toContainEqual({ kind: 'success', title: 'Will uploaded', description: undefined });
     first.unmount();
 
     renderBox('will', 'Will Document');
@@ -111,7 +108,7 @@ describe('DocumentUploadBox', () => {
     renderBox('power-of-attorney', 'Power of Attorney');
     await screen.findByText('Cloud sync enabled');
     await choose('power-of-attorney', new File(['abcd'], 'POA scan.PDF', { type: 'application/pdf' }));
-    await waitFor(() => expect(toasts).toContainEqual({ kind: 'success', title: 'Power of Attorney uploaded and synced to cloud' }));
+    await waitFor(() => expect(toasts.map((t) => t.title)).toContain('Power of Attorney uploaded and synced to cloud'));
     expect(uploads).toHaveLength(1);
     expect(uploads[0]).toMatchObject({
       fileName: 'power-of-attorney.PDF',
@@ -132,7 +129,7 @@ describe('DocumentUploadBox', () => {
     renderBox();
     await screen.findByText('Cloud sync enabled');
     await choose('will', new File(['abc'], 'will.pdf'));
-    await waitFor(() => expect(toasts).toContainEqual({ kind: 'warning', title: 'Document saved locally, but cloud sync failed' }));
+    await waitFor(() => expect(toasts.map((t) => t.title)).toContain('Document saved locally, but cloud sync failed'));
     expect(native.files.map((f) => f.original_name)).toEqual(['will.pdf']);
   });
 

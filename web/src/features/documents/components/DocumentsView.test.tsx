@@ -8,15 +8,12 @@ import { SyncStatusProvider } from '@/features/sync-status';
 import { installBridge, type NativeBridge } from '@/lib/native/bridge';
 import { createFakeBridge, type FakeNative } from '@/lib/native/fakeBridge';
 import { STORAGE_MODE_KEY } from '@/lib/storageMode';
+import { toasts } from '@/test/toastRecorder';
 import { DocumentsServiceContext, type DocumentsService } from '../api/cloudCopy';
 import { INFO_PROFILE_SUBFOLDERS } from '../model/tree';
 import { DocumentsView } from './DocumentsView';
 
-const toasts = vi.hoisted(() => [] as { kind: string; title: string; description?: string }[]);
-vi.mock('sonner', () => {
-  const record = (kind: string) => (title: string, options?: { description?: string }) => toasts.push({ kind, title, description: options?.description });
-  return { toast: Object.assign(record('plain'), { success: record('success'), error: record('error'), warning: record('warning'), info: record('info') }) };
-});
+vi.mock('sonner', () => import('@/test/toastRecorder'));
 
 const USER = { email: 'ana@example.test' };
 let native: FakeNative;
