@@ -164,6 +164,8 @@ describe('DocumentsView', () => {
     info.focus();
     fireEvent.keyDown(info, { key: 'Enter' });
     const legal = await screen.findByRole('option', { name: /^Legal/ });
+    // The focus went on into the opened folder.
+    await waitFor(() => expect(document.activeElement?.textContent).toBe('Business'));
     fireEvent.keyDown(legal, { key: ' ' });
     expect(legal.getAttribute('aria-selected')).toBe('true');
     expect(screen.getByText('1 selected')).toBeTruthy();
@@ -176,6 +178,18 @@ describe('DocumentsView', () => {
     const dialog = await screen.findByRole('dialog', { name: 'Delete Legal?' });
     fireEvent.click(within(dialog).getByRole('button', { name: 'Delete' }));
     await waitFor(() => expect(toasts).toContainEqual({ kind: 'success', title: 'Deleted "Legal"', description: undefined }));
+  });
+
+  it('says when a folder cannot be listed and lists it when asked to try again', async () => {
+    native.failures.set('list_files_cmd', 'database is locked');
+    renderView();
+    await open('Personal Documents');
+    const alert = await screen.findByRole('alert');
+    expect(alert.textContent).toContain('database is locked');
+    expect(toasts.map((t) => t.title)).toContain('Failed to load files');
+    native.failures.delete('list_files_cmd');
+    fireEvent.click(within(alert).getByRole('button', { name: 'Try Again' }));
+    await screen.findByText('This folder is empty');
   });
 
   it('keeps a deep link to a folder that no longer exists from changing anything', async () => {

@@ -9,6 +9,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router';
 import { toast } from 'sonner';
 import { Button } from '@/components/ui/button';
+import { Spinner } from '@/components/ui/spinner';
 import { ViewFrame } from '@/components/ViewFrame';
 import { useSyncStatus } from '@/features/sync-status';
 import type { ApiUser } from '@/lib/api/client';
@@ -129,6 +130,7 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
   const [dialog, setDialog] = useState<Dialog>(null);
   const [menu, setMenu] = useState<MenuState | null>(null);
   const [progress, setProgress] = useState<UploadProgress | null>(null);
+  const [loadError, setLoadError] = useState<{ path: string; text: string } | null>(null);
   const chooser = useRef<HTMLInputElement | null>(null);
   const live = useRef(true);
   const previewUrls = useRef(new Map<string, string>());
@@ -145,7 +147,10 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
     };
   }, []);
 
-  const reload = useCallback(() => setReloads((n) => n + 1), []);
+  const reload = useCallback(() => {
+    setLoadError(null);
+    setReloads((n) => n + 1);
+  }, []);
 
   const putChildren = useCallback((entries: Map<string, ViewItem[]>) => {
     if (!live.current) return;
@@ -180,6 +185,7 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
         ids = await ensureDocumentFolders();
       } catch (error) {
         console.error('The document folders could not be prepared:', errorText(error));
+        if (current) setLoadError({ path, text: errorText(error) });
         return;
       }
       if (!live.current) return;
@@ -193,7 +199,10 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
           putChildren(familyItems(answer.memberDocuments ?? {}, base));
         } catch (error) {
           console.error('The family documents could not be listed:', errorText(error));
-          if (current) toast.error('Failed to load family documents', { description: errorText(error) });
+          if (current) {
+            toast.error('Failed to load family documents', { description: errorText(error) });
+            setLoadError({ path, text: errorText(error) });
+          }
         }
         return;
       }
@@ -206,7 +215,10 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
         void readPreviews(fileList);
       } catch (error) {
         console.error(`The folder ${path} could not be listed:`, errorText(error));
-        if (current) toast.error('Failed to load files', { description: `${errorText(error)}. Open the folder again to retry.` });
+        if (current) {
+          toast.error('Failed to load files', { description: errorText(error) });
+          setLoadError({ path, text: errorText(error) });
+        }
       }
     })();
     return () => {
@@ -287,8 +299,14 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
 
   // ---- navigation -------------------------------------------------------------------------
 
+  // A folder opened from inside the grid hands the focus on to the new
+  // listing (the item that had it is gone), so the keyboard stays in place.
+  const focusListing = useRef(false);
+  const listingArea = useRef<HTMLDivElement | null>(null);
+
   const openFolder = useCallback(
     (item: FolderItem) => {
+      focusListing.current = listingArea.current?.contains(document.activeElement) ?? false;
       const segment = item.path.slice(item.path.lastIndexOf('/') + 1);
       setTrail((old) => openedTrail(old, item, segment));
       setPath(item.path);
@@ -355,7 +373,7 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
 
   const createNewFolder = async (name: string): Promise<boolean> => {
     try {
-      await createFolder(name, currentFolderId);
+      await createFolder(name, folderHere);
       toast.success(`Folder "${name}" created`);
       reload();
       return true;
@@ -455,8 +473,8 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
   // ---- uploads ------------------------------------------------------------------------------
 
   const upload = async (files: File[]) => {
-    if (files.length === 0) return;
-    const folderId = currentFolderId;
+    if (files.length === 0 || folderHere === null) return;
+    const folderId = folderHere;
     const category = uploadCategory(path, trail);
     const copying = copies;
     let saved = 0;
@@ -508,10 +526,18 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
   // ---- what is shown ------------------------------------------------------------------------
 
   const inFamily = isFamilyPath(path);
-  const canAdd = path !== ROOT_PATH && !inFamily && currentFolderId !== null;
+  // The folder that new folders and uploads go into (none at the top and in the family folders).
+  const folderHere = categories && path !== ROOT_PATH && !inFamily ? listedFolderId(path, currentFolderId, categories) : null;
+  const canAdd = folderHere !== null;
   const selectedItems = items.filter((item) => selection.has(item.key));
   const firstSelected = selectedItems[0] ?? null;
   const loaded = path === ROOT_PATH || path === FAMILY_PATH || loadedPaths.has(path) || !isAppWindow();
+  useEffect(() => {
+    if (!loaded || !focusListing.current) return;
+    focusListing.current = false;
+    const target = listingArea.current?.querySelector<HTMLElement>('[role=option][tabindex="0"]') ?? listingArea.current;
+    target?.focus();
+  }, [loaded, items]);
   const hasCloudBadge = (item: ViewItem) =>
     item.type === 'folder' ? cloudNames.categories.has(item.name.toLowerCase()) : cloudNames.files.has(item.name.toLowerCase());
   const busy = progress !== null;
@@ -587,28 +613,44 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
         </div>
       )}
 
-      {!loaded ? null : items.length === 0 ? (
-        <div className="flex flex-col items-center gap-3 rounded-xl border border-dashed p-10 text-center">
-          <FolderIcon className="h-12 w-12 text-muted-foreground" aria-hidden />
-          <p className="font-medium">This folder is empty</p>
-          <p className="text-sm text-muted-foreground">Create folders or upload files to get started</p>
-          {canAdd && <div className="flex gap-2">{addButtons}</div>}
-        </div>
-      ) : (
-        <ItemGrid
-          label={trail.length ? crumbLabel(trail[trail.length - 1].segment) : 'Documents'}
-          items={items}
-          selection={selection}
-          previews={previews}
-          hasCloudBadge={hasCloudBadge}
-          highlighted={highlighted}
-          onSelect={select}
-          onActivate={activate}
-          onMenu={(item, x, y) => setMenu({ item, x, y })}
-          canDrop={canDrop}
-          onDrop={(dragged, target) => void move(dragged, target)}
-        />
-      )}
+      <div ref={listingArea} tabIndex={-1} className="outline-none" aria-busy={!loaded}>
+        {loadError && loadError.path === path && !loaded ? (
+          <div role="alert" className="flex items-start gap-3 rounded-lg border border-destructive/40 bg-destructive/10 p-4 text-sm">
+            <div className="flex flex-1 flex-col gap-1">
+              <p className="font-semibold">This folder could not be opened.</p>
+              <p className="text-muted-foreground">{loadError.text}</p>
+            </div>
+            <Button size="sm" variant="outline" onClick={reload}>
+              Try Again
+            </Button>
+          </div>
+        ) : !loaded ? (
+          <div className="flex justify-center p-10">
+            <Spinner className="h-6 w-6" />
+          </div>
+        ) : items.length === 0 ? (
+          <div className="flex flex-col items-center gap-3 rounded-xl border border-dashed p-10 text-center">
+            <FolderIcon className="h-12 w-12 text-muted-foreground" aria-hidden />
+            <p className="font-medium">This folder is empty</p>
+            <p className="text-sm text-muted-foreground">Create folders or upload files to get started</p>
+            {canAdd && <div className="flex gap-2">{addButtons}</div>}
+          </div>
+        ) : (
+          <ItemGrid
+            label={trail.length ? crumbLabel(trail[trail.length - 1].segment) : 'Documents'}
+            items={items}
+            selection={selection}
+            previews={previews}
+            hasCloudBadge={hasCloudBadge}
+            highlighted={highlighted}
+            onSelect={select}
+            onActivate={activate}
+            onMenu={(item, x, y) => setMenu({ item, x, y })}
+            canDrop={canDrop}
+            onDrop={(dragged, target) => void move(dragged, target)}
+          />
+        )}
+      </div>
 
       <input
         ref={chooser}
