@@ -272,7 +272,7 @@ describe('documents', () => {
     await question.getByRole('radio', { name: 'Yes' }).check();
     const area = page.getByRole('button', { name: /^Will/ });
     await area.waitFor();
-    await page.locator('[data-upload-box="will"]').getByText('Click to upload').waitFor();
+    await page.locator('[data-upload-box="will"][data-ready="true"]').getByText('Click to upload').waitFor();
 
     // The upload area from the keyboard.
     await area.focus();
@@ -332,6 +332,7 @@ describe('documents', () => {
     await page.getByRole('group', { name: 'Do you have a Will?' }).getByRole('radio', { name: 'Yes' }).check();
     const box = page.locator('[data-upload-box="will"]');
     await box.getByText('Cloud sync enabled').waitFor();
+    await page.locator('[data-upload-box="will"][data-ready="true"]').waitFor();
     await box.locator('#upload-will').setInputFiles(pdf('Signed Will.PDF'));
     await toast(page, 'Will uploaded and synced to cloud').waitFor();
 

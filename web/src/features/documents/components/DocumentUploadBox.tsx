@@ -212,7 +212,7 @@ export function DocumentUploadBox({ label, folder, documentKey, onUpload, classN
 
   const shown = dismissed ? null : file;
   return (
-    <div className={cn('flex flex-col gap-2', className)} data-upload-box={documentKey}>
+    <div className={cn('flex flex-col gap-2', className)} data-upload-box={documentKey} data-ready={folderId !== null}>
       {shown ? (
         <div className="flex items-center gap-3 rounded-lg border bg-card p-3" role="group" aria-label={label}>
           <FileText className="h-8 w-8 shrink-0 text-primary" aria-hidden />
