@@ -7,6 +7,9 @@
 # servers whatever happens.
 #
 #   tests/e2e/run.sh [path/to/quillory-devbridge [node --test options...]]
+#
+# E2E_SUITES names other files to run (a glob relative to tests/e2e), such
+# as the editor benchmark (bench/web/run.sh).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -87,7 +90,7 @@ status=0
 (
   cd "$here"
   E2E_BRIDGE_URL="$bridge_url" E2E_BRIDGE_TOKEN="$token" E2E_CLOUD_URL="$cloud_url" E2E_CHROMIUM="$chromium" \
-    node --test --test-concurrency=1 "$@" suites/*.test.mjs
+    node --test --test-concurrency=1 "$@" ${E2E_SUITES:-suites/*.test.mjs}
 ) || status=$?
 if [ "$status" -ne 0 ]; then
   echo "--- devbridge stderr" >&2

@@ -259,7 +259,7 @@ describe('documents', () => {
     await closePage(page);
   });
 
-  it('stores the Will box file as will.pdf, does not take William.pdf for it, shows it in a new box and links to it in Documents', async () => {
+  it('stores the Will box file as will.pdf, does not take William.pdf for it, shows it in the second Will box and links to it in Documents', async () => {
     const legal = await infoFolder('Legal');
     await storeFile('William.pdf', legal.id);
     const { page } = await signedInPage();
@@ -268,31 +268,32 @@ describe('documents', () => {
     page.on('filechooser', () => {});
     await page.getByRole('button', { name: 'Information Profile' }).click();
     await page.getByText('Loading your profile').waitFor({ state: 'detached' });
-    const question = page.getByRole('group', { name: 'Do you have a Will?' });
-    await question.getByRole('radio', { name: 'Yes' }).check();
-    const area = page.getByRole('button', { name: /^Will/ });
-    await area.waitFor();
-    await page.locator('[data-upload-box="will"][data-ready="true"]').getByText('Click to upload').waitFor();
+    const personal = page.locator('section[data-panel="personal-info"]');
+    await personal.getByRole('group', { name: 'Do you have a Will?' }).getByRole('radio', { name: 'Yes' }).check();
+    const box = personal.locator('[data-upload-box="will"]');
+    await box.and(page.locator('[data-ready="true"]')).getByText('Click to upload').waitFor();
 
     // The upload area from the keyboard.
-    await area.focus();
+    await box.getByRole('button', { name: /^Will/ }).focus();
     const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
     await chooser.setFiles(pdf('My Will.pdf'));
     await toast(page, 'Will uploaded').waitFor();
-    await page.locator('[data-upload-box="will"]').getByText('will.pdf', { exact: true }).waitFor();
+    await box.getByText('will.pdf', { exact: true }).waitFor();
     const names = (await invoke('list_files_cmd', { folderId: legal.id })).map((f) => f.original_name);
     assert.deepEqual(names, ['will.pdf', 'William.pdf']);
 
     // Newer files push the will beyond the first screen of the folder.
     for (let i = 0; i < 40; i += 1) await storeFile(`letter ${String(i).padStart(2, '0')}.pdf`, legal.id);
 
-    // A new box with the same key shows the stored will.
-    await question.getByRole('radio', { name: 'No' }).check();
-    await page.locator('[data-upload-box="will"]').waitFor({ state: 'detached' });
-    await question.getByRole('radio', { name: 'Yes' }).check();
-    const box = page.locator('[data-upload-box="will"]');
-    await box.getByText('will.pdf', { exact: true }).waitFor();
-    await box.getByRole('button', { name: 'View in Documents' }).click();
+    // The estate planning panel's Will box has the same key: it shows the stored will.
+    await page.getByRole('navigation', { name: 'Profile sections' }).getByRole('button', { name: 'Estate Planning', exact: true }).click();
+    const estate = page.locator('section[data-panel="estate-planning"]');
+    await estate.waitFor({ state: 'visible' });
+    await estate.getByRole('group', { name: 'Do you have a Will?' }).getByRole('radio', { name: 'Yes' }).check();
+    const second = estate.locator('[data-upload-box="will"]');
+    await second.getByText('Will Document').waitFor();
+    await second.getByText('will.pdf', { exact: true }).waitFor();
+    await second.getByRole('button', { name: 'View in Documents' }).click();
 
     // The deep link: the Legal folder, the will marked and scrolled into view.
     await page.getByRole('navigation', { name: 'Breadcrumb' }).getByRole('button', { name: 'Legal' }).waitFor();
@@ -329,10 +330,11 @@ describe('documents', () => {
     // The Will box: its folder as the category, its key as the section.
     await page.getByRole('button', { name: 'Information Profile' }).click();
     await page.getByText('Loading your profile').waitFor({ state: 'detached' });
-    await page.getByRole('group', { name: 'Do you have a Will?' }).getByRole('radio', { name: 'Yes' }).check();
-    const box = page.locator('[data-upload-box="will"]');
+    const personal = page.locator('section[data-panel="personal-info"]');
+    await personal.getByRole('group', { name: 'Do you have a Will?' }).getByRole('radio', { name: 'Yes' }).check();
+    const box = personal.locator('[data-upload-box="will"]');
     await box.getByText('Cloud sync enabled').waitFor();
-    await page.locator('[data-upload-box="will"][data-ready="true"]').waitFor();
+    await box.and(page.locator('[data-ready="true"]')).waitFor();
     await box.locator('#upload-will').setInputFiles(pdf('Signed Will.PDF'));
     await toast(page, 'Will uploaded and synced to cloud').waitFor();
 
