@@ -2,6 +2,27 @@ export { ProfileDataProvider, useProfileData, type ProfileDataValue } from './co
 export type { StatementItem, StatementSource } from './model/profileData';
 export { readAssetLists } from './model/assetLists';
 export {
+  BUSINESS_ASSETS_SOURCE,
+  BUSINESS_ITEM_ASSETS_SOURCE,
+  BUSINESS_ITEM_LIABILITIES_SOURCE,
+  BUSINESS_ITEM_LISTS,
+  BUSINESS_LIABILITIES_SOURCE,
+  businessItemAssetEntries,
+  businessItemEntries,
+  businessItemLiabilityEntries,
+  businessShare,
+  businessSummaryAssetEntries,
+  businessSummaryEntries,
+  businessSummaryLiabilityEntries,
+  NEW_BUSINESS_ITEM,
+  ownershipText,
+  readStoredItems,
+  shareText,
+  storedIndices,
+  TRUST_SUMMARY_LISTS,
+  type BusinessSide,
+} from './model/businessEntries';
+export {
   assetEntries,
   ASSETS_SOURCE,
   LIABILITIES_SOURCE,

@@ -2,13 +2,14 @@
 import { memo, useRef } from 'react';
 import { EditorSnapshotProvider } from '../EditorSnapshot';
 import { isShown } from './answers';
-import { ControlView, UploadView, type Scope } from './controls';
+import { CardListView } from './cards';
+import { CarryView, ControlView, UploadView, type Scope } from './controls';
 import { CollectedListView, CountListView, SelfHydratedPanelContext } from './lists';
 import { usePanelHost } from './panelHost';
 import { RadioResync, StatementPublisher } from './panelEffects';
 import { SELF_HYDRATED_ATTRIBUTE, usePanelSnapshot } from './panelSource';
 import { PanelAnswersProvider, usePanelAnswers } from './panelState';
-import type { BlockSpec, ElementSpec, PanelSpec } from './types';
+import type { BlockSpec, ElementSpec, PanelSpec, StatementSpec } from './types';
 
 export { UploadBoxContext, type UploadBoxProps } from './controls';
 
@@ -53,6 +54,10 @@ function ElementView({ spec, scope }: { spec: ElementSpec; scope: Scope }) {
       return <CountListView spec={spec} scope={scope} renderItems={renderItems} />;
     case 'collected':
       return <CollectedListView spec={spec} scope={scope} shown renderItems={renderItems} />;
+    case 'cards':
+      return <CardListView spec={spec} scope={scope} />;
+    case 'carry':
+      return <CarryView spec={spec} />;
     default:
       return <ControlView spec={spec} scope={scope} />;
   }
@@ -84,6 +89,8 @@ export const PanelView = memo(function PanelView({ spec }: { spec: PanelSpec }) 
   const host = usePanelHost();
   const panelRef = useRef<HTMLDivElement | null>(null);
   const selfHydrated = spec.source === 'mount-read';
+  const statements: readonly StatementSpec[] =
+    spec.statement === undefined ? [] : 'side' in spec.statement ? [spec.statement] : spec.statement;
   return (
     <EditorSnapshotProvider value={snapshot}>
       <SelfHydratedPanelContext.Provider value={selfHydrated}>
@@ -97,7 +104,10 @@ export const PanelView = memo(function PanelView({ spec }: { spec: PanelSpec }) 
               <Elements elements={spec.elements} scope={{ scope: '', indices: [] }} />
             </div>
           </div>
-          {spec.statement && !host.detached && <StatementPublisher panel={panelRef} spec={spec.statement} />}
+          {!host.detached &&
+            statements.map((statement) => (
+              <StatementPublisher key={statement.source} panel={panelRef} spec={statement} snapshot={snapshot} />
+            ))}
           {spec.resyncRadios && <PanelRadioResync prefix={spec.resyncRadios} />}
         </PanelAnswersProvider>
       </SelfHydratedPanelContext.Provider>

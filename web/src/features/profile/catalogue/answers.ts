@@ -9,6 +9,11 @@ export function scopedKey(scope: string, key: string): string {
   return scope ? `${scope}.${key}` : key;
 }
 
+/** A label of a list item's control, with "{n}" standing for the item's number. */
+export function numberedLabel(label: string, number: number | undefined): string {
+  return label.replace('{n}', String(number ?? 1));
+}
+
 /** An answer taken from the snapshot: its text, else the empty text. */
 export function answerFromSnapshot(value: unknown): string {
   return typeof value === 'string' ? value : '';
@@ -71,7 +76,9 @@ export function itemFieldKeys(elements: readonly ElementSpec[]): string[] {
   const keys: string[] = [];
   for (const element of elements) {
     if (element.kind === 'block' || element.kind === 'group') keys.push(...itemFieldKeys(element.children));
-    else if ('key' in element && element.key !== undefined) keys.push(element.key);
+    else if ('key' in element && element.key !== undefined && !('sharedKey' in element && element.sharedKey)) {
+      keys.push(element.key);
+    }
   }
   return keys;
 }

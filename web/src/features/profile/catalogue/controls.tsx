@@ -7,9 +7,9 @@ import { cn } from '@/lib/utils';
 import { DateSelect } from '../controls/DateSelect';
 import { FUTURE_YEARS } from '../controls/dateText';
 import { useEditorSnapshot } from '../EditorSnapshot';
-import { answerFromSnapshot, scopedKey, textFor } from './answers';
+import { answerFromSnapshot, numberedLabel, scopedKey, textFor } from './answers';
 import { SeedFromSnapshotContext, useAnswer, useEditEvents, usePanelAnswers } from './panelState';
-import type { ControlSpec, UploadSpec } from './types';
+import type { CarrySpec, ControlSpec, UploadSpec } from './types';
 
 export interface UploadBoxProps {
   label: string;
@@ -26,6 +26,8 @@ export interface Scope {
   scope: string;
   /** The indices of the enclosing list items, outermost first. */
   indices: readonly number[];
+  /** The number of the innermost enclosing list item, as its heading shows it. */
+  number?: number;
 }
 
 export const SELECT_CLASS =
@@ -41,13 +43,25 @@ function useInitialValue(key: string | undefined): string {
   return initial;
 }
 
-function FieldFrame({ spec, id, children, labelId }: { spec: ControlSpec; id: string; labelId?: string; children: ReactNode }) {
+function FieldFrame({
+  spec,
+  label,
+  id,
+  children,
+  labelId,
+}: {
+  spec: ControlSpec;
+  label: string | undefined;
+  id: string;
+  labelId?: string;
+  children: ReactNode;
+}) {
   const wide = spec.wide ?? spec.kind === 'textarea';
   return (
     <div className={cn('flex flex-col gap-2', wide && 'md:col-span-2')}>
-      {spec.label && (
+      {label && (
         <Label htmlFor={spec.kind === 'date' ? undefined : id} id={labelId}>
-          {spec.label}
+          {label}
         </Label>
       )}
       {children}
@@ -171,14 +185,15 @@ function DateField({ spec, name, labelId }: { spec: Extract<ControlSpec, { kind:
 export function ControlView({ spec, scope }: { spec: ControlSpec; scope: Scope }) {
   const id = useId();
   const labelId = useId();
-  const name = spec.key === undefined ? undefined : scopedKey(scope.scope, spec.key);
+  const name = spec.key === undefined ? undefined : spec.sharedKey ? spec.key : scopedKey(scope.scope, spec.key);
+  const label = spec.label === undefined ? undefined : numberedLabel(spec.label, scope.number);
   if (spec.kind === 'radio') return <RadioGroup spec={spec} name={name} />;
   let control: ReactNode;
   if (spec.kind === 'date' && name) control = <DateField spec={spec} name={name} labelId={labelId} />;
   else if (spec.kind === 'select' && spec.answer && name) control = <AnswerSelect spec={spec} name={name} id={id} />;
   else control = <PlainControl spec={spec} name={name} id={id} scope={scope} />;
   return (
-    <FieldFrame spec={spec} id={id} labelId={labelId}>
+    <FieldFrame spec={spec} label={label} id={id} labelId={labelId}>
       {control}
     </FieldFrame>
   );
@@ -197,4 +212,17 @@ export function UploadView({ spec, scope }: { spec: UploadSpec; scope: Scope }) 
       <UploadBox label={spec.label} folder={spec.folder} documentKey={documentKey} />
     </div>
   );
+}
+
+/**
+ * The snapshot's keys that begin with the prefix, each in a hidden input of
+ * its own name, so that every save stores them again as they are.
+ */
+export function CarryView({ spec }: { spec: CarrySpec }) {
+  const snapshot = useEditorSnapshot();
+  const carried = Object.entries(snapshot).filter(([key]) => key.startsWith(spec.prefix));
+  // A value that is not text (none of the carried kind is) is kept as its text.
+  return carried.map(([key, value]) => (
+    <input key={key} type="hidden" name={key} defaultValue={value === null || value === undefined ? '' : String(value)} />
+  ));
 }

@@ -63,15 +63,13 @@ function ItemFrame({
 }) {
   const { answers } = usePanelAnswers();
   const path = scopedKey(scope.scope, spec.path);
-  const itemScope = { scope: `${path}.${index}`, indices: [...scope.indices, index] };
+  const number = index + (spec.numberFrom ?? 1);
+  const itemScope = { scope: `${path}.${index}`, indices: [...scope.indices, index], number };
   const titleText = textFor(spec.itemTitle, answers, itemScope.scope);
   const title =
-    titleText === undefined
-      ? undefined
-      : typeof spec.itemTitle === 'string'
-        ? `${titleText}${index + 1}`
-        : `${titleText} ${index + 1}`;
-  const remove = spec.removeLabel && (
+    titleText === undefined ? undefined : typeof spec.itemTitle === 'string' ? `${titleText}${number}` : `${titleText} ${number}`;
+  const fixed = spec.kind === 'collected' ? (spec.fixed ?? 0) : 0;
+  const remove = spec.removeLabel && index >= fixed && (
     <Button variant="ghost" size="sm" onClick={onRemove}>
       {spec.removeLabel}
     </Button>
@@ -275,7 +273,13 @@ export function CollectedListView({
   const events = useEditorEvents();
   const path = scopedKey(scope.scope, spec.path);
   const fields = useMemo(() => itemFieldKeys(spec.item), [spec.item]);
-  const [state, dispatch] = useReducer(collectedReducer, { length: spec.initial ?? 0, seedPadding: true, generation: 0 });
+  const fixed = spec.fixed ?? 0;
+  // The first items of a list in an item a person added start empty, like the item.
+  const [state, dispatch] = useReducer(collectedReducer, {
+    length: Math.max(spec.initial ?? 0, fixed),
+    seedPadding: seeded,
+    generation: 0,
+  });
   const latest = useRef({ path, scope: scope.scope, spec, fields, seeded, selfHydrated });
   latest.current = { path, scope: scope.scope, spec, fields, seeded, selfHydrated };
   const mounted = useRef(false);
@@ -299,7 +303,7 @@ export function CollectedListView({
       const storedItems = filledItems(snapshot, now.path, now.fields, rebuild.limit);
       if (shownItems.length === storedItems.length && shownItems.every((item, index) => item === storedItems[index])) return;
     }
-    dispatch({ type: 'rebuild', length, regenerate: now.selfHydrated });
+    dispatch({ type: 'rebuild', length: Math.max(length, now.spec.fixed ?? 0), regenerate: now.selfHydrated });
     // Only a new snapshot rebuilds; a new path (the enclosing item moved) does not.
   }, [snapshot]);
 
@@ -313,6 +317,7 @@ export function CollectedListView({
   if (!shown) return null;
 
   const remove = (index: number) => {
+    if (index < fixed) return;
     items.splice(index, 1);
     removeItem(path, index);
     dispatch({ type: 'remove' });

@@ -1,7 +1,7 @@
 // Two small pieces that a panel runs beside its controls: the statement
 // entries it publishes and the radio buttons it sets again after its answers
 // change.
-import { useEffect, type RefObject } from 'react';
+import { useEffect, useRef, type RefObject } from 'react';
 import { useProfileData } from '@/features/profile-data';
 import { collectProfile } from '../formControls';
 import type { Answers } from './answers';
@@ -10,12 +10,22 @@ import type { StatementSpec } from './types';
 /**
  * Publishes the panel's statement entries: when it mounts and whenever its
  * values or its lists change (an edit, an item added or removed, a group
- * shown or hidden). The entries are computed from the values the panel's
- * controls hold, read as the editor would save them. A leaf of its own, so
- * that a new list in the statement context re-renders only this piece.
+ * shown or hidden, a new snapshot that the panel's lists take their values
+ * from). The entries are computed from the values the panel's controls
+ * hold, read as the editor would save them. A leaf of its own, so that a new
+ * list in the statement context re-renders only this piece.
  */
-export function StatementPublisher({ panel, spec }: { panel: RefObject<HTMLElement | null>; spec: StatementSpec }) {
+export function StatementPublisher({
+  panel,
+  spec,
+  snapshot,
+}: {
+  panel: RefObject<HTMLElement | null>;
+  spec: StatementSpec;
+  snapshot?: unknown;
+}) {
   const { setAssetSource, setLiabilitySource } = useProfileData();
+  const again = useRef<() => void>(() => {});
   useEffect(() => {
     const element = panel.current;
     if (!element) return;
@@ -31,17 +41,22 @@ export function StatementPublisher({ panel, spec }: { panel: RefObject<HTMLEleme
       if (scheduled === null) scheduled = setTimeout(run, 0);
     };
     run();
+    again.current = schedule;
     element.addEventListener('input', schedule);
     element.addEventListener('change', schedule);
     const observer = new MutationObserver(schedule);
-    observer.observe(element, { childList: true, subtree: true });
+    // Values a panel sets itself (a card's fields, a pick list's hidden input) show in the value attribute.
+    observer.observe(element, { childList: true, subtree: true, attributes: true, attributeFilter: ['value'] });
     return () => {
       if (scheduled !== null) clearTimeout(scheduled);
       element.removeEventListener('input', schedule);
       element.removeEventListener('change', schedule);
       observer.disconnect();
+      again.current = () => {};
     };
   }, [panel, spec, setAssetSource, setLiabilitySource]);
+  // Values that a new snapshot gives the controls fire no event.
+  useEffect(() => again.current(), [snapshot]);
   return null;
 }
 

@@ -34,6 +34,8 @@ interface ControlBase {
    * under an automatic key.
    */
   key?: string;
+  /** The key is the panel's even inside a list item: one value that every item shows. */
+  sharedKey?: boolean;
   label?: string;
   placeholder?: string | TextByAnswer;
   /** A line of help: under a radio group's question, else under the control. */
@@ -47,6 +49,12 @@ interface ControlBase {
   answer?: boolean;
   /** Spans the whole row of the panel's grid. */
   wide?: boolean;
+  /**
+   * Earlier versions showed this control without a name and stored its
+   * value under an automatic key, its position among the page's controls
+   * (see legacyAutoKeys).
+   */
+  legacyAutoKey?: boolean;
 }
 
 export type ControlSpec =
@@ -104,11 +112,20 @@ interface ListBase {
   /** The list's path, relative to the enclosing item when inside one. Item i stores its fields under `<path>.<i>.<field>`. */
   path: string;
   /**
-   * The item heading: this text followed by the item's number from 1; a
-   * text that follows an answer is followed by a blank and the number.
-   * Items without one are plain rows.
+   * The item heading: this text followed by the item's number; a text that
+   * follows an answer is followed by a blank and the number. Items without
+   * one are plain rows. A label of the item's controls may hold "{n}", the
+   * item's number.
    */
   itemTitle?: string | TextByAnswer;
+  /** The number of the first item (1 unless the list continues a row above it). */
+  numberFrom?: number;
+  /**
+   * How many items earlier versions showed, for reading their automatic
+   * keys: a fixed number, or 'auto' when only the automatic keys of the
+   * items' controls tell. Unset: as many as the stored profile holds now.
+   */
+  legacyLength?: number | 'auto';
   item: readonly ElementSpec[];
   /** A button on each item that takes it out. */
   removeLabel?: string;
@@ -167,12 +184,103 @@ export interface CollectedListSpec extends ListBase {
   /** Emptied while hidden by `when`, and at least `minShown` items while shown. */
   clearWhenHidden?: boolean;
   minShown?: number;
+  /** The first items that always stand: they offer no remove button, and the list never holds fewer. */
+  fixed?: number;
 }
 
 export type ListSpec = CountListSpec | CollectedListSpec;
 
+/** A text field of an item card. */
+export interface CardTextSpec {
+  kind: 'text';
+  key: string;
+  label: string;
+  placeholder?: string;
+  help?: string;
+  inputType?: 'text' | 'number';
+  min?: number;
+  max?: number;
+  /** A dollar sign inside the field, before the amount. */
+  dollar?: boolean;
+}
+
+/**
+ * A custom drop-down of an item card: a pick list, not a form control,
+ * whose value travels in a hidden input bearing the key. Its options are
+ * fixed, or drawn from the editor's snapshot; with none to offer, the note
+ * `noOptions` stands in its place (a value the item already holds is kept).
+ */
+export interface PickSpec {
+  kind: 'pick';
+  key: string;
+  label: string;
+  prompt: string;
+  options: readonly ChoiceOption[] | ((snapshot: Readonly<Profile>) => readonly ChoiceOption[]);
+  noOptions?: string;
+}
+
+/** The user's share of an item, total × ownership / 100, shown with the figures it comes from. */
+export interface ShareSpec {
+  kind: 'share';
+  label: string;
+  total: string;
+  ownership: string;
+}
+
+export type CardFieldSpec = CardTextSpec | PickSpec | ShareSpec;
+
+/**
+ * A list of item cards without a count key, grouped by one of their fields:
+ * a group per value in the order of its first item, items without a value
+ * under `ungrouped`. The items are read from the snapshot at every index
+ * that holds any of their keys, with the gaps closed, so the list's
+ * controls take their values from the panel alone.
+ */
+export interface CardListSpec {
+  kind: 'cards';
+  path: string;
+  groupBy: string;
+  ungrouped: string;
+  /** The group's count is followed by this noun, singular or plural. */
+  noun: readonly [one: string, many: string];
+  /** A card is headed by this field's value, else by `untitled`. */
+  titleField: string;
+  untitled: string;
+  addLabel: string;
+  /** The accessible name of each card's delete button. */
+  deleteLabel: string;
+  /** The toast after a card was deleted. */
+  removedToast: string;
+  emptyTitle: string;
+  emptyHint: string;
+  /** The values a new item starts with, and an item read from the snapshot where its field is absent or empty. */
+  defaults: Readonly<Record<string, string>>;
+  item: readonly CardFieldSpec[];
+  when?: readonly ShowWhen[];
+}
+
+/**
+ * Hidden inputs that carry the snapshot's keys beginning with `prefix`
+ * through every save unchanged: stored values that no control of the panel
+ * bears any longer and that must not be lost.
+ */
+export interface CarrySpec {
+  kind: 'carry';
+  prefix: string;
+  when?: readonly ShowWhen[];
+}
+
 export type ElementSpec =
-  ControlSpec | UploadSpec | BlockSpec | GroupSpec | HeadingSpec | NoteSpec | CountListSpec | CollectedListSpec;
+  | ControlSpec
+  | UploadSpec
+  | BlockSpec
+  | GroupSpec
+  | HeadingSpec
+  | NoteSpec
+  | CountListSpec
+  | CollectedListSpec
+  | CardListSpec
+  | CarrySpec;
 
 /** The statement entries a panel hands to the statement of assets and liabilities. */
 export interface StatementSpec {
@@ -195,7 +303,8 @@ export interface PanelSpec {
   source?: 'snapshot' | 'mount-read';
   /** The stored profile as the panel reads it (gaps closed, rows packed). */
   prepare?(profile: Profile): Profile;
-  statement?: StatementSpec;
+  /** The statement entries the panel publishes, one list per source. */
+  statement?: StatementSpec | readonly StatementSpec[];
   /**
    * A name prefix of radio buttons that are set again from the panel's
    * answers on the next turn after every change of the answers.

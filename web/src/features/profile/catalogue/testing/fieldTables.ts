@@ -5,7 +5,7 @@
 // SAMPLE stands for a sample name, address or company (any text);
 // BY_ANSWER for a placeholder that follows an answer (tested apart).
 import type { FieldRow } from './walkPanel';
-import { BY_ANSWER, SAMPLE } from './walkPanel';
+import { BY_ANSWER, FROM_SNAPSHOT, SAMPLE } from './walkPanel';
 
 export const PERSONAL_INFO_FIELDS: readonly FieldRow[] = [
   { key: "personal.fullName", label: "Full Legal Name *", kind: 'text', placeholder: SAMPLE },
@@ -504,4 +504,122 @@ export const ESTATE_PLANNING_FIELDS: readonly FieldRow[] = [
   { key: "estatePlanning.trusts.<i>.trustAssets", label: "Trust Assets (Summary/Notes)", kind: 'textarea', when: ["estatePlanning.hasFamilyTrusts=yes"], placeholder: "Summary of major assets owned by the trust" },
   { key: "estatePlanning.trusts.<i>.locationOfDocuments", label: "Location of Trust Documents", kind: 'text', when: ["estatePlanning.hasFamilyTrusts=yes"], placeholder: "Where the trust deed and other documents are kept" },
   { kind: 'upload', label: "Trust Documents", folder: "Estate", documentKey: "trust-<i>-documents", when: ["estatePlanning.hasFamilyTrusts=yes"] },
+];
+
+// The business panel. Rows marked `legacy` are the controls that earlier
+// versions stored under automatic keys: they now bear the keys given here.
+// The partners, further bank accounts, loans and advisors are lists (the
+// add buttons append rows under these keys); the three trust answers
+// without a trust index are one answer shown in every trust.
+const YES_NO_ROWS = [["yes", "Yes"], ["no", "No"]] as const;
+const COUNT_ROWS = [["1", "1"], ["2", "2"], ["3", "3"], ["4", "4"], ["5", "5"]] as const;
+const HB = "business.hasBusiness=yes";
+const SE = [HB, "business.isSelfEmployed=yes"];
+const CO = [HB, "business.isCompany=yes"];
+const PA = [HB, "business.isPartnership=yes"];
+const BT = [HB, "business.isBusinessTrust=yes"];
+const plain = (...values: string[]) => values.map((value) => [value, value] as const);
+
+export const BUSINESS_FIELDS: readonly FieldRow[] = [
+  { key: "business.hasBusiness", label: "Do you have any business?", kind: 'radio', options: YES_NO_ROWS },
+  { key: "business.isSelfEmployed", label: "Self Employed", kind: 'radio', options: YES_NO_ROWS, when: [HB] },
+  { key: "business.selfEmployed.accNumber", label: "Your ACC number", kind: 'text', when: SE, placeholder: "Enter ACC number" },
+  { key: "business.selfEmployed.accCoverage", label: "Select ACC coverage", kind: 'select', prompt: "Select ACC coverage", options: [["work-cover-only", "Work Cover Only"], ["cover-plus", "Cover Plus"], ["cover-plus-extra", "Cover Plus Extra"]], when: SE },
+  { key: "business.hasIncomeProtection", label: "Do you have income protection insurance?", kind: 'radio', options: YES_NO_ROWS, when: SE },
+  { key: "business.selfEmployed.incomeProtection.provider", label: "Insurance Provider", kind: 'text', when: [...SE, "business.hasIncomeProtection=yes"], placeholder: "Insurance provider name" },
+  { key: "business.selfEmployed.incomeProtection.policyNumber", label: "Insurance Policy Number", kind: 'text', when: [...SE, "business.hasIncomeProtection=yes"], placeholder: "Policy number" },
+  { key: "business.selfEmployed.coverageDetails", label: "Coverage details, or terms of cover and all", kind: 'textarea', when: SE, placeholder: "Enter coverage details and terms" },
+  { key: "business.isGstRegistered", label: "Are you GST registered?", kind: 'radio', options: YES_NO_ROWS, when: SE },
+  { key: "business.selfEmployed.gstFilingBasis", label: "GST Filing Basis", kind: 'select', prompt: "Select Filing Basis", options: [["invoice", "Invoice"], ["payments", "Payments"], ["hybrid", "Hybrid"]], when: [...SE, "business.isGstRegistered=yes"] },
+  { key: "business.selfEmployed.gstFilingFrequency", label: "GST Filing Frequency", kind: 'select', prompt: "Select frequency", options: [["monthly", "Monthly"], ["two-monthly", "Two-monthly"], ["six-monthly", "Six-monthly"]], when: [...SE, "business.isGstRegistered=yes"] },
+  { key: "business.isCompany", label: "Company", kind: 'radio', options: YES_NO_ROWS, when: [HB] },
+  { key: "business.companiesCount", label: "How many companies do you have?", kind: 'select', options: COUNT_ROWS, when: CO },
+  { key: "business.companies.<i>.companyName", label: "Company Name", kind: 'text', when: CO, placeholder: "Company name" },
+  { key: "business.companies.<i>.irdNumber", label: "IRD Number", kind: 'text', when: CO, placeholder: "IRD number" },
+  { key: "business.companies.<i>.companyNumber", label: "Company Number", kind: 'text', when: CO, placeholder: "Company number" },
+  { key: "business.companies.<i>.registeredAddress", label: "Registered Office Address", kind: 'text', when: CO, placeholder: "Registered office address" },
+  { key: "business.companies.<i>.businessAddress", label: "Business Address", kind: 'text', when: CO, placeholder: "Business address" },
+  { key: "business.companies.<i>.contactInfo", label: "Contact Information", kind: 'text', when: CO, placeholder: "Contact information" },
+  { key: "business.companies.<i>.directors.<j>.name", label: "Name", kind: 'text', when: CO, placeholder: "Director name" },
+  { key: "business.companies.<i>.directors.<j>.id", label: "ID Number", kind: 'text', when: CO, placeholder: "ID number" },
+  { key: "business.companies.<i>.directors.<j>.email", label: "Email", kind: 'text', when: CO, placeholder: "Email address" },
+  { key: "business.companies.<i>.shareholders.<j>.name", label: "Name", kind: 'text', when: CO, placeholder: "Shareholder name" },
+  { key: "business.companies.<i>.shareholders.<j>.id", label: "ID Number", kind: 'text', when: CO, placeholder: "ID number" },
+  { key: "business.companies.<i>.shareholders.<j>.email", label: "Email", kind: 'text', when: CO, placeholder: "Email address" },
+  { kind: 'upload', label: "Certificate of Incorporation", folder: "Business", documentKey: "company-<i>-certificate-of-incorporation", when: CO },
+  { kind: 'upload', label: "Company Constitution", folder: "Business", documentKey: "company-<i>-company-constitution", when: CO },
+  { kind: 'upload', label: "Shareholder Agreement", folder: "Business", documentKey: "company-<i>-shareholder-agreement", when: CO },
+  { key: "business.isPartnership", label: "Partnership", kind: 'radio', options: YES_NO_ROWS, when: [HB] },
+  { key: "business.partnershipsCount", label: "How many partnerships do you have?", kind: 'select', options: COUNT_ROWS, when: PA },
+  { key: "business.partnerships.<i>.name", label: "Partnership Name", kind: 'text', when: PA, placeholder: "Partnership name" },
+  { key: "business.partnerships.<i>.irdNumber", label: "IRD Number", kind: 'text', when: PA, placeholder: "IRD number" },
+  { key: "business.partnerships.<i>.address", label: "Business Address", kind: 'text', when: PA, placeholder: "Business address" },
+  { key: "business.partnerships.<i>.contactInfo", label: "Contact Information", kind: 'text', when: PA, placeholder: "Contact information" },
+  { key: "business.partnerships.<i>.partners.<j>.name", label: "Name", kind: 'text', when: PA, placeholder: "Partner name" },
+  { key: "business.partnerships.<i>.partners.<j>.id", label: "ID Number", kind: 'text', when: PA, placeholder: "ID number" },
+  { key: "business.partnerships.<i>.partners.<j>.email", label: "Email", kind: 'text', when: PA, placeholder: "Email address" },
+  { kind: 'upload', label: "Partnership Agreement", folder: "Business", documentKey: "partnership-agreement", when: PA },
+  { key: "business.isBusinessTrust", label: "Business Trust", kind: 'radio', options: YES_NO_ROWS, when: [HB] },
+  { key: "business.businessTrustsCount", label: "How many business trusts do you have?", kind: 'select', options: COUNT_ROWS, when: BT },
+  { key: "business.trusts.<i>.name", label: "Name of Trust", kind: 'text', when: BT, placeholder: SAMPLE },
+  { key: "business.trusts.<i>.dateEstablished", label: "Date Established", kind: 'date', when: BT },
+  { key: "business.trusts.<i>.purpose", label: "Purpose", kind: 'text', when: BT, placeholder: "e.g., Investment, Retirement" },
+  { key: "business.trusts.<i>.irdNumber", label: "IRD Number", kind: 'text', when: BT, placeholder: "e.g., 123456789" },
+  { key: "business.trusts.<i>.assets", label: "Assets", kind: 'text', when: BT, placeholder: "e.g., Real Estate, Investments" },
+  { key: "business.trusts.<i>.address", label: "Address", kind: 'text', when: BT, placeholder: "e.g., 123 Main St, Auckland" },
+  { key: "business.trusts.<i>.administrator", label: "Administrator", kind: 'text', when: BT, placeholder: SAMPLE },
+  { key: "business.trusts.<i>.settlor", label: "Settlor", kind: 'text', when: BT, placeholder: SAMPLE },
+  { key: "business.trusts.<i>.settlorIrdNumber", label: "Settlor IRD Number", kind: 'text', when: BT, placeholder: "e.g., 123456789" },
+  { key: "business.trusts.<i>.trustees.<j>.name", label: "Name", kind: 'text', when: BT, placeholder: "Trustee name" },
+  { key: "business.trusts.<i>.trustees.<j>.id", label: "ID Number", kind: 'text', when: BT, placeholder: "ID number" },
+  { key: "business.trusts.<i>.trustees.<j>.email", label: "Email", kind: 'text', when: BT, placeholder: "Email address" },
+  { key: "business.trusts.<i>.beneficiaries.<j>.name", label: "Name", kind: 'text', when: BT, placeholder: "Beneficiary name", legacy: true },
+  { key: "business.trusts.<i>.beneficiaries.<j>.id", label: "ID Number", kind: 'text', when: BT, placeholder: "ID number", legacy: true },
+  { key: "business.trusts.<i>.beneficiaries.<j>.email", label: "Email", kind: 'text', when: BT, placeholder: "Email address", legacy: true },
+  { key: "business.hasBankAccounts", label: "Does this trust have bank accounts?", kind: 'radio', options: YES_NO_ROWS, when: BT },
+  { key: "business.trusts.<i>.bank1", label: "Bank 1", kind: 'select', prompt: "Select Bank", options: [["anz", "ANZ"], ["asb", "ASB"], ["bnz", "BNZ"], ["westpac", "Westpac"]], when: [...BT, "business.hasBankAccounts=yes"] },
+  { key: "business.trusts.<i>.accountsCount", label: "Number of Accounts", kind: 'text', when: [...BT, "business.hasBankAccounts=yes"], placeholder: "1" },
+  { key: "business.trusts.<i>.bankAccounts.<j>.bank", label: "Bank 2", kind: 'select', prompt: "Select Bank", options: [["anz", "ANZ"], ["asb", "ASB"], ["bnz", "BNZ"], ["westpac", "Westpac"]], when: [...BT, "business.hasBankAccounts=yes"] },
+  { key: "business.trusts.<i>.bankAccounts.<j>.accountsCount", label: "Number of Accounts", kind: 'text', when: [...BT, "business.hasBankAccounts=yes"], placeholder: "1" },
+  { key: "business.hasLoans", label: "Does this trust have any business loans?", kind: 'radio', options: YES_NO_ROWS, when: BT },
+  { key: "business.trusts.<i>.loans.<j>.provider", label: "Loan 1 Provider", kind: 'select', options: plain("Select Provider", "ANZ", "ASB", "BNZ", "Westpac"), when: [...BT, "business.hasLoans=yes"], legacy: true },
+  { key: "business.trusts.<i>.loans.<j>.currentBalance", label: "Current Balance", kind: 'text', when: [...BT, "business.hasLoans=yes"], placeholder: "e.g., 10000", legacy: true },
+  { key: "business.isGstRegisteredTrust", label: "Is this trust GST registered?", kind: 'radio', options: YES_NO_ROWS, when: BT },
+  { key: "business.trusts.<i>.gstFilingBasis", label: "GST Filing Basis", kind: 'select', options: plain("Select Filing Basis", "Invoice", "Payments", "Hybrid"), when: [...BT, "business.isGstRegisteredTrust=yes"], legacy: true },
+  { key: "business.trusts.<i>.gstFilingFrequency", label: "GST Filing Frequency", kind: 'select', options: plain("Select Filing Frequency", "Monthly", "Two-monthly", "Six-monthly"), when: [...BT, "business.isGstRegisteredTrust=yes"], legacy: true },
+  { key: "business.trusts.<i>.advisors.<j>.type", label: "Advisor 1 Type", kind: 'select', options: plain("Select Type", "Accountant", "Lawyer", "Financial Advisor", "Tax Advisor"), when: BT, legacy: true },
+  { key: "business.trusts.<i>.advisors.<j>.name", label: "Name", kind: 'text', when: BT, placeholder: SAMPLE, legacy: true },
+  { key: "business.trusts.<i>.advisors.<j>.contactInfo", label: "Contact Information", kind: 'text', when: BT, placeholder: SAMPLE, legacy: true },
+  { key: "business.trusts.<i>.assetsSummary.<j>.category", label: "Category", kind: 'select', prompt: "Select Category", options: plain("Real Estate", "Investments", "Cash", "Equipment", "Inventory", "Business Assets", "Other"), when: BT, legacy: true },
+  { key: "business.trusts.<i>.assetsSummary.<j>.name", label: "Name/Description", kind: 'text', when: BT, placeholder: "e.g., Office Building", legacy: true },
+  { key: "business.trusts.<i>.assetsSummary.<j>.value", label: "Value ($)", kind: 'number', when: BT, placeholder: "e.g., 10000", legacy: true },
+  { key: "business.trusts.<i>.liabilitiesSummary.<j>.category", label: "Category", kind: 'select', prompt: "Select Category", options: plain("Business Loan", "Credit Card", "Overdraft", "Line of Credit", "Other"), when: BT, legacy: true },
+  { key: "business.trusts.<i>.liabilitiesSummary.<j>.name", label: "Name/Description", kind: 'text', when: BT, placeholder: SAMPLE, legacy: true },
+  { key: "business.trusts.<i>.liabilitiesSummary.<j>.value", label: "Value ($)", kind: 'number', when: BT, placeholder: "e.g., 10000", legacy: true },
+  // Stored values of automatic keys that could not be read back are kept as they are.
+  { key: "__auto__<n>", label: "", kind: 'carry' },
+];
+
+const BUSINESS_NAME_ROW = (list: string): FieldRow => ({ key: `${list}.<i>.businessName`, label: "Business Name *", kind: 'pick', prompt: "Select business", options: FROM_SNAPSHOT, note: "⚠️ No businesses found. Please add businesses in the Business tab first." });
+
+export const BUSINESS_ASSETS_FIELDS: readonly FieldRow[] = [
+  BUSINESS_NAME_ROW("businessAssets"),
+  { key: "businessAssets.<i>.assetType", label: "Asset Type *", kind: 'pick', prompt: "Select type", options: plain("Real Estate/Property", "Equipment & Machinery", "Inventory/Stock", "Intellectual Property", "Accounts Receivable", "Cash & Bank Accounts", "Investments", "Vehicles", "Furniture & Fixtures", "Other") },
+  { key: "businessAssets.<i>.description", label: "Description", kind: 'text', placeholder: "e.g., Office building at 123 Main St" },
+  { key: "businessAssets.<i>.totalValue", label: "Total Asset Value *", kind: 'number', placeholder: "2000000", dollar: true },
+  { key: "businessAssets.<i>.ownershipPercentage", label: "Your Ownership %", kind: 'number', range: [0, 100], placeholder: "50", help: "Enter 100 for full ownership, 50 for 50/50 partnership" },
+  { label: "Your Share:", kind: 'share', note: "totalValue × ownershipPercentage / 100" },
+  { key: "businessAssets.<i>.notes", label: "Additional Notes", kind: 'text', placeholder: "Any additional information" },
+];
+
+export const BUSINESS_LIABILITIES_FIELDS: readonly FieldRow[] = [
+  BUSINESS_NAME_ROW("businessLiabilities"),
+  { key: "businessLiabilities.<i>.liabilityType", label: "Liability Type *", kind: 'pick', prompt: "Select type", options: plain("Business Loan", "Line of Credit", "Equipment Financing", "Commercial Mortgage", "Accounts Payable", "Tax Liabilities", "Lease Obligations", "Credit Card Debt", "Personal Guarantee", "Other") },
+  { key: "businessLiabilities.<i>.description", label: "Description", kind: 'text', placeholder: "e.g., Commercial property mortgage" },
+  { key: "businessLiabilities.<i>.creditor", label: "Creditor/Lender", kind: 'text', placeholder: SAMPLE },
+  { key: "businessLiabilities.<i>.interestRate", label: "Interest Rate", kind: 'text', placeholder: "5.5" },
+  { key: "businessLiabilities.<i>.totalAmount", label: "Total Liability Amount *", kind: 'number', placeholder: "500000" },
+  { key: "businessLiabilities.<i>.ownershipPercentage", label: "Your Responsibility %", kind: 'number', range: [0, 100], placeholder: "50", help: "Your share of this liability" },
+  { label: "Your Share:", kind: 'share', note: "totalAmount × ownershipPercentage / 100" },
+  { key: "businessLiabilities.<i>.notes", label: "Additional Notes", kind: 'text', placeholder: "Any additional information" },
 ];

@@ -5,26 +5,41 @@ import type { ReactElement } from 'react';
 import { ProfileDataProvider, useProfileData, type ProfileDataValue } from '@/features/profile-data';
 import { EditorEventsProvider, EditorSnapshotProvider, type EditorEvents } from '../../EditorSnapshot';
 import { PanelView } from '../PanelView';
-import type { ElementSpec, PanelSpec, ShowWhen } from '../types';
+import { numberedLabel } from '../answers';
+import type { CardFieldSpec, ElementSpec, PanelSpec, ShowWhen } from '../types';
 
 /** Any sample text (a name, address or company) stands in the table. */
 export const SAMPLE = Symbol('sample text');
 /** A placeholder that follows an answer. */
 export const BY_ANSWER = Symbol('placeholder by answer');
+/** Options drawn from the editor's snapshot (the business names). */
+export const FROM_SNAPSHOT = Symbol('options from the snapshot');
 
-export type FieldKind = 'text' | 'number' | 'textarea' | 'select' | 'radio' | 'date' | 'upload';
+/**
+ * 'pick' is a custom drop-down (not a form control), 'share' a computed
+ * display, 'carry' the hidden inputs that keep stored keys no control bears.
+ */
+export type FieldKind = 'text' | 'number' | 'textarea' | 'select' | 'radio' | 'date' | 'upload' | 'pick' | 'share' | 'carry';
 
 export interface FieldRow {
   key?: string;
   label: string;
   kind: FieldKind;
   prompt?: string;
-  options?: readonly (readonly [string, string])[];
+  options?: readonly (readonly [string, string])[] | typeof FROM_SNAPSHOT;
   when?: readonly string[];
   placeholder?: string | typeof SAMPLE | typeof BY_ANSWER;
   help?: string;
   folder?: string;
   documentKey?: string;
+  /** Earlier versions stored the control under an automatic key. */
+  legacy?: true;
+  /** A number field's range. */
+  range?: readonly [number | undefined, number | undefined];
+  /** A dollar sign inside the field. */
+  dollar?: true;
+  /** What a pick list shows when it has nothing to offer; what a share is computed from. */
+  note?: string;
 }
 
 const INDEX_MARKERS = ['<i>', '<j>'];
@@ -35,7 +50,32 @@ function conditionText(condition: ShowWhen, scope: string): string {
   return `${key}=${condition.is.join('|')}`;
 }
 
-function walk(elements: readonly ElementSpec[], scope: string, depth: number, when: readonly string[], rows: FieldRow[]): void {
+function cardRow(field: CardFieldSpec, scope: string): FieldRow {
+  if (field.kind === 'share') return { label: field.label, kind: 'share', note: `${field.total} × ${field.ownership} / 100` };
+  const row: FieldRow = { key: `${scope}.${field.key}`, label: field.label, kind: field.kind };
+  if (field.kind === 'pick') {
+    row.prompt = field.prompt;
+    row.options =
+      typeof field.options === 'function' ? FROM_SNAPSHOT : field.options.map((option) => [option.value, option.label] as const);
+    if (field.noOptions !== undefined) row.note = field.noOptions;
+    return row;
+  }
+  if (field.inputType === 'number') row.kind = 'number';
+  if (field.min !== undefined || field.max !== undefined) row.range = [field.min, field.max];
+  if (field.placeholder !== undefined) row.placeholder = field.placeholder;
+  if (field.help !== undefined) row.help = field.help;
+  if (field.dollar) row.dollar = true;
+  return row;
+}
+
+function walk(
+  elements: readonly ElementSpec[],
+  scope: string,
+  depth: number,
+  when: readonly string[],
+  rows: FieldRow[],
+  number = 1,
+): void {
   const within = (key: string) => (scope ? `${scope}.${key}` : key);
   for (const element of elements) {
     const conditions = [...when, ...(element.when ?? []).map((condition) => conditionText(condition, scope))];
@@ -43,10 +83,16 @@ function walk(elements: readonly ElementSpec[], scope: string, depth: number, wh
     switch (element.kind) {
       case 'block':
       case 'group':
-        walk(element.children, scope, depth, conditions, rows);
+        walk(element.children, scope, depth, conditions, rows, number);
         break;
       case 'heading':
       case 'note':
+        break;
+      case 'carry':
+        rows.push(withWhen({ key: `${element.prefix}<n>`, label: '', kind: 'carry' }));
+        break;
+      case 'cards':
+        for (const field of element.item) rows.push(withWhen(cardRow(field, `${within(element.path)}.${INDEX_MARKERS[depth]}`)));
         break;
       case 'upload': {
         const documentKey =
@@ -68,13 +114,13 @@ function walk(elements: readonly ElementSpec[], scope: string, depth: number, wh
             }),
           );
         }
-        walk(element.item, `${within(element.path)}.${INDEX_MARKERS[depth]}`, depth + 1, conditions, rows);
+        walk(element.item, `${within(element.path)}.${INDEX_MARKERS[depth]}`, depth + 1, conditions, rows, element.numberFrom ?? 1);
         break;
       }
       default: {
         const row: FieldRow = {
-          key: element.key === undefined ? undefined : within(element.key),
-          label: element.label ?? '',
+          key: element.key === undefined ? undefined : element.sharedKey ? element.key : within(element.key),
+          label: numberedLabel(element.label ?? '', number),
           kind: element.kind === 'text' && element.inputType === 'number' ? 'number' : element.kind,
         };
         if (element.kind === 'select') {
@@ -86,6 +132,7 @@ function walk(elements: readonly ElementSpec[], scope: string, depth: number, wh
           row.placeholder = typeof element.placeholder === 'string' ? element.placeholder : BY_ANSWER;
         }
         if (element.help !== undefined) row.help = element.help;
+        if (element.legacyAutoKey) row.legacy = true;
         rows.push(withWhen(row));
       }
     }
@@ -125,6 +172,11 @@ export interface ListRow {
   countKey?: string;
   countFallback?: number | 'current';
   max?: number;
+  /** The first items that always stand, without a remove button. */
+  fixed?: number;
+  numberFrom?: number;
+  /** How many items earlier versions showed ('auto': as many as their automatic keys tell). */
+  legacyLength?: number | 'auto';
 }
 
 /** The rows of lists in the common shape: a count under "<list>.count", "Remove" and an add button. */
@@ -160,6 +212,9 @@ export function listRows(panel: PanelSpec): ListRow[] {
         row.countFallback = element.countFallback;
       }
       if (element.max !== undefined) row.max = element.max;
+      if (element.kind === 'collected' && element.fixed !== undefined) row.fixed = element.fixed;
+      if (element.numberFrom !== undefined) row.numberFrom = element.numberFrom;
+      if (element.legacyLength !== undefined) row.legacyLength = element.legacyLength;
       rows.push(row);
       visit(element.item, `${within(element.path)}.${INDEX_MARKERS[depth]}`, depth + 1);
     }
