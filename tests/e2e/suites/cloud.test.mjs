@@ -5,6 +5,7 @@
 import { before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import {
+  describePage,
   bridge,
   closePage,
   cloud,
@@ -70,7 +71,10 @@ async function ownerJourney(body) {
     finished = true;
   } finally {
     if (finished) await closePage(page);
-    else await page.context().close();
+    else {
+      console.error(`--- the page when the journey failed\n${await describePage(page)}`);
+      await page.context().close();
+    }
   }
 }
 
@@ -83,6 +87,21 @@ async function syncToSections(page) {
   await openView(page, 'Sharing & Access');
   await page.getByRole('button', { name: 'Sync Profile to Sections' }).click();
   await page.getByText('✅ Profile synced successfully! Your information is now available to share.').waitFor();
+  // The view fetches both of its lists again after the sync; they must be in
+  // before a journey counts the requests of its next step.
+  await waitForRefetch(['GET /api/v1/sections/mine', 'GET /api/v1/sections/shared']);
+}
+
+/** Waits until each of these requests was made after the last section upload. */
+async function waitForRefetch(expected) {
+  const deadline = Date.now() + 30_000;
+  for (;;) {
+    const calls = await cloudCalls(0);
+    const after = calls.slice(calls.lastIndexOf('POST /api/v1/sections/upload') + 1);
+    if (expected.every((call) => after.includes(call))) return;
+    if (Date.now() > deadline) assert.fail(`the sharing view did not fetch its lists again after the sync: ${after.join(', ')}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
 /** The computer goes off or on line, as the web view reports it. */

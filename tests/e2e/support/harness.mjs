@@ -56,7 +56,33 @@ export async function newPage() {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));
   page.pageErrors = errors;
+  const messages = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warning') messages.push(`${message.type()}: ${message.text()}`);
+  });
+  page.consoleMessages = messages;
+  const started = Date.now();
+  const navigations = [];
+  page.on('framenavigated', (frame) => {
+    if (frame === page.mainFrame()) navigations.push(`${Date.now() - started} ms: ${frame.url()}`);
+  });
+  page.navigations = navigations;
   return page;
+}
+
+/** What a failed journey's page showed, for the test's output. */
+export async function describePage(page) {
+  const lines = [`url: ${page.url()}`];
+  for (const error of page.pageErrors ?? []) lines.push(`page error: ${error}`);
+  for (const message of (page.consoleMessages ?? []).slice(-20)) lines.push(message);
+  for (const navigation of page.navigations ?? []) lines.push(`navigated at ${navigation}`);
+  try {
+    const text = await page.locator('body').innerText({ timeout: 2_000 });
+    lines.push(`page text: ${text.replace(/\s+/g, ' ').slice(0, 1_500)}`);
+  } catch (error) {
+    lines.push(`page text unreadable: ${error.message.split('\n')[0]}`);
+  }
+  return lines.join('\n');
 }
 
 export async function closePage(page) {
