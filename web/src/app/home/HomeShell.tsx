@@ -4,8 +4,10 @@ import { useNavigate } from 'react-router';
 import { QuilloryMark } from '@/components/QuilloryMark';
 import { Spinner } from '@/components/ui/spinner';
 import { useAuth } from '@/features/auth';
+import { HomeLock, idleTimeoutMinutes, useOfflineAccess } from '@/features/lock';
 import type { NotificationCenter } from '@/features/notifications';
 import type { EditorStatus } from '@/features/profile';
+import { loadSettings } from '@/features/settings';
 import { useSyncStatus } from '@/features/sync-status';
 import { secureStore } from '@/lib/api/api';
 import { REFRESH_TOKEN_KEY } from '@/lib/api/client';
@@ -57,6 +59,13 @@ export function HomeShell({ views = HOME_VIEWS, notifications }: HomeShellProps)
   const { setSavingLocal, setSyncingCloud, setLastCloudSync } = useSyncStatus();
   const [view, setView] = useState<string>(DEFAULT_VIEW);
   const triedRefresh = useRef(false);
+  // Read once: a timeout changed in the settings takes effect at the next page load.
+  const [idleMinutes] = useState(() => idleTimeoutMinutes(loadSettings().sessionTimeout));
+
+  useOfflineAccess({
+    onOnline: () => void refreshUser(),
+    onRefused: () => navigate('/', { replace: true }),
+  });
 
   // The sign-in guard: without a user, try the stored refresh token once (in
   // the app window), else go back to the sign-in page.
@@ -127,6 +136,7 @@ export function HomeShell({ views = HOME_VIEWS, notifications }: HomeShellProps)
           )}
         </main>
       </div>
+      <HomeLock timeoutMinutes={idleMinutes} email={user?.email} />
     </div>
   );
 }

@@ -7,3 +7,4 @@ export {
   type ProfileSection,
 } from './sections';
 export { SectionForm, hasSectionForm, type SectionFormHandle, type SectionFormProps } from './SectionForm';
+export { isProfileKey } from './profileKeys';
