@@ -84,7 +84,7 @@ async function fillEverything(page) {
     }
     await turn();
     for (const control of form.querySelectorAll('input, textarea, select')) {
-      if (control.type === 'radio' || isCount(control.name)) continue;
+      if (control.type === 'radio' || control.type === 'file' || isCount(control.name)) continue;
       if (control.type === 'hidden') setValue(control, '05/03/1980');
       else if (control.tagName === 'SELECT') setValue(control, control.options[control.options.length - 1].value);
       else if (control.type === 'number') setValue(control, '125000');

@@ -1,6 +1,6 @@
 // The devcloud's request handling: CORS, the test switches under /__test/,
 // and every endpoint of the cloud service's REST interface under /api/v1/.
-import { Store } from './store.mjs';
+import { FAMILY_MAX_MEMBERS, Store } from './store.mjs';
 import { Switches } from './switches.mjs';
 
 const ALLOWED_HEADERS = 'Authorization, Content-Type, x-native-client, x-refresh-token';
@@ -599,6 +599,15 @@ export function createDevcloud({ accessTtlMs, webOrigin = null, log = () => {} }
       });
       if (typeof body.createdAt === 'string') notification.createdAt = body.createdAt;
       return send(res, req, 200, { ok: true, notification });
+    }
+    if (req.method === 'GET' && path === '/__test/documents') {
+      // The document copies as stored, without their ciphertext.
+      const documents = [...store.documents.values()].map(({ encryptedData, ownerId, ...rest }) => ({
+        ...rest,
+        ownerEmail: store.users.get(ownerId)?.email ?? null,
+        encryptedBytes: Buffer.from(encryptedData, 'base64').length,
+      }));
+      return send(res, req, 200, { documents });
     }
     if (req.method === 'GET' && path === '/__test/requests') {
       return send(res, req, 200, { requests: switches.requests });

@@ -30,6 +30,8 @@
 //   GET  /__test/state?email=               one user's sections (with the
 //                                           suggestions and changes made to
 //                                           them), shares and envelope
+//   GET  /__test/documents                  the document copies held, without
+//                                           their ciphertext (its length instead)
 import http from 'node:http';
 import { createDevcloud } from './app.mjs';
 

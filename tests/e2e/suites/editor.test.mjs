@@ -89,6 +89,8 @@ describe('profile editor', () => {
       await storeText(JSON.stringify({ 'personal.fullName': 'Recovered' }));
       await alert.getByRole('button', { name: 'Try Again' }).click();
       await alert.waitFor({ state: 'detached' });
+      // The alert goes when the new load starts; the values come when it ends.
+      await page.getByText('Loading your profile').waitFor({ state: 'detached' });
       assert.equal(await page.getByLabel('Full Legal Name *').inputValue(), 'Recovered');
     });
   });

@@ -8,3 +8,4 @@ export {
 } from './sections';
 export { SectionForm, hasSectionForm, type SectionFormHandle, type SectionFormProps } from './SectionForm';
 export { isProfileKey } from './profileKeys';
+export { UploadBoxContext, type UploadBoxProps } from './catalogue/PanelView';

@@ -111,6 +111,8 @@ describe('the commands the web interface sends', () => {
     await bridge.deleteFolder(other!.id);
     await bridge.checkBiometricAvailability();
     await bridge.authenticateBiometric('Unlock Quillory');
+    // The document cloud copy calls the command without a wrapper.
+    await bridge.invoke('encrypt_document_for_cloud', { fileBytes: new Uint8Array([1, 2, 3]) });
     await store.set('ql_refresh_token', 'r');
     await store.remove('ql_refresh_token');
     await new SecureStore({ inApp: () => true, invoke: () => bridge.invoke, storage: () => null }).get('ql_access_token');

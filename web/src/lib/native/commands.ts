@@ -48,6 +48,7 @@ export const NATIVE_COMMANDS = {
   encrypt_dek_for_sharing: { encryptedDek: 'text', dekNonce: 'text', recipientPublicKey: 'text' },
   decrypt_shared_section: { encryptedData: 'text', nonce: 'text', encryptedDek: 'text', ownerPublicKey: 'text' },
   prepare_profile_sync: {},
+  encrypt_document_for_cloud: { fileBytes: 'bytes' },
 } as const satisfies Record<string, ArgsShape>;
 
 export type CommandName = keyof typeof NATIVE_COMMANDS;

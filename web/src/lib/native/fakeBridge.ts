@@ -180,7 +180,11 @@ export class FakeNative {
       this.file(args);
       return null;
     },
-    list_folders_cmd: () => this.folders.map((folder) => this.folderRecord(folder)),
+    // By name, letters compared without regard to case, as the database orders them.
+    list_folders_cmd: () =>
+      [...this.folders]
+        .sort((a, b) => (a.name.toLowerCase() < b.name.toLowerCase() ? -1 : a.name.toLowerCase() > b.name.toLowerCase() ? 1 : 0))
+        .map((folder) => this.folderRecord(folder)),
     create_folder_cmd: (args) => {
       const folder = {
         id: this.nextId++,
@@ -269,6 +273,13 @@ export class FakeNative {
         error: null,
       };
     },
+    // Not a cipher: the fake answers the bytes themselves, so a test sees what was sent.
+    encrypt_document_for_cloud: (args) => ({
+      encrypted_data: bytesToBase64(Array.from(args.fileBytes as ArrayLike<number>)),
+      nonce: bytesToBase64(new Array(12).fill(1)),
+      device_encrypted_dek: bytesToBase64(new Array(48).fill(2)),
+      device_dek_nonce: bytesToBase64(new Array(12).fill(3)),
+    }),
   };
 
   private sealSection(text: string, dek: string) {

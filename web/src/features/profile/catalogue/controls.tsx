@@ -15,6 +15,7 @@ export interface UploadBoxProps {
   label: string;
   folder: string;
   documentKey: string;
+  onUpload?(fileId: number): void;
 }
 
 /** The upload box component that the panels embed, supplied by the documents feature. */
