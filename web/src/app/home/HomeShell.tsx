@@ -3,7 +3,7 @@ import { Suspense, useCallback, useEffect, useRef, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { QuilloryMark } from '@/components/QuilloryMark';
 import { Spinner } from '@/components/ui/spinner';
-import { useAuth } from '@/features/auth';
+import { OFFLINE_REFUSED_STATE, useAuth } from '@/features/auth';
 import { HomeLock, idleTimeoutMinutes, useOfflineAccess } from '@/features/lock';
 import type { NotificationCenter } from '@/features/notifications';
 import type { EditorStatus } from '@/features/profile';
@@ -66,7 +66,7 @@ export function HomeShell({ views = HOME_VIEWS, notifications }: HomeShellProps)
 
   useOfflineAccess({
     onOnline: () => void refreshUser(),
-    onRefused: () => navigate('/', { replace: true }),
+    onRefused: () => navigate('/', { replace: true, state: OFFLINE_REFUSED_STATE }),
   });
 
   // Showing a view replaces the query of the page's address with the one

@@ -1,5 +1,5 @@
 import { Check, KeyRound } from 'lucide-react';
-import { useId, useRef, useState, type FormEvent } from 'react';
+import { useId, useRef, useState, type FormEvent, type RefObject } from 'react';
 import { Button } from '@/components/ui/button';
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '@/components/ui/dialog';
 import { ErrorBox } from '@/components/ui/error-box';
@@ -19,6 +19,36 @@ export interface PinSetupDialogProps {
 
 type Step = 'enter' | 'confirm';
 
+/** A masked PIN field with its label, focused when it appears. */
+function PinField({
+  label,
+  field,
+  value,
+  onChange,
+}: {
+  label: string;
+  field: RefObject<HTMLInputElement | null>;
+  value: string;
+  onChange(value: string): void;
+}) {
+  const id = useId();
+  return (
+    <div className="grid gap-2">
+      <Label htmlFor={id}>{label}</Label>
+      <Input
+        ref={field}
+        id={id}
+        type="password"
+        autoComplete="new-password"
+        placeholder="••••••"
+        value={value}
+        autoFocus
+        onChange={(event) => onChange(event.target.value)}
+      />
+    </div>
+  );
+}
+
 /** Sets a new lock PIN in two steps: enter it, then type it again. */
 export function PinSetupDialog({ open, onComplete, onCancel, storePin = storePinRecord }: PinSetupDialogProps) {
   const [step, setStep] = useState<Step>('enter');
@@ -26,7 +56,6 @@ export function PinSetupDialog({ open, onComplete, onCancel, storePin = storePin
   const [confirmation, setConfirmation] = useState('');
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
-  const ids = { pin: useId(), confirm: useId() };
   const pinField = useRef<HTMLInputElement>(null);
   const confirmField = useRef<HTMLInputElement>(null);
 
@@ -104,19 +133,7 @@ export function PinSetupDialog({ open, onComplete, onCancel, storePin = storePin
               </DialogTitle>
               <DialogDescription>Create a PIN to unlock the app after inactivity. Must be at least 4 characters.</DialogDescription>
             </DialogHeader>
-            <div className="grid gap-2">
-              <Label htmlFor={ids.pin}>Enter PIN</Label>
-              <Input
-                ref={pinField}
-                id={ids.pin}
-                type="password"
-                autoComplete="new-password"
-                placeholder="••••••"
-                value={pin}
-                autoFocus
-                onChange={(event) => setPin(event.target.value)}
-              />
-            </div>
+            <PinField label="Enter PIN" field={pinField} value={pin} onChange={setPin} />
             {error && (
               <ErrorBox>{error}</ErrorBox>
             )}
@@ -136,19 +153,7 @@ export function PinSetupDialog({ open, onComplete, onCancel, storePin = storePin
               </DialogTitle>
               <DialogDescription>Re-enter your PIN to confirm.</DialogDescription>
             </DialogHeader>
-            <div className="grid gap-2">
-              <Label htmlFor={ids.confirm}>Confirm PIN</Label>
-              <Input
-                ref={confirmField}
-                id={ids.confirm}
-                type="password"
-                autoComplete="new-password"
-                placeholder="••••••"
-                value={confirmation}
-                autoFocus
-                onChange={(event) => setConfirmation(event.target.value)}
-              />
-            </div>
+            <PinField label="Confirm PIN" field={confirmField} value={confirmation} onChange={setConfirmation} />
             {error && (
               <ErrorBox>{error}</ErrorBox>
             )}

@@ -49,7 +49,7 @@ describe('replacing the stored profile', () => {
     await replaceProfile({ 'personal.fullName': 'Mere' }, 1234);
     expect(fake.native.snapshots).toEqual([{ stableDays: 0, profileText: JSON.stringify(STORED) }]);
     expect(JSON.parse(fake.native.profileText!)).toEqual({ 'personal.fullName': 'Mere', _lastModified: 1234 });
-    const order = fake.native.calls.map((call) => call.command).filter((command) => command !== 'load_profile_data');
+    const order = fake.native.calls.map((call) => call.command).filter((command) => command !== 'load_profile_data' && command !== 'initialize_app');
     expect(order).toEqual(['maybe_snapshot_profile_cmd', 'save_profile_data']);
   });
 

@@ -3,7 +3,7 @@
 // downloads it as JSON into the download folder. Import replaces the stored
 // profile with a checked file, after a snapshot of the database.
 import { downloadBlob } from '@/lib/download';
-import { getInvoke, loadProfileResult, saveProfileData } from '@/lib/native/bridge';
+import { getInvoke, initializeApp, loadProfileResult, saveProfileData } from '@/lib/native/bridge';
 import type { ImportedProfile } from '../model/profileImport';
 
 export type ExportFormat = 'pdf' | 'csv' | 'json';
@@ -16,8 +16,12 @@ export type ExportOutcome =
   /** Downloaded; the path where the app window saved it (null in a browser). */
   | { kind: 'download'; path: string | null };
 
-/** The stored profile; reading it also makes sure the database tables exist. */
+/**
+ * The stored profile. Before it, the data folders (exports, backups) are
+ * made where they are missing, and reading makes sure the tables exist.
+ */
 async function storedProfile(): Promise<Record<string, unknown> | null> {
+  await initializeApp();
   const loaded = await loadProfileResult();
   if (!loaded.ok) throw new Error(`The stored profile could not be read: ${loaded.error}`);
   return loaded.profile;
@@ -40,8 +44,8 @@ export async function exportProfile(format: ExportFormat): Promise<ExportOutcome
  * changed now. A failed snapshot stops the import before anything changes.
  */
 export async function replaceProfile(profile: ImportedProfile, now: number = Date.now()): Promise<void> {
-  // Reading makes sure the tables exist; a stored text that cannot be read is still copied by the snapshot.
-  await loadProfileResult();
+  // A stored text that cannot be read is still copied by the snapshot.
+  await storedProfile().catch(() => null);
   await getInvoke()('maybe_snapshot_profile_cmd', { stableDays: 0 });
   await saveProfileData({ ...profile, _lastModified: now });
 }
