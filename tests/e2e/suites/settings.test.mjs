@@ -158,6 +158,9 @@ describe('Export and Import', () => {
     await resetAll();
     email = uniqueEmail('data');
     await registerAccount(email);
+    // The data folders, as the program makes them when the editor first opens
+    // (its answer may be an error: this installation has no identity key yet).
+    await bridge('/invoke/initialize_app');
     await storeText(JSON.stringify(PROFILE));
   });
 
