@@ -60,9 +60,6 @@ async function ownerJourney(body) {
   await page.addInitScript(() => {
     localStorage.setItem('profile-tour-completed', 'true');
     localStorage.setItem('qlr_storage_mode', 'cloud');
-    // The tests run in a network namespace with loopback only, where the
-    // browser reports itself offline; the devcloud is reachable all the same.
-    Object.defineProperty(navigator, 'onLine', { configurable: true, get: () => true });
   });
   let finished = false;
   try {
@@ -165,6 +162,8 @@ describe('cloud mode of the profile editor', () => {
       await cloud('/__test/fail', { body: { path: 'cloud-sync/upload', method: 'POST', status: 503, body: { error: 'Service Unavailable' } } });
       await personal(page, 'Place of Birth').fill('Gisborne');
       await eventually(async () => (await envelopeUploads(since)).find((request) => request.status === 503), 'the first upload failed');
+      // A trusted device with a kept sign-in stays on the home page offline.
+      await page.evaluate(() => localStorage.setItem('trusted_device_token', 'trusted_1_test'));
       await setOnline(page, false);
       await page.getByText('Offline', { exact: true }).waitFor();
       // The retry falls due 2 s after the failure; offline it tries nothing.

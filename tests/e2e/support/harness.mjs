@@ -49,6 +49,13 @@ export function useBrowser() {
 
 export async function newPage() {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  // The journeys run in a network namespace with loopback only, where the
+  // browser reports itself offline although the devcloud answers; the pages
+  // see the computer online, as on a connected one. A journey that takes it
+  // offline says so itself.
+  await context.addInitScript(() => {
+    Object.defineProperty(navigator, 'onLine', { configurable: true, get: () => true });
+  });
   const page = await context.newPage();
   // Waits end as soon as their state is there; the limit only bounds a
   // journey that is stuck, and must not trip on a busy machine.
