@@ -17,7 +17,7 @@ describe('the keys of the Information Profile', () => {
         ['0', '0'],
         ['4', '2'],
       ]) {
-        const stored = key.replace('<i>', i).replace('<j>', j);
+        const stored = key.replace('<i>', i).replace('<j>', j).replace('<n>', i);
         expect(isProfileKey(stored), stored).toBe(true);
       }
     }

@@ -22,7 +22,8 @@ function isElement(value: unknown): value is Node {
 function collect(elements: readonly unknown[], prefix: string, keys: Set<string>): void {
   for (const element of elements) {
     if (!isElement(element)) continue;
-    if (typeof element.key === 'string') keys.add(prefix + element.key);
+    // A shared key is the panel's own even inside a list item.
+    if (typeof element.key === 'string') keys.add(element.sharedKey === true ? element.key : prefix + element.key);
     const isList = typeof element.path === 'string' && Array.isArray(element.item);
     if (isList && typeof element.countKey === 'string') keys.add(prefix + element.countKey);
     for (const [property, value] of Object.entries(element)) {
