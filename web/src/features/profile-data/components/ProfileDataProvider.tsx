@@ -7,6 +7,7 @@ import {
   type SourceLists,
   type StatementItem,
 } from '../model/profileData';
+import { STORED_SOURCES } from '../model/storedSources';
 
 type NewItem = Omit<StatementItem, 'source' | 'id'> & { id?: string };
 
@@ -19,6 +20,8 @@ export interface ProfileDataValue {
   removeManualAsset(id: string): void;
   addManualLiability(item: NewItem): void;
   removeManualLiability(id: string): void;
+  /** Sets every source the profile's forms publish from a stored profile. */
+  publishStored(profile: Readonly<Record<string, unknown>>): void;
 }
 
 const ProfileDataContext = createContext<ProfileDataValue | null>(null);
@@ -44,6 +47,14 @@ export function ProfileDataProvider({ children }: { children: ReactNode }) {
     [],
   );
 
+  const publishStored = useCallback((profile: Readonly<Record<string, unknown>>) => {
+    for (const stored of STORED_SOURCES) {
+      const set = stored.side === 'assets' ? setAssetLists : setLiabilityLists;
+      const items = stored.entries(profile);
+      set((lists) => setSource(lists, stored.source, items));
+    }
+  }, []);
+
   const assets = useMemo(() => joined(assetLists), [assetLists]);
   const liabilities = useMemo(() => joined(liabilityLists), [liabilityLists]);
   const value = useMemo<ProfileDataValue>(
@@ -56,8 +67,19 @@ export function ProfileDataProvider({ children }: { children: ReactNode }) {
       removeManualAsset,
       addManualLiability,
       removeManualLiability,
+      publishStored,
     }),
-    [assets, liabilities, setAssetSource, setLiabilitySource, addManualAsset, removeManualAsset, addManualLiability, removeManualLiability],
+    [
+      assets,
+      liabilities,
+      setAssetSource,
+      setLiabilitySource,
+      addManualAsset,
+      removeManualAsset,
+      addManualLiability,
+      removeManualLiability,
+      publishStored,
+    ],
   );
   return <ProfileDataContext.Provider value={value}>{children}</ProfileDataContext.Provider>;
 }
