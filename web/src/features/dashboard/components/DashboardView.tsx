@@ -11,7 +11,7 @@ import { loadDashboard, type DashboardData } from '../api/loadDashboard';
 import { overallCompletion } from '../model/completion';
 import { expiryText } from '../model/documents';
 import { barWidth, dashboardAmount, percentText, personalFinances } from '../model/finances';
-import { activityLabel, activityTarget, formatTimeAgo } from '../model/recentActivity';
+import { activityLabel, activityLink, formatTimeAgo } from '../model/recentActivity';
 import { CalendarOverlay } from './CalendarOverlay';
 import { EventCalendar } from './EventCalendar';
 
@@ -167,7 +167,7 @@ export function DashboardView({ navigate }: DashboardViewProps) {
             ) : (
               <ul className="flex flex-col">
                 {activities.map((activity) => {
-                  const target = activityTarget(activity.eventType);
+                  const target = activityLink(activity.eventType);
                   const body = (
                     <>
                       <ActivityIcon className="h-4 w-4 shrink-0 text-muted-foreground" aria-hidden />

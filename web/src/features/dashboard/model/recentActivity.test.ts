@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { activityLabel, activityTarget, formatTimeAgo } from './recentActivity';
+import { activityLabel, activityLink, formatTimeAgo } from './recentActivity';
 
 describe('recent activity', () => {
   it.each([
@@ -11,7 +11,7 @@ describe('recent activity', () => {
     ['toString', 'toString', null],
   ])('shows %s as %s, leading to %s', (type, label, target) => {
     expect(activityLabel(type)).toBe(label);
-    expect(activityTarget(type)).toBe(target);
+    expect(activityLink(type)).toBe(target);
   });
 
   const now = new Date('2026-03-10T12:00:00Z');

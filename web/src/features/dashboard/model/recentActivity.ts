@@ -1,7 +1,8 @@
 // The "Recent Activity" card: the texts under which the dashboard shows the
 // service's event types, where a linked event leads, and how long ago it
 // happened. The activity history keeps its own table of texts for the same
-// types; the two differ for some types.
+// types (the two differ for some types); the names here are those of the
+// activity feature, so the card can take them from there.
 
 export interface Activity {
   id: string | number;
@@ -60,7 +61,7 @@ export function activityLabel(eventType: string, labels: Readonly<Record<string,
 }
 
 /** The view a linked event leads to: section events to the profile, share events to sharing; others nowhere. */
-export function activityTarget(eventType: string): 'information-profile' | 'sharing-access' | null {
+export function activityLink(eventType: string): 'information-profile' | 'sharing-access' | null {
   if (eventType.includes('section')) return 'information-profile';
   if (eventType.includes('share')) return 'sharing-access';
   return null;
