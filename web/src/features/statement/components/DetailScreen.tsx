@@ -192,7 +192,7 @@ export function DetailScreen({ side, item, onBack, onOpenDocuments }: DetailScre
           </Button>
         </CardContent>
       </Card>
-      <Card role="region" aria-label="Additional Notes">
+      <Card>
         <CardHeader>
           <CardTitle className="text-lg">Additional Notes</CardTitle>
         </CardHeader>
