@@ -1,6 +1,7 @@
 // The statement's manual items, kept on this computer in a record of their
 // own (local storage), so they last across a reload. The profile is no place
 // for them: its save keeps only the keys its controls bear.
+import { parseStoredRecord } from '@/lib/storage';
 import type { StatementItem } from './profileData';
 
 export const MANUAL_ITEMS_KEY = 'statement-manual-items';
@@ -27,17 +28,9 @@ function itemOf(value: unknown, source: string): StatementItem | null {
  * not a record of two lists. Items that are not whole entries are left out.
  */
 export function parseManualItems(text: string | null): { ok: true; items: ManualItems } | { ok: false; error: string } {
-  if (text === null || text === '') return { ok: true, items: { assets: [], liabilities: [] } };
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(text);
-  } catch {
-    return { ok: false, error: 'The saved manual items are not valid JSON' };
-  }
-  if (!parsed || typeof parsed !== 'object' || Array.isArray(parsed)) {
-    return { ok: false, error: 'The saved manual items are not a JSON object' };
-  }
-  const record = parsed as Record<string, unknown>;
+  const parsed = parseStoredRecord(text, 'The saved manual items');
+  if (!parsed.ok) return parsed;
+  const record = parsed.record;
   const list = (value: unknown, source: string) =>
     (Array.isArray(value) ? value : []).map((entry) => itemOf(entry, source)).filter((item) => item !== null);
   return { ok: true, items: { assets: list(record.assets, MANUAL_ASSET), liabilities: list(record.liabilities, MANUAL_LIABILITY) } };

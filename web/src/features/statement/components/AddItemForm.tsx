@@ -109,24 +109,13 @@ function AddItemForm({ onSubmit, onCancel, categories, text }: AddItemFormProps 
   );
 }
 
-export function AddAssetForm(props: Omit<AddItemFormProps, 'categories'> & { categories?: readonly string[] }) {
-  return (
-    <AddItemForm
-      categories={props.categories ?? ASSET_CATEGORIES}
-      onSubmit={props.onSubmit}
-      onCancel={props.onCancel}
-      text={{ title: 'Add Asset', noun: 'asset', submit: 'Add Asset' }}
-    />
-  );
+type SideFormProps = Omit<AddItemFormProps, 'categories'> & { categories?: readonly string[] };
+
+function sideForm(defaults: readonly string[], text: FormText) {
+  return function SideForm({ categories = defaults, onSubmit, onCancel }: SideFormProps) {
+    return <AddItemForm categories={categories} onSubmit={onSubmit} onCancel={onCancel} text={text} />;
+  };
 }
 
-export function AddLiabilityForm(props: Omit<AddItemFormProps, 'categories'> & { categories?: readonly string[] }) {
-  return (
-    <AddItemForm
-      categories={props.categories ?? LIABILITY_CATEGORIES}
-      onSubmit={props.onSubmit}
-      onCancel={props.onCancel}
-      text={{ title: 'Add Liability', noun: 'liability', submit: 'Add Liability' }}
-    />
-  );
-}
+export const AddAssetForm = sideForm(ASSET_CATEGORIES, { title: 'Add Asset', noun: 'asset', submit: 'Add Asset' });
+export const AddLiabilityForm = sideForm(LIABILITY_CATEGORIES, { title: 'Add Liability', noun: 'liability', submit: 'Add Liability' });

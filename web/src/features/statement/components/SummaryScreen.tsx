@@ -1,4 +1,5 @@
-import { BarChart3, ChevronRight, PieChart, Plus } from 'lucide-react';
+import { BarChart3, ChevronRight, PieChart, Plus, type LucideIcon } from 'lucide-react';
+import type { ReactNode } from 'react';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardHeader, CardTitle } from '@/components/ui/card';
 import type { StatementItem } from '@/features/profile-data';
@@ -101,6 +102,20 @@ function SideCard({
   );
 }
 
+function AnalysisCard({ title, icon: Icon, children }: { title: string; icon: LucideIcon; children: ReactNode }) {
+  return (
+    <Card role="region" aria-label={title}>
+      <CardHeader>
+        <CardTitle className="flex items-center gap-2 text-lg">
+          <Icon className="h-5 w-5" aria-hidden />
+          {title}
+        </CardTitle>
+      </CardHeader>
+      <CardContent className="flex flex-col gap-3">{children}</CardContent>
+    </Card>
+  );
+}
+
 export function SummaryScreen(props: SummaryScreenProps) {
   const { assets, liabilities, totals } = props;
   const allocation = assetAllocation(assets);
@@ -116,48 +131,32 @@ export function SummaryScreen(props: SummaryScreenProps) {
         <SideCard side="liabilities" items={liabilities} {...props} />
       </div>
       <div className="grid gap-4 md:grid-cols-2">
-        <Card role="region" aria-label="Asset Allocation">
-          <CardHeader>
-            <CardTitle className="flex items-center gap-2 text-lg">
-              <PieChart className="h-5 w-5" aria-hidden />
-              Asset Allocation
-            </CardTitle>
-          </CardHeader>
-          <CardContent className="flex flex-col gap-3">
-            {allocation.length === 0 ? (
-              <p className="text-sm text-muted-foreground">No assets to analyze</p>
-            ) : (
-              allocation.map((row) => (
-                <div key={row.category} className="flex flex-col gap-1">
-                  <div className="flex justify-between gap-2 text-sm">
-                    <span>{row.category}</span>
-                    <span>
-                      <Amount value={row.total} /> ({oneDecimal(row.share)}%)
-                    </span>
-                  </div>
-                  <Bar percent={row.share} label={`${row.category} share of assets`} />
+        <AnalysisCard title="Asset Allocation" icon={PieChart}>
+          {allocation.length === 0 ? (
+            <p className="text-sm text-muted-foreground">No assets to analyze</p>
+          ) : (
+            allocation.map((row) => (
+              <div key={row.category} className="flex flex-col gap-1">
+                <div className="flex justify-between gap-2 text-sm">
+                  <span>{row.category}</span>
+                  <span>
+                    <Amount value={row.total} /> ({oneDecimal(row.share)}%)
+                  </span>
                 </div>
-              ))
-            )}
-          </CardContent>
-        </Card>
-        <Card role="region" aria-label="Equity Ratio">
-          <CardHeader>
-            <CardTitle className="flex items-center gap-2 text-lg">
-              <BarChart3 className="h-5 w-5" aria-hidden />
-              Equity Ratio
-            </CardTitle>
-          </CardHeader>
-          <CardContent className="flex flex-col gap-2">
-            <p className="text-2xl font-semibold" data-testid="equity-ratio">
-              {totals.assets > 0 ? `${oneDecimal(totals.equityRatio)}%` : 'N/A'}
-            </p>
-            <Bar percent={totals.equityRatio} label="Equity ratio" />
-            <p className="text-sm text-muted-foreground">
-              {totals.assets > 0 ? 'Higher is better' : 'Add assets to calculate your equity ratio.'}
-            </p>
-          </CardContent>
-        </Card>
+                <Bar percent={row.share} label={`${row.category} share of assets`} />
+              </div>
+            ))
+          )}
+        </AnalysisCard>
+        <AnalysisCard title="Equity Ratio" icon={BarChart3}>
+          <p className="text-2xl font-semibold" data-testid="equity-ratio">
+            {totals.assets > 0 ? `${oneDecimal(totals.equityRatio)}%` : 'N/A'}
+          </p>
+          <Bar percent={totals.equityRatio} label="Equity ratio" />
+          <p className="text-sm text-muted-foreground">
+            {totals.assets > 0 ? 'Higher is better' : 'Add assets to calculate your equity ratio.'}
+          </p>
+        </AnalysisCard>
       </div>
     </>
   );

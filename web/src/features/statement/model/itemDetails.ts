@@ -7,6 +7,7 @@
 // beside it, the fields of a deleted item do not pass on to the item that
 // moves into its place.
 import type { StatementItem } from '@/features/profile-data';
+import { parseStoredRecord } from '@/lib/storage';
 import type { StatementSide } from './statement';
 
 export const ITEM_DETAILS_KEY = 'statement-item-details';
@@ -47,18 +48,10 @@ export function detailsKey(item: Pick<StatementItem, 'source' | 'id' | 'name'>):
 
 /** The stored record; a missing one is empty, an unreadable one is an error (never silently replaced). */
 export function parseDetails(text: string | null): { ok: true; record: DetailsRecord } | { ok: false; error: string } {
-  if (text === null || text === '') return { ok: true, record: {} };
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(text);
-  } catch {
-    return { ok: false, error: 'The saved details are not valid JSON' };
-  }
-  if (!parsed || typeof parsed !== 'object' || Array.isArray(parsed)) {
-    return { ok: false, error: 'The saved details are not a JSON object' };
-  }
+  const parsed = parseStoredRecord(text, 'The saved details');
+  if (!parsed.ok) return parsed;
   const record: DetailsRecord = {};
-  for (const [key, fields] of Object.entries(parsed)) {
+  for (const [key, fields] of Object.entries(parsed.record)) {
     if (!fields || typeof fields !== 'object' || Array.isArray(fields)) continue;
     const kept: ItemDetails = {};
     for (const [name, value] of Object.entries(fields)) if (typeof value === 'string') kept[name] = value;
