@@ -145,6 +145,13 @@ describe('StatementView', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Back to Liabilities' }));
     fireEvent.click(screen.getByRole('button', { name: 'ANZ Visa' }));
     expect((screen.getByLabelText('Additional Notes') as HTMLTextAreaElement).value).toBe('kept by Back');
+
+    fireEvent.change(screen.getByLabelText('Interest Rate (%)'), { target: { value: '19.95' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Upload Documents' }));
+    expect(navigate).toHaveBeenCalledWith('documents');
+    openPage();
+    fireEvent.click(await within(region('Liabilities')).findByRole('button', { name: /ANZ Visa/ }));
+    expect((screen.getByLabelText('Interest Rate (%)') as HTMLInputElement).value).toBe('19.95');
   });
 
   it('lists each view with its scope, total and source badges', async () => {
