@@ -242,6 +242,10 @@ class WindowTest : public ::testing::Test {
         {"PATH", (tmp.path() / "bin").string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")},
         {"QUILLORY_TEST_DRIVER", driver ? std::optional<std::string>("1") : std::nullopt},
         {"GNOME_KEYRING_CONTROL", std::nullopt},
+        // The tests run without a network (loopback only), where GLib's
+        // network monitor, and so the web view, reports the computer
+        // offline; the base monitor reports it online, as on a connected one.
+        {"GIO_USE_NETWORK_MONITOR", "base"},
         {"WAYLAND_DISPLAY", std::nullopt},
     };
   }
@@ -833,6 +837,86 @@ TEST_F(WindowTest, CancelInTheFingerprintDialogRejectsThePromptAndReleasesTheRea
     EXPECT_EQ(reader.releases, static_cast<int>(i + 1));
     EXPECT_EQ(reader.verify_stops, reader.verify_starts) << "the check was not stopped";
   }
+}
+
+// Biometric unlock from end to end against the fprintd stand-in: the
+// "Biometric Login" switch of the security settings turns it on through a
+// first fingerprint check; when the idle lock then locks the home page, the
+// lock screen asks for a fingerprint by itself and a match unlocks it. The
+// reader is released after each check.
+TEST_F(WindowTest, BiometricLoginTurnedOnInTheSettingsUnlocksTheLockScreen) {
+  auto cloud = start_devcloud();
+  ASSERT_TRUE(cloud) << "the devcloud did not start on port 4001: " << read_file(tmp.path() / "devcloud.err");
+  quillory::testing::TestSystemBus system;
+  quillory::testing::FprintdStandIn standin(system);
+  system_bus = system.address();
+
+  Program p = start_loaded();
+  ASSERT_EQ(p.eval("return document.getElementById('root') !== null;"), true)
+      << "the program embeds the placeholder page: build the web interface first (scripts/build)";
+  // A lock PIN and a one-minute idle timeout, read when the home page opens.
+  open_home_signed_in(p, R"(
+    localStorage.setItem("app-lock-pin", "2468");
+    localStorage.setItem("app-settings", JSON.stringify({ sessionTimeout: "1" }));
+  )");
+  if (HasFatalFailure()) return;
+  const auto page_text = [&] { return p.eval_settled("return document.body.innerText.slice(0, 800);"); };
+
+  // Settings, Security, then the switch.
+  p.eval(R"(document.querySelector('nav[aria-label="Sidebar"] button[aria-label="Settings"]').click();)");
+  ASSERT_EQ(p.wait_in_page("document.querySelector('[role=tab][aria-label=Security]') !== null"), true) << page_text();
+  p.eval("document.querySelector('[role=tab][aria-label=Security]').click();");
+  constexpr const char* kSwitch =
+      "document.getElementById([...document.querySelectorAll('label')].find((l) => l.textContent === 'Biometric Login')?.htmlFor)";
+  ASSERT_EQ(p.wait_in_page(std::string(kSwitch) + "?.getAttribute('aria-checked') === 'false'"), true) << page_text();
+  p.eval(std::string(kSwitch) + ".click();");
+  ASSERT_TRUE(wait_dialog(p, "shown", 1)) << read_file(p.stderr_file);
+  EXPECT_EQ(dialog_lines(p.lines, "shown").back()["reason"], "Enable biometric unlock for Quillory");
+  standin.scan("verify-match", true);
+  ASSERT_EQ(p.wait_in_page(std::string(kSwitch) + "?.getAttribute('aria-checked') === 'true' && "
+                           "document.body.innerText.includes('Biometric authentication enabled!')"),
+            true)
+      << page_text();
+  EXPECT_EQ(p.eval(R"(return localStorage.getItem("biometric_enabled");)"), "true");
+  // The sign-in kept for biometric sign-in is the session's refresh token, in the credential map.
+  EXPECT_EQ(p.eval(R"(
+    const map = JSON.parse(await window.__QUILLORY__.invoke("get_credential",
+        { service: "Quillory", account: "credentials:default_user" }));
+    return map.biometric_refresh_token === map.ql_refresh_token && typeof map.ql_refresh_token === "string";
+  )"),
+            true);
+  ASSERT_TRUE(wait_dialog(p, "closed", 1));
+  auto reader = standin.state();
+  EXPECT_FALSE(reader.claimed) << "the reader was not released after turning biometrics on";
+  EXPECT_EQ(reader.releases, 1);
+
+  // A minute without activity, made short: the page's timers of one minute
+  // last a moment from now on, and a movement of the mouse starts the idle
+  // timer again.
+  p.eval(R"(
+    const ownSetTimeout = window.setTimeout;
+    window.setTimeout = (callback, delay, ...args) => ownSetTimeout(callback, delay === 60000 ? 300 : delay, ...args);
+    window.dispatchEvent(new MouseEvent("mousemove"));
+  )");
+  ASSERT_EQ(p.wait_in_page("document.querySelector('[data-testid=lock-screen]') !== null"), true) << page_text();
+
+  // The lock screen tries the fingerprint by itself.
+  ASSERT_TRUE(wait_dialog(p, "shown", 2)) << page_text() << read_file(p.stderr_file);
+  EXPECT_EQ(dialog_lines(p.lines, "shown").back()["reason"], "Unlock Quillory");
+  EXPECT_EQ(p.eval("return document.querySelector('[data-testid=lock-screen]').innerText.includes('Authenticating...');"), true);
+  standin.scan("verify-match", true);
+  ASSERT_EQ(p.wait_in_page("document.querySelector('[data-testid=lock-screen]') === null && "
+                           "document.body.innerText.includes('Unlocked with biometrics')"),
+            true)
+      << page_text();
+  ASSERT_TRUE(wait_dialog(p, "closed", 2));
+  EXPECT_EQ(dialog_lines(p.lines, "closed").back()["by"], "program");
+  EXPECT_TRUE(apptest::run_until([] { return dialog_window().empty(); }, 10s)) << "the dialog stayed on the screen";
+  reader = standin.state();
+  EXPECT_FALSE(reader.claimed) << "the reader was not released after the unlock";
+  EXPECT_EQ(reader.releases, 2);
+  EXPECT_EQ(reader.verify_stops, reader.verify_starts);
+  EXPECT_EQ(p.eval(R"(return localStorage.getItem("app-lock-pin");)"), "2468") << "the PIN was not asked for";
 }
 
 // "Download" in the documents view saves the stored file into the download

@@ -451,7 +451,7 @@ export function createDevcloud({ accessTtlMs, webOrigin = null, log = () => {} }
   route('GET', 'family/documents/by-member/all', ({ user }) => {
     const group = activeFamily(user);
     const memberDocuments = {};
-    for (const member of group.members.filter((m) => m.status === 'active')) {
+    for (const member of group.members.filter((m) => m.status === 'accepted')) {
       const memberUser = store.users.get(member.userId);
       if (!memberUser) continue;
       memberDocuments[member.userId] = {
@@ -469,7 +469,7 @@ export function createDevcloud({ accessTtlMs, webOrigin = null, log = () => {} }
   route('POST', 'family/create', ({ user, req }) => {
     if (store.familyOf(user.id)) throw new HttpError(409, 'You are already part of a family group');
     const group = { id: store.newId('f'), ownerId: user.id, createdAt: store.isoNow(), members: [
-      { id: store.newId('m'), userId: user.id, email: user.email, role: 'owner', status: 'active', joinedAt: store.isoNow(), token: null },
+      { id: store.newId('m'), userId: user.id, email: user.email, role: 'owner', status: 'accepted', joinedAt: store.isoNow(), token: null },
     ] };
     store.families.set(group.id, group);
     store.record(user.id, 'family_member_add', { email: user.email }, ipOf(req));
@@ -533,7 +533,7 @@ export function createDevcloud({ accessTtlMs, webOrigin = null, log = () => {} }
 
   route('POST', 'family/accept/:token', ({ user, params, req }) => {
     const { group, member } = inviteFor(user, params.token);
-    member.status = 'active';
+    member.status = 'accepted';
     member.joinedAt = store.isoNow();
     member.token = null;
     store.notify(group.ownerId, { type: 'family_accepted', title: 'Invitation accepted', message: `${store.displayName(user)} joined your family group` });

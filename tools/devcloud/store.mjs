@@ -197,7 +197,7 @@ export class Store {
   familyOf(userId, { includePending = false } = {}) {
     for (const group of this.families.values()) {
       if (group.ownerId === userId) return group;
-      if (group.members.some((m) => m.userId === userId && (includePending || m.status === 'active'))) return group;
+      if (group.members.some((m) => m.userId === userId && (includePending || m.status === 'accepted'))) return group;
     }
     return null;
   }
@@ -218,7 +218,7 @@ export class Store {
     return {
       id: group.id,
       ownerId: group.ownerId,
-      memberCount: members.filter((m) => m.status === 'active').length,
+      memberCount: members.filter((m) => m.status === 'accepted').length,
       maxMembers: FAMILY_MAX_MEMBERS,
       members,
     };

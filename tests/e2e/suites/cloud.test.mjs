@@ -5,6 +5,7 @@
 import { before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import {
+  describePage,
   bridge,
   closePage,
   cloud,
@@ -59,9 +60,6 @@ async function ownerJourney(body) {
   await page.addInitScript(() => {
     localStorage.setItem('profile-tour-completed', 'true');
     localStorage.setItem('qlr_storage_mode', 'cloud');
-    // The tests run in a network namespace with loopback only, where the
-    // browser reports itself offline; the devcloud is reachable all the same.
-    Object.defineProperty(navigator, 'onLine', { configurable: true, get: () => true });
   });
   let finished = false;
   try {
@@ -70,7 +68,10 @@ async function ownerJourney(body) {
     finished = true;
   } finally {
     if (finished) await closePage(page);
-    else await page.context().close();
+    else {
+      console.error(`--- the page when the journey failed\n${await describePage(page)}`);
+      await page.context().close();
+    }
   }
 }
 
@@ -83,6 +84,21 @@ async function syncToSections(page) {
   await openView(page, 'Sharing & Access');
   await page.getByRole('button', { name: 'Sync Profile to Sections' }).click();
   await page.getByText('✅ Profile synced successfully! Your information is now available to share.').waitFor();
+  // The view fetches both of its lists again after the sync; they must be in
+  // before a journey counts the requests of its next step.
+  await waitForRefetch(['GET /api/v1/sections/mine', 'GET /api/v1/sections/shared']);
+}
+
+/** Waits until each of these requests was made after the last section upload. */
+async function waitForRefetch(expected) {
+  const deadline = Date.now() + 30_000;
+  for (;;) {
+    const calls = await cloudCalls(0);
+    const after = calls.slice(calls.lastIndexOf('POST /api/v1/sections/upload') + 1);
+    if (expected.every((call) => after.includes(call))) return;
+    if (Date.now() > deadline) assert.fail(`the sharing view did not fetch its lists again after the sync: ${after.join(', ')}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
 /** The computer goes off or on line, as the web view reports it. */
@@ -146,6 +162,8 @@ describe('cloud mode of the profile editor', () => {
       await cloud('/__test/fail', { body: { path: 'cloud-sync/upload', method: 'POST', status: 503, body: { error: 'Service Unavailable' } } });
       await personal(page, 'Place of Birth').fill('Gisborne');
       await eventually(async () => (await envelopeUploads(since)).find((request) => request.status === 503), 'the first upload failed');
+      // A trusted device with a kept sign-in stays on the home page offline.
+      await page.evaluate(() => localStorage.setItem('trusted_device_token', 'trusted_1_test'));
       await setOnline(page, false);
       await page.getByText('Offline', { exact: true }).waitFor();
       // The retry falls due 2 s after the failure; offline it tries nothing.

@@ -1,7 +1,7 @@
 // What the profile editor's journeys share: the stored profile as the
 // database holds it, a signed-in page, and the editor's own controls.
 import assert from 'node:assert/strict';
-import { bridge, closePage, newPage, registerAccount, signInWithPassword, uniqueEmail } from './harness.mjs';
+import { bridge, closePage, describePage, newPage, registerAccount, signInWithPassword, uniqueEmail } from './harness.mjs';
 
 export const TOUR_KEY = 'profile-tour-completed';
 
@@ -56,12 +56,16 @@ export async function journey(options, body) {
     finished = true;
   } finally {
     if (finished) await closePage(page);
-    else await page.context().close();
+    else {
+      console.error(`--- the page when the journey failed\n${await describePage(page)}`);
+      await page.context().close();
+    }
   }
 }
 
 export async function openEditor(page) {
   await page.getByRole('button', { name: 'Information Profile' }).click();
+  page.navigations?.push(`clicked "Information Profile"`);
   await page.getByRole('navigation', { name: 'Profile sections' }).waitFor();
   await page.getByText('Loading your profile').waitFor({ state: 'detached' });
 }

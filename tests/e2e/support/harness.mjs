@@ -49,6 +49,13 @@ export function useBrowser() {
 
 export async function newPage() {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  // The journeys run in a network namespace with loopback only, where the
+  // browser reports itself offline although the devcloud answers; the pages
+  // see the computer online, as on a connected one. A journey that takes it
+  // offline says so itself.
+  await context.addInitScript(() => {
+    Object.defineProperty(navigator, 'onLine', { configurable: true, get: () => true });
+  });
   const page = await context.newPage();
   // Waits end as soon as their state is there; the limit only bounds a
   // journey that is stuck, and must not trip on a busy machine.
@@ -56,7 +63,33 @@ export async function newPage() {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));
   page.pageErrors = errors;
+  const messages = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warning') messages.push(`${message.type()}: ${message.text()}`);
+  });
+  page.consoleMessages = messages;
+  const started = Date.now();
+  const navigations = [];
+  page.on('framenavigated', (frame) => {
+    if (frame === page.mainFrame()) navigations.push(`${Date.now() - started} ms: ${frame.url()}`);
+  });
+  page.navigations = navigations;
   return page;
+}
+
+/** What a failed journey's page showed, for the test's output. */
+export async function describePage(page) {
+  const lines = [`url: ${page.url()}`];
+  for (const error of page.pageErrors ?? []) lines.push(`page error: ${error}`);
+  for (const message of (page.consoleMessages ?? []).slice(-20)) lines.push(message);
+  for (const navigation of page.navigations ?? []) lines.push(`navigated at ${navigation}`);
+  try {
+    const text = await page.locator('body').innerText({ timeout: 2_000 });
+    lines.push(`page text: ${text.replace(/\s+/g, ' ').slice(0, 1_500)}`);
+  } catch (error) {
+    lines.push(`page text unreadable: ${error.message.split('\n')[0]}`);
+  }
+  return lines.join('\n');
 }
 
 export async function closePage(page) {

@@ -128,7 +128,13 @@ export function AppSidebar({ views, view, onSelectView, user, onSignOut, notific
   const initial = email ? email[0].toUpperCase() : 'U';
   const handle = email ? email.split('@')[0] : 'Account';
 
-  const withTooltip = (label: string, node: ReactNode) => (expanded ? node : <Tooltip content={label}>{node}</Tooltip>);
+  // The tooltip stays in the tree while the sidebar is expanded (closed), so
+  // a button does not become another element when the pointer comes in.
+  const withTooltip = (label: string, node: ReactNode) => (
+    <Tooltip content={label} disabled={expanded}>
+      {node}
+    </Tooltip>
+  );
   const viewEntry = (entry: HomeView) => (
     <Fragment key={entry.id}>
       {withTooltip(

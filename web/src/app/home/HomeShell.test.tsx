@@ -98,4 +98,15 @@ describe('HomeShell', () => {
     await screen.findByRole('heading', { name: 'Your family group' });
     expect(shownView()).toBe('family');
   });
+
+  it('keeps each sidebar button the same element when the pointer comes in, so a quick click still lands', async () => {
+    renderShell(HOME_VIEWS);
+    const button = sidebar().getByRole('button', { name: 'Documents' });
+    fireEvent.mouseEnter(screen.getByRole('navigation', { name: 'Sidebar' }));
+    expect(await sidebar().findByText('Documents')).toBeTruthy();
+    expect(sidebar().getByRole('button', { name: 'Documents' })).toBe(button);
+    expect(button.isConnected).toBe(true);
+    fireEvent.click(button);
+    expect(shownView()).toBe('documents');
+  });
 });

@@ -3,9 +3,11 @@ import { Suspense, useCallback, useEffect, useRef, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { QuilloryMark } from '@/components/QuilloryMark';
 import { Spinner } from '@/components/ui/spinner';
-import { useAuth } from '@/features/auth';
+import { OFFLINE_REFUSED_STATE, useAuth } from '@/features/auth';
+import { HomeLock, idleTimeoutMinutes, useOfflineAccess } from '@/features/lock';
 import type { NotificationCenter } from '@/features/notifications';
 import type { EditorStatus } from '@/features/profile';
+import { loadSettings } from '@/features/settings';
 import { useSyncStatus } from '@/features/sync-status';
 import { secureStore } from '@/lib/api/api';
 import { REFRESH_TOKEN_KEY } from '@/lib/api/client';
@@ -59,6 +61,13 @@ export function HomeShell({ views = HOME_VIEWS, notifications }: HomeShellProps)
   const [view, setView] = useState<string>(DEFAULT_VIEW);
   const [, setSearchParams] = useSearchParams();
   const triedRefresh = useRef(false);
+  // Read once: a timeout changed in the settings takes effect at the next page load.
+  const [idleMinutes] = useState(() => idleTimeoutMinutes(loadSettings().sessionTimeout));
+
+  useOfflineAccess({
+    onOnline: () => void refreshUser(),
+    onRefused: () => navigate('/', { replace: true, state: OFFLINE_REFUSED_STATE }),
+  });
 
   // Showing a view replaces the query of the page's address with the one
   // given (none from the sidebar): the documents view reads its deep link there.
@@ -141,6 +150,7 @@ export function HomeShell({ views = HOME_VIEWS, notifications }: HomeShellProps)
           )}
         </main>
       </div>
+      <HomeLock timeoutMinutes={idleMinutes} email={user?.email} />
     </div>
   );
 }

@@ -3,9 +3,25 @@ import type { ReactNode } from 'react';
 
 export const TooltipProvider = TooltipPrimitive.Provider;
 
-export function Tooltip({ content, children, side = 'right' }: { content: string; children: ReactNode; side?: 'top' | 'right' | 'bottom' | 'left' }) {
+/**
+ * A label shown beside its child on hover or focus. `disabled` keeps the
+ * tooltip closed without taking it out of the tree, so the child stays the
+ * same element (a control that turned into another one between a press and
+ * its release would lose the click).
+ */
+export function Tooltip({
+  content,
+  children,
+  side = 'right',
+  disabled = false,
+}: {
+  content: string;
+  children: ReactNode;
+  side?: 'top' | 'right' | 'bottom' | 'left';
+  disabled?: boolean;
+}) {
   return (
-    <TooltipPrimitive.Root>
+    <TooltipPrimitive.Root {...(disabled ? { open: false } : {})}>
       <TooltipPrimitive.Trigger asChild>{children}</TooltipPrimitive.Trigger>
       <TooltipPrimitive.Portal>
         <TooltipPrimitive.Content

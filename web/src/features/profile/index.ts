@@ -7,4 +7,5 @@ export {
   type ProfileSection,
 } from './sections';
 export { SectionForm, hasSectionForm, type SectionFormHandle, type SectionFormProps } from './SectionForm';
+export { isProfileKey } from './profileKeys';
 export { UploadBoxContext, type UploadBoxProps } from './catalogue/PanelView';

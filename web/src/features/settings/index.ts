@@ -1,4 +1,5 @@
-export { SettingsView } from './components/SettingsView';
+export { SettingsView, type SettingsViewProps } from './components/SettingsView';
+export { DeleteAccountDialog, type DeleteAccountDialogProps } from './components/DeleteAccountDialog';
 export {
   appearanceChanges,
   applyClassChanges,
@@ -6,7 +7,9 @@ export {
   loadSettings,
   mergeSettings,
   readStoredSettings,
+  saveSettingField,
   setCompactMode,
   writeSettingField,
+  writeSettings,
   type AppSettings,
 } from './model/appSettings';

@@ -119,6 +119,9 @@ describe('the commands the web interface sends', () => {
     // The cloud copy of the profile and sharing send theirs through getInvoke, with these keys.
     const invoke = bridge.invoke;
     await invoke('prepare_profile_sync');
+    // The Data tab's exports.
+    await invoke('export_profile_pdf_cmd');
+    await invoke('export_profile_csv_cmd');
     const sealed = (await invoke('encrypt_section_for_storage', { sectionData: '{}' })) as Record<string, string>;
     const pair = { encryptedDek: sealed.encrypted_dek, dekNonce: sealed.dek_nonce };
     await invoke('encrypt_section_with_existing_dek', { sectionData: '{}', ...pair });

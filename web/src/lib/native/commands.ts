@@ -20,6 +20,8 @@ export const NATIVE_COMMANDS = {
   save_profile_data: { profileJson: 'text' },
   maybe_snapshot_profile_cmd: { stableDays: 'i64?' },
   open_profile_csv_cmd: {},
+  export_profile_pdf_cmd: {},
+  export_profile_csv_cmd: {},
   get_data_dir_cmd: {},
   open_data_dir_cmd: {},
   ensure_category_folder_cmd: { category: 'text', defaultName: 'text' },

@@ -74,6 +74,8 @@ export class FakeNative {
   /** This installation's identity public key (base64 of 32 bytes). */
   publicKey = bytesToBase64(new Array(32).fill(7));
   signingKeyLoaded = false;
+  /** The snapshot requests, each with the profile text stored at that moment. */
+  readonly snapshots: { stableDays: unknown; profileText: string | null }[] = [];
   readonly calls: FakeCall[] = [];
   /** Commands that fail with the text given, in place of their answer. */
   readonly failures = new Map<string, string>();
@@ -134,8 +136,13 @@ export class FakeNative {
       this.profileText = String(args.profileJson);
       return null;
     },
-    maybe_snapshot_profile_cmd: () => null,
+    maybe_snapshot_profile_cmd: (args) => {
+      this.snapshots.push({ stableDays: args.stableDays ?? 3, profileText: this.profileText });
+      return null;
+    },
     open_profile_csv_cmd: () => null,
+    export_profile_pdf_cmd: () => `${this.dataDir}/exports/information_profile.pdf`,
+    export_profile_csv_cmd: () => `${this.dataDir}/exports/information_profile.csv`,
     get_data_dir_cmd: () => this.dataDir,
     open_data_dir_cmd: () => this.dataDir,
     ensure_category_folder_cmd: (args) => {

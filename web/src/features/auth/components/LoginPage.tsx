@@ -1,6 +1,6 @@
 import { Fingerprint, Mail } from 'lucide-react';
 import { useEffect, useState, type FormEvent } from 'react';
-import { Link, Navigate, useNavigate } from 'react-router';
+import { Link, Navigate, useLocation, useNavigate } from 'react-router';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
 import { Input, Label } from '@/components/ui/input';
@@ -13,6 +13,7 @@ import { openExternal } from '@/lib/native/shell';
 import { AuthLayout, ErrorLine } from './AuthLayout';
 import { useAuth } from './AuthProvider';
 import { providerSignInUrl, type Provider } from '../model/providerSignIn';
+import { isOfflineRefusal } from '../model/offlineRefusal';
 
 export const SLOW_LOADING_NOTE_MS = 3000;
 
@@ -46,6 +47,7 @@ function LoadingScreen() {
 export function LoginPage() {
   const { user, loading, login } = useAuth();
   const navigate = useNavigate();
+  const offlineRefused = isOfflineRefusal(useLocation().state);
   const [biometricAvailable, setBiometricAvailable] = useState(false);
   const [biometricBusy, setBiometricBusy] = useState(false);
   const [redirecting, setRedirecting] = useState<Provider | null>(null);
@@ -66,7 +68,7 @@ export function LoginPage() {
   }, []);
 
   if (loading) return <LoadingScreen />;
-  if (user) return <Navigate to="/home" replace />;
+  if (user && !offlineRefused) return <Navigate to="/home" replace />;
 
   const onEmailLogin = async (event: FormEvent) => {
     event.preventDefault();

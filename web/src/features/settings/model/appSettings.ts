@@ -90,14 +90,29 @@ export function loadSettings(): AppSettings {
 /**
  * Writes one field into the stored record: the record is read afresh, that
  * field changed and the record written back, so fields changed elsewhere in
- * the meantime are kept. An unreadable record is replaced.
+ * the meantime are kept. An unreadable record is replaced. Answers the record
+ * as written; fails when local storage cannot be read or written.
  */
-export function writeSettingField(key: string, value: unknown): Record<string, unknown> {
-  const stored = readStoredSettings();
+export function saveSettingField(key: string, value: unknown): Record<string, unknown> {
+  const stored = parseStoredSettings(window.localStorage.getItem(SETTINGS_STORAGE_KEY));
   const record = stored.kind === 'present' ? { ...stored.record } : {};
   record[key] = value;
-  localSet(SETTINGS_STORAGE_KEY, JSON.stringify(record));
+  window.localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify(record));
   return record;
+}
+
+/** As saveSettingField, but a local storage that fails is ignored. */
+export function writeSettingField(key: string, value: unknown): Record<string, unknown> {
+  try {
+    return saveSettingField(key, value);
+  } catch {
+    return { [key]: value };
+  }
+}
+
+/** Writes the whole record; a local storage that fails is ignored. */
+export function writeSettings(record: Record<string, unknown>): void {
+  localSet(SETTINGS_STORAGE_KEY, JSON.stringify(record));
 }
 
 // ---- appearance classes on the root element ---------------------------------

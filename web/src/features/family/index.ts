@@ -1,0 +1,2 @@
+export { FamilyGroupPanel } from './components/FamilyGroupPanel';
+export { InviteMemberDialog, type InviteMemberDialogProps } from './components/InviteMemberDialog';
