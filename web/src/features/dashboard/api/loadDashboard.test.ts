@@ -12,10 +12,7 @@ function deps(overrides: Partial<DashboardDeps> = {}): DashboardDeps {
     loadProfile: async (): Promise<ProfileLoad> => ({ ok: true, profile: { 'personal.fullName': 'Ana', 'contact.email': 'a@b.c' } }),
     loadTasks: () => tasks(7, 14),
     listFiles: async (): Promise<SavedFile[]> => [{ id: 1, original_name: 'a.pdf', size: 1024 }],
-    fetchActivity: async () =>
-      new Response(JSON.stringify({ activities: Array.from({ length: 7 }, (_, i) => ({ id: i, eventType: 'login', createdAt: '' })) }), {
-        status: 200,
-      }),
+    loadActivities: async () => Array.from({ length: 7 }, (_, i) => ({ id: i, eventType: 'login', createdAt: '' })),
     now: () => new Date('2026-03-10T12:00:00Z'),
     ...overrides,
   };
@@ -51,15 +48,10 @@ describe('loading the dashboard', () => {
     const { data } = await load({
       loadProfile: async () => ({ ok: false, error: 'file is not a database' }),
       listFiles: async () => Promise.reject('no such table: files'),
-      fetchActivity: async () => new Response(JSON.stringify({ error: 'down' }), { status: 503 }),
+      loadActivities: async () => [],
     });
     // no profile: nothing is computed from it, and the checklist still counts
     expect(data).toMatchObject({ profile: null, profilePercent: 0, checklist: { done: 7, total: 14 }, activities: [] });
     expect(data.storage).toMatchObject({ documents: 0, sizeText: '0.0 MB of 1 GB' });
-  });
-
-  it('shows no activity for an answer without a list or a request that fails', async () => {
-    expect((await load({ fetchActivity: async () => new Response('{}', { status: 200 }) })).data.activities).toEqual([]);
-    expect((await load({ fetchActivity: () => Promise.reject(new TypeError('Failed to fetch')) })).data.activities).toEqual([]);
   });
 });

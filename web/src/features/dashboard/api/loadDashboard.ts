@@ -4,12 +4,11 @@
 // activity. A step that fails leaves its own part empty (logged) and
 // stops none of the others.
 import { checklistProgress, loadChecklistTasks, type ChecklistProgress, type ChecklistTask } from '@/features/checklist';
-import { api } from '@/lib/api/api';
+import { loadActivities, type Activity } from '@/features/activity';
 import { errorText } from '@/lib/errors';
 import { initializeApp, listFiles, loadProfileResult, type ProfileLoad, type SavedFile } from '@/lib/native/bridge';
 import { profileCompletion } from '../model/completion';
 import { calendarEvents, expiringDocuments, storageUsage, type CalendarEvent, type ExpiringDocument, type StorageUsage } from '../model/documents';
-import type { Activity } from '../model/recentActivity';
 
 export const FILES_LIMIT = 1000;
 export const ACTIVITIES_SHOWN = 5;
@@ -30,7 +29,7 @@ export interface DashboardDeps {
   loadProfile(): Promise<ProfileLoad>;
   loadTasks(): ChecklistTask[];
   listFiles(): Promise<SavedFile[]>;
-  fetchActivity(): Promise<Response>;
+  loadActivities(): Promise<Activity[]>;
   now(): Date;
 }
 
@@ -39,7 +38,7 @@ export const defaultDashboardDeps: DashboardDeps = {
   loadProfile: loadProfileResult,
   loadTasks: loadChecklistTasks,
   listFiles: () => listFiles(null, FILES_LIMIT),
-  fetchActivity: () => api.request('/api/v1/activity'),
+  loadActivities,
   now: () => new Date(),
 };
 
@@ -67,19 +66,9 @@ async function readFiles(deps: DashboardDeps): Promise<SavedFile[]> {
   }
 }
 
+/** The latest activity; a failed read is logged by the activity feature and gives none. */
 async function readActivities(deps: DashboardDeps): Promise<Activity[]> {
-  try {
-    const response = await deps.fetchActivity();
-    if (!response.ok) {
-      console.error(`The activity could not be read: status ${response.status}`);
-      return [];
-    }
-    const body = (await response.json()) as { activities?: unknown } | null;
-    return Array.isArray(body?.activities) ? (body.activities.slice(0, ACTIVITIES_SHOWN) as Activity[]) : [];
-  } catch (error) {
-    console.error('The activity could not be read:', errorText(error));
-    return [];
-  }
+  return (await deps.loadActivities()).slice(0, ACTIVITIES_SHOWN);
 }
 
 /**

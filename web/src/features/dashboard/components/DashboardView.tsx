@@ -11,7 +11,7 @@ import { loadDashboard, type DashboardData } from '../api/loadDashboard';
 import { overallCompletion } from '../model/completion';
 import { expiryText } from '../model/documents';
 import { barWidth, dashboardAmount, percentText, personalFinances } from '../model/finances';
-import { activityLabel, activityLink, formatTimeAgo } from '../model/recentActivity';
+import { activityLabel, activityLink, formatTimeAgo } from '@/features/activity';
 import { CalendarOverlay } from './CalendarOverlay';
 import { EventCalendar } from './EventCalendar';
 
@@ -171,7 +171,7 @@ export function DashboardView({ navigate }: DashboardViewProps) {
                   const body = (
                     <>
                       <ActivityIcon className="h-4 w-4 shrink-0 text-muted-foreground" aria-hidden />
-                      <span className="min-w-0 flex-1 truncate">{activityLabel(activity.eventType)}</span>
+                      <span className="min-w-0 flex-1 truncate">{activityLabel(activity.eventType, 'dashboard')}</span>
                       <span className="shrink-0 text-xs text-muted-foreground">{formatTimeAgo(activity.createdAt)}</span>
                     </>
                   );
