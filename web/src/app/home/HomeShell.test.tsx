@@ -7,6 +7,7 @@ import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { TooltipProvider } from '@/components/ui/tooltip';
 import { NotificationCenter } from '@/features/notifications';
+import { ProfileDataProvider } from '@/features/profile-data';
 import { SyncStatusProvider } from '@/features/sync-status';
 import { HomeShell } from './HomeShell';
 import { HOME_VIEWS, type HomeView } from './views';
@@ -41,9 +42,11 @@ function renderShell(views: readonly HomeView[]) {
   return render(
     <MemoryRouter initialEntries={['/home']}>
       <TooltipProvider>
-        <SyncStatusProvider>
-          <HomeShell views={views} notifications={quietCenter()} />
-        </SyncStatusProvider>
+        <ProfileDataProvider>
+          <SyncStatusProvider>
+            <HomeShell views={views} notifications={quietCenter()} />
+          </SyncStatusProvider>
+        </ProfileDataProvider>
       </TooltipProvider>
     </MemoryRouter>,
   );

@@ -13,6 +13,7 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import { useSearchParams } from 'react-router';
 import { PRODUCT_NAME } from '@/config';
 import type { ApiUser } from '@/lib/api/client';
 import type { HomeQuery } from '@/lib/homeNavigation';
@@ -96,15 +97,20 @@ export const HOME_VIEWS: readonly HomeView[] = [
     label: 'Information Profile',
     icon: User,
     sidebar: { group: 1 },
-    // The editor's forms embed the documents feature's upload box.
+    // The editor's forms embed the documents feature's upload box; the
+    // address may name the section to open at (`section`, as the
+    // checklist's "Start" gives it).
     component: lazy(async () => {
       const [profile, documents] = await Promise.all([import('@/features/profile'), import('@/features/documents')]);
       const { ProfileEditor, UploadBoxContext } = profile;
-      const Editor = (props: HomeViewProps) => (
-        <UploadBoxContext.Provider value={documents.DocumentUploadBox}>
-          <ProfileEditor {...props} />
-        </UploadBoxContext.Provider>
-      );
+      const Editor = (props: HomeViewProps) => {
+        const [searchParams] = useSearchParams();
+        return (
+          <UploadBoxContext.Provider value={documents.DocumentUploadBox}>
+            <ProfileEditor {...props} initialSection={searchParams.get('section')} />
+          </UploadBoxContext.Provider>
+        );
+      };
       return { default: Editor };
     }),
     palette: {

@@ -1,1 +1,2 @@
-export { ChecklistView } from './components/ChecklistView';
+export { ChecklistView, type ChecklistViewProps } from './components/ChecklistView';
+export { checklistProgress, DEFAULT_TASKS, loadChecklistTasks, type ChecklistProgress, type ChecklistTask } from './model/tasks';

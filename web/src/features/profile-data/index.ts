@@ -30,3 +30,4 @@ export {
   moneyValue,
   type StatementEntry,
 } from './model/statementEntries';
+export { STORED_SOURCES, storedSourceLists, type StoredSource } from './model/storedSources';

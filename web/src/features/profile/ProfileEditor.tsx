@@ -27,7 +27,7 @@ import { PrintSectionsDialog } from './printing/PrintSectionsDialog';
 import { printInFrame } from './printing/printFrame';
 import { printAddress } from './printing/printSelection';
 import { APPLY_DELAY_MS, ProfileEditorEngine, type LoadState } from './profileEngine';
-import { DEFAULT_EDITOR_VIEW, hasBusiness, type EditorView } from './sections';
+import { DEFAULT_EDITOR_VIEW, hasBusiness, sectionOf, type EditorView } from './sections';
 import { GuidedTour } from './tour/GuidedTour';
 import { TOUR_COMPLETED_KEY, TOUR_STEPS } from './tour/tourSteps';
 
@@ -40,6 +40,8 @@ export interface EditorStatus {
 export interface ProfileEditorProps {
   /** Receives the editor's save-and-sync status; the home shell relays it to its header. */
   onSyncStatusChange(status: EditorStatus): void;
+  /** The section to open at (a `ProfileSection` id); anything else opens the first. */
+  initialSection?: string | null;
 }
 
 const PANELS = cataloguePanels();
@@ -72,8 +74,8 @@ function LoadFailed({ error, onRetry }: { error: string; onRetry(): void }) {
 }
 
 /** The view information-profile: the Information Profile in thirteen panels, saved as it is edited. */
-export function ProfileEditor({ onSyncStatusChange }: ProfileEditorProps) {
-  const [view, setView] = useState<EditorView>(DEFAULT_EDITOR_VIEW);
+export function ProfileEditor({ onSyncStatusChange, initialSection }: ProfileEditorProps) {
+  const [view, setView] = useState<EditorView>(() => sectionOf(initialSection) ?? DEFAULT_EDITOR_VIEW);
   const [snapshot, setSnapshot] = useState<Profile>({});
   const [loadState, setLoadState] = useState<LoadState>({ kind: 'loading' });
   const [lastSavedAt, setLastSavedAt] = useState<Date | null>(null);

@@ -101,3 +101,9 @@ export function hasBusiness(profile: Readonly<Record<string, unknown>>): boolean
   const answer = profile['business.hasBusiness'];
   return answer === 'yes' || answer === 'Yes';
 }
+
+/** The section a name stands for, when it is one of the eleven; null otherwise. */
+export function sectionOf(name: string | null | undefined): ProfileSection | null {
+  const entry = ENTRIES.find((candidate) => candidate.printLabel !== undefined && candidate.view === name);
+  return entry ? (entry.view as ProfileSection) : null;
+}

@@ -1,4 +1,7 @@
-import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { toast } from 'sonner';
+import { localGet } from '@/lib/storage';
+import { MANUAL_ASSET, MANUAL_ITEMS_KEY, MANUAL_LIABILITY, manualItemsText, parseManualItems } from '../model/manualItems';
 import {
   addManual,
   joined,
@@ -7,6 +10,7 @@ import {
   type SourceLists,
   type StatementItem,
 } from '../model/profileData';
+import { STORED_SOURCES } from '../model/storedSources';
 
 type NewItem = Omit<StatementItem, 'source' | 'id'> & { id?: string };
 
@@ -19,13 +23,68 @@ export interface ProfileDataValue {
   removeManualAsset(id: string): void;
   addManualLiability(item: NewItem): void;
   removeManualLiability(id: string): void;
+  /** Sets every source the profile's forms publish from a stored profile. */
+  publishStored(profile: Readonly<Record<string, unknown>>): void;
 }
 
 const ProfileDataContext = createContext<ProfileDataValue | null>(null);
 
+/**
+ * The lists a page starts with: the manual items kept on this computer,
+ * after the profile's own sources (empty until published), so that the
+ * joined lists keep the order they had before the reload.
+ */
+function startLists(): { assets: SourceLists; liabilities: SourceLists; unreadable: string | null } {
+  const text = localGet(MANUAL_ITEMS_KEY);
+  const parsed = parseManualItems(text);
+  if (!parsed.ok) {
+    console.error('The manual statement items could not be read:', parsed.error);
+    return { assets: new Map(), liabilities: new Map(), unreadable: text };
+  }
+  const lists = (side: 'assets' | 'liabilities', source: string, items: StatementItem[]): SourceLists => {
+    if (items.length === 0) return new Map();
+    const map = new Map<string, StatementItem[]>();
+    for (const stored of STORED_SOURCES) if (stored.side === side) map.set(stored.source, []);
+    map.set(source, items);
+    return map;
+  };
+  return {
+    assets: lists('assets', MANUAL_ASSET, parsed.items.assets),
+    liabilities: lists('liabilities', MANUAL_LIABILITY, parsed.items.liabilities),
+    unreadable: null,
+  };
+}
+
+/** Keeps the manual items; a record that could not be read is set aside, never written over. */
+function keepManualItems(assets: StatementItem[], liabilities: StatementItem[], unreadable: string | null): void {
+  try {
+    if (unreadable !== null) window.localStorage.setItem(`${MANUAL_ITEMS_KEY}-unreadable`, unreadable);
+    if (assets.length === 0 && liabilities.length === 0) window.localStorage.removeItem(MANUAL_ITEMS_KEY);
+    else window.localStorage.setItem(MANUAL_ITEMS_KEY, manualItemsText({ assets, liabilities }));
+  } catch (error) {
+    console.error('The manual statement items could not be kept:', error);
+    toast.error('Your manual items could not be saved on this computer', {
+      description: 'Local storage is full or turned off: they will be gone after a reload. Free some space and add them again.',
+    });
+  }
+}
+
 export function ProfileDataProvider({ children }: { children: ReactNode }) {
-  const [assetLists, setAssetLists] = useState<SourceLists>(() => new Map());
-  const [liabilityLists, setLiabilityLists] = useState<SourceLists>(() => new Map());
+  const [start] = useState(startLists);
+  const [assetLists, setAssetLists] = useState<SourceLists>(start.assets);
+  const [liabilityLists, setLiabilityLists] = useState<SourceLists>(start.liabilities);
+
+  // Every change of the manual lists is kept at once; the lists the page
+  // started with need no write.
+  const manualAssets = assetLists.get(MANUAL_ASSET);
+  const manualLiabilities = liabilityLists.get(MANUAL_LIABILITY);
+  const kept = useRef({ assets: manualAssets, liabilities: manualLiabilities, unreadable: start.unreadable });
+  useEffect(() => {
+    const last = kept.current;
+    if (manualAssets === last.assets && manualLiabilities === last.liabilities) return;
+    keepManualItems([...(manualAssets ?? [])], [...(manualLiabilities ?? [])], last.unreadable);
+    kept.current = { assets: manualAssets, liabilities: manualLiabilities, unreadable: null };
+  }, [manualAssets, manualLiabilities]);
 
   const setAssetSource = useCallback((source: string, items: Omit<StatementItem, 'source'>[]) => {
     setAssetLists((lists) => setSource(lists, source, items));
@@ -44,6 +103,14 @@ export function ProfileDataProvider({ children }: { children: ReactNode }) {
     [],
   );
 
+  const publishStored = useCallback((profile: Readonly<Record<string, unknown>>) => {
+    for (const stored of STORED_SOURCES) {
+      const set = stored.side === 'assets' ? setAssetLists : setLiabilityLists;
+      const items = stored.entries(profile);
+      set((lists) => setSource(lists, stored.source, items));
+    }
+  }, []);
+
   const assets = useMemo(() => joined(assetLists), [assetLists]);
   const liabilities = useMemo(() => joined(liabilityLists), [liabilityLists]);
   const value = useMemo<ProfileDataValue>(
@@ -56,8 +123,19 @@ export function ProfileDataProvider({ children }: { children: ReactNode }) {
       removeManualAsset,
       addManualLiability,
       removeManualLiability,
+      publishStored,
     }),
-    [assets, liabilities, setAssetSource, setLiabilitySource, addManualAsset, removeManualAsset, addManualLiability, removeManualLiability],
+    [
+      assets,
+      liabilities,
+      setAssetSource,
+      setLiabilitySource,
+      addManualAsset,
+      removeManualAsset,
+      addManualLiability,
+      removeManualLiability,
+      publishStored,
+    ],
   );
   return <ProfileDataContext.Provider value={value}>{children}</ProfileDataContext.Provider>;
 }

@@ -14,9 +14,12 @@ import {
   syncEntireProfile,
   uploadProfileEnvelope,
 } from '@/features/cloud-copy';
+import { CloudUploads } from '@/lib/cloudUploads';
 import { errorText } from '@/lib/errors';
 import { isAppWindow, loadProfileResult, saveProfileData } from '@/lib/native/bridge';
-import { CloudUploads } from './cloudUploads';
+
+/** The envelope goes up this long after the last save. */
+export const CLOUD_UPLOAD_DELAY_MS = 5_000;
 
 /** The conflict check runs this long after the stored profile began to be applied. */
 export const CONFLICT_CHECK_DELAY_MS = 2_000;
@@ -68,6 +71,7 @@ export function useCloudMode(hooks: CloudModeHooks): CloudMode {
     () =>
       new CloudUploads(
         {
+          delayMs: CLOUD_UPLOAD_DELAY_MS,
           isCloudMode: isCloudStorageMode,
           isOnline,
           inAppWindow: isAppWindow,

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CloudUploads, retryDelayMs, type CloudUploadDeps } from './cloudUploads';
 
-// The envelope uploads with fake timers: what is attempted when, in each mode.
+// The uploads with fake timers: what is attempted when, in each mode.
 
 let cloudMode: boolean;
 let online: boolean;
@@ -14,6 +14,7 @@ let start: number;
 function make(deps: Partial<CloudUploadDeps> = {}) {
   return new CloudUploads(
     {
+      delayMs: 5_000,
       isCloudMode: () => cloudMode,
       isOnline: () => online,
       inAppWindow: () => true,
@@ -45,7 +46,7 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-describe('envelope uploads in cloud mode', () => {
+describe('cloud uploads in cloud mode', () => {
   it('uploads once, 5 s after the last of several saves', async () => {
     uploads.afterSave();
     await vi.advanceTimersByTimeAsync(3_000);
@@ -110,6 +111,22 @@ describe('envelope uploads in cloud mode', () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(attempts).toEqual([5_000, 10_000]);
     expect(slow.pending).toBe(false);
+  });
+
+  it('cancel drops the upload waiting for its delay, while a scheduled retry still runs and carries the later save', async () => {
+    uploads.afterSave();
+    uploads.cancel();
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(attempts).toEqual([]);
+
+    answers = [false, true];
+    uploads.afterSave();
+    await vi.advanceTimersByTimeAsync(5_000);
+    uploads.afterSave();
+    uploads.cancel();
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(attempts).toEqual([65_000, 67_000]);
+    expect(uploads.pending).toBe(false);
   });
 
   it('arms no timer and asks nothing of the service in local mode', async () => {

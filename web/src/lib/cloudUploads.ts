@@ -1,15 +1,15 @@
-// The editor's uploads of the whole-profile envelope in cloud mode: one
-// upload 5 s after the last save, retried after 2, 4, 8, 16 and 32 s and
-// then every 60 s until one succeeds. Offline no attempt is made; the
-// window's `online` event starts a new one.
+// Uploads of a local copy (the profile's envelope, the checklist) to the
+// cloud in cloud mode: one upload a fixed delay after the last save,
+// retried after 2, 4, 8, 16 and 32 s and then every 60 s until one
+// succeeds. Offline no attempt is made; the window's `online` event starts
+// a new one.
 //
-// Each chain of attempts is independent (a retry still runs after the
-// editor has closed); every attempt first asks whether anything is still
-// waiting to go up. Saves are numbered, and an upload covers only the
-// saves made before it sealed the profile, so a save made while an upload
+// Each chain of attempts is independent (a retry still runs after the view
+// that saved has closed); every attempt first asks whether anything is
+// still waiting to go up. Saves are numbered, and an upload covers only the
+// saves made before it read what it sends, so a save made while an upload
 // is on its way is uploaded too.
 
-export const CLOUD_UPLOAD_DELAY_MS = 5_000;
 export const FIRST_RETRY_MS = 2_000;
 export const MAX_RETRY_MS = 60_000;
 
@@ -19,10 +19,12 @@ export function retryDelayMs(attempt: number): number {
 }
 
 export interface CloudUploadDeps {
+  /** The wait after the last save before the upload. */
+  delayMs: number;
   isCloudMode(): boolean;
   isOnline(): boolean;
   inAppWindow(): boolean;
-  /** Seals the stored profile and uploads it; answers whether the service took it. */
+  /** Reads the saved copy and uploads it; answers whether the service took it. */
   upload(): Promise<boolean>;
   now(): number;
 }
@@ -49,15 +51,21 @@ export class CloudUploads {
     return this.savedSeq > this.uploadedSeq;
   }
 
-  /** A save of the profile: in cloud mode the upload is due 5 s after the last one. */
+  /** A save of the local copy: in cloud mode the upload is due `delayMs` after the last one. */
   afterSave(): void {
     if (!this.deps.isCloudMode()) return;
     this.savedSeq += 1;
-    if (this.timer !== null) clearTimeout(this.timer);
+    this.cancel();
     this.timer = setTimeout(() => {
       this.timer = null;
       void this.attempt(0);
-    }, CLOUD_UPLOAD_DELAY_MS);
+    }, this.deps.delayMs);
+  }
+
+  /** Drops the upload waiting for its delay; retries already scheduled still run. */
+  cancel(): void {
+    if (this.timer !== null) clearTimeout(this.timer);
+    this.timer = null;
   }
 
   /** The computer came online: a waiting upload goes now. */

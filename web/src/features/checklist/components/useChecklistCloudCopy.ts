@@ -1,0 +1,59 @@
+// The checklist's cloud copy while the view is open: every saved change in
+// cloud mode marks the copy pending and (re)starts a 3 s timer; quick
+// changes thus go up once, with the list as it stands when the timer ends.
+// Closing the view cancels that timer; a retry after a failed upload still
+// runs. The `online` event resumes a pending upload of a non-empty list.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { isCloudStorageMode } from '@/features/cloud-copy';
+import { useSyncStatus } from '@/features/sync-status';
+import { CloudUploads } from '@/lib/cloudUploads';
+import { uploadChecklistCopy } from '../api/cloudCopy';
+import { loadChecklistTasks } from '../model/tasks';
+
+export const CHECKLIST_UPLOAD_DELAY_MS = 3_000;
+
+function isOnline(): boolean {
+  return typeof navigator === 'undefined' ? true : navigator.onLine;
+}
+
+/** Answers the function to call after each saved change of the list. */
+export function useChecklistCloudCopy(): () => void {
+  const { setSyncingCloud, setLastCloudSync } = useSyncStatus();
+  const status = useRef({ setSyncingCloud, setLastCloudSync });
+  status.current = { setSyncingCloud, setLastCloudSync };
+  const [uploads] = useState(
+    () =>
+      new CloudUploads(
+        {
+          delayMs: CHECKLIST_UPLOAD_DELAY_MS,
+          isCloudMode: isCloudStorageMode,
+          isOnline,
+          inAppWindow: () => true,
+          // What was saved last is what goes up: a change made while an
+          // upload waited replaces the list it sends.
+          upload: () => uploadChecklistCopy(loadChecklistTasks()),
+          now: () => Date.now(),
+        },
+        {
+          syncing: (syncing) => status.current.setSyncingCloud(syncing),
+          synced: (at) => status.current.setLastCloudSync(at),
+        },
+      ),
+  );
+
+  useEffect(() => {
+    const up = () => {
+      if (loadChecklistTasks().length > 0) uploads.online();
+    };
+    const down = () => uploads.offline();
+    window.addEventListener('online', up);
+    window.addEventListener('offline', down);
+    return () => {
+      window.removeEventListener('online', up);
+      window.removeEventListener('offline', down);
+      uploads.cancel();
+    };
+  }, [uploads]);
+
+  return useCallback(() => uploads.afterSave(), [uploads]);
+}

@@ -1,0 +1,88 @@
+// Everything the dashboard shows, read once when it opens, one step after
+// another: the stored profile (its completion, and the statement entries
+// computed from it), the checklist, the stored documents and the latest
+// activity. A step that fails leaves its own part empty (logged) and
+// stops none of the others.
+import { checklistProgress, loadChecklistTasks, type ChecklistProgress, type ChecklistTask } from '@/features/checklist';
+import { loadActivities, type Activity } from '@/features/activity';
+import { errorText } from '@/lib/errors';
+import { initializeApp, listFiles, loadProfileResult, type ProfileLoad, type SavedFile } from '@/lib/native/bridge';
+import { profileCompletion } from '../model/completion';
+import { calendarEvents, expiringDocuments, storageUsage, type CalendarEvent, type ExpiringDocument, type StorageUsage } from '../model/documents';
+
+export const FILES_LIMIT = 1000;
+export const ACTIVITIES_SHOWN = 5;
+
+export interface DashboardData {
+  /** The stored profile; null when it could not be read (then nothing is computed from it). */
+  profile: Record<string, unknown> | null;
+  profilePercent: number;
+  checklist: ChecklistProgress;
+  storage: StorageUsage;
+  events: CalendarEvent[];
+  expiring: ExpiringDocument[];
+  activities: Activity[];
+}
+
+export interface DashboardDeps {
+  initializeApp(): Promise<void>;
+  loadProfile(): Promise<ProfileLoad>;
+  loadTasks(): ChecklistTask[];
+  listFiles(): Promise<SavedFile[]>;
+  loadActivities(): Promise<Activity[]>;
+  now(): Date;
+}
+
+export const defaultDashboardDeps: DashboardDeps = {
+  initializeApp,
+  loadProfile: loadProfileResult,
+  loadTasks: loadChecklistTasks,
+  listFiles: () => listFiles(null, FILES_LIMIT),
+  loadActivities,
+  now: () => new Date(),
+};
+
+async function readProfile(deps: DashboardDeps): Promise<Record<string, unknown> | null> {
+  try {
+    await deps.initializeApp();
+    const loaded = await deps.loadProfile();
+    if (!loaded.ok) {
+      console.error('The dashboard could not read the profile:', loaded.error);
+      return null;
+    }
+    return loaded.profile ?? {};
+  } catch (error) {
+    console.error('The dashboard could not read the profile:', errorText(error));
+    return null;
+  }
+}
+
+async function readFiles(deps: DashboardDeps): Promise<SavedFile[]> {
+  try {
+    return await deps.listFiles();
+  } catch (error) {
+    console.error('The dashboard could not list the documents:', errorText(error));
+    return [];
+  }
+}
+
+/** The latest activity; a failed read is logged by the activity feature and gives none. */
+async function readActivities(deps: DashboardDeps): Promise<Activity[]> {
+  return (await deps.loadActivities()).slice(0, ACTIVITIES_SHOWN);
+}
+
+/**
+ * Reads the parts in turn and reports each as soon as it is there, so a
+ * slow service holds up only the activity card.
+ */
+export async function loadDashboard(report: (part: Partial<DashboardData>) => void, deps: DashboardDeps = defaultDashboardDeps): Promise<void> {
+  const profile = await readProfile(deps);
+  report({
+    profile,
+    profilePercent: profile ? profileCompletion(profile) : 0,
+    checklist: checklistProgress(deps.loadTasks()),
+  });
+  const files = await readFiles(deps);
+  report({ storage: storageUsage(files), events: calendarEvents(files), expiring: expiringDocuments(files, deps.now()) });
+  report({ activities: await readActivities(deps) });
+}

@@ -1,0 +1,209 @@
+import { ArrowLeft, Upload } from 'lucide-react';
+import { useEffect, useId, useRef, useState } from 'react';
+import { toast } from 'sonner';
+import { Button } from '@/components/ui/button';
+import { Card, CardContent, CardHeader, CardTitle } from '@/components/ui/card';
+import { Input, Label } from '@/components/ui/input';
+import type { StatementItem } from '@/features/profile-data';
+import { errorText } from '@/lib/errors';
+import { loadItemDetails, saveItemDetails } from '../model/detailsStore';
+import { DETAIL_FIELDS, detailsKey, type DetailField, type ItemDetails } from '../model/itemDetails';
+import { formatStatementAmount, type StatementSide } from '../model/statement';
+
+const SIDE_TEXT = {
+  assets: {
+    back: 'Back to Assets',
+    value: 'Current Value',
+    files: 'Photos & Documents',
+    none: 'No photos uploaded yet',
+    upload: 'Upload Photos',
+  },
+  liabilities: {
+    back: 'Back to Liabilities',
+    value: 'Current Balance',
+    files: 'Documents',
+    none: 'No documents uploaded yet',
+    upload: 'Upload Documents',
+  },
+};
+
+const FIELD_CLASS =
+  'flex w-full rounded-md border bg-card px-3 py-2 text-sm placeholder:text-muted-foreground focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring';
+
+export interface DetailScreenProps {
+  side: StatementSide;
+  item: StatementItem;
+  /** Back to the list screen of the item's side. */
+  onBack(): void;
+  /** Opens the documents view, where files are uploaded. */
+  onOpenDocuments(): void;
+}
+
+function FieldControl({ field, id, value, onChange }: { field: DetailField; id: string; value: string; onChange(value: string): void }) {
+  switch (field.kind) {
+    case 'notes':
+      return (
+        <textarea
+          id={id}
+          rows={4}
+          className={FIELD_CLASS}
+          placeholder={field.placeholder}
+          value={value}
+          onChange={(event) => onChange(event.target.value)}
+        />
+      );
+    case 'choice':
+      return (
+        <select id={id} className={`${FIELD_CLASS} h-10`} value={value} onChange={(event) => onChange(event.target.value)}>
+          <option value="">Select frequency</option>
+          {field.options?.map((option) => (
+            <option key={option} value={option}>
+              {option}
+            </option>
+          ))}
+        </select>
+      );
+    default:
+      return (
+        <Input
+          id={id}
+          type={field.kind === 'date' ? 'date' : field.kind === 'text' ? 'text' : 'number'}
+          step={field.kind === 'money' || field.kind === 'percent' ? 'any' : undefined}
+          placeholder={field.placeholder}
+          value={value}
+          onChange={(event) => onChange(event.target.value)}
+        />
+      );
+  }
+}
+
+/**
+ * One item's detail screen: what the statement knows of it (read-only) and
+ * the fields the user keeps beside it on this computer. Typed fields are
+ * kept by "Save Changes", and also when the screen goes any other way than
+ * "Cancel" (back, another view, the upload button), so nothing typed is lost.
+ */
+export function DetailScreen({ side, item, onBack, onOpenDocuments }: DetailScreenProps) {
+  const text = SIDE_TEXT[side];
+  const key = detailsKey(item);
+  const id = useId();
+  const [fields, setFields] = useState<ItemDetails>(() => loadItemDetails(key));
+  const unsaved = useRef<ItemDetails | null>(null);
+  const fieldsOf = DETAIL_FIELDS[side];
+  const notes = fieldsOf.filter((field) => field.kind === 'notes');
+  const others = fieldsOf.filter((field) => field.kind !== 'notes');
+
+  const keep = (values: ItemDetails): boolean => {
+    try {
+      saveItemDetails(key, values);
+      unsaved.current = null;
+      return true;
+    } catch (error) {
+      console.error('The statement details could not be kept:', errorText(error));
+      toast.error('Failed to save changes', {
+        description: 'Local storage on this computer is full or turned off. Free some space, then save again.',
+      });
+      return false;
+    }
+  };
+  const keepRef = useRef(keep);
+  keepRef.current = keep;
+
+  // Leaving without "Cancel" keeps what was typed.
+  useEffect(
+    () => () => {
+      if (unsaved.current) keepRef.current(unsaved.current);
+    },
+    [],
+  );
+
+  const change = (name: string, value: string) => {
+    setFields((old) => {
+      const next = { ...old, [name]: value };
+      unsaved.current = next;
+      return next;
+    });
+  };
+
+  const cancel = () => {
+    unsaved.current = null;
+    onBack();
+  };
+
+  const saveChanges = () => {
+    if (keep(fields)) toast.success('Changes saved');
+  };
+
+  const openDocuments = () => {
+    if (unsaved.current && !keep(unsaved.current)) return;
+    onOpenDocuments();
+  };
+
+  const readOnly = (label: string, value: string, suffix: string) => (
+    <div className="flex flex-col gap-2">
+      <Label htmlFor={`${id}-${suffix}`}>{label}</Label>
+      <Input id={`${id}-${suffix}`} readOnly value={value} className="bg-muted" />
+    </div>
+  );
+
+  const control = (field: DetailField) => (
+    <div key={field.key} className="flex flex-col gap-2">
+      <Label htmlFor={`${id}-${field.key}`}>{field.label}</Label>
+      <FieldControl field={field} id={`${id}-${field.key}`} value={fields[field.key] ?? ''} onChange={(value) => change(field.key, value)} />
+    </div>
+  );
+
+  return (
+    <div className="flex flex-col gap-4">
+      <div>
+        <Button variant="ghost" onClick={onBack}>
+          <ArrowLeft className="h-4 w-4" aria-hidden />
+          {text.back}
+        </Button>
+      </div>
+      <div>
+        <h2 className="text-xl font-semibold">{item.name}</h2>
+        <p className="text-sm text-muted-foreground">{item.category}</p>
+      </div>
+      <Card role="region" aria-label="Basic Information">
+        <CardHeader>
+          <CardTitle className="text-lg">Basic Information</CardTitle>
+        </CardHeader>
+        <CardContent className="grid gap-4 md:grid-cols-2">
+          {readOnly('Category', item.category, 'category')}
+          {readOnly('Name', item.name, 'name')}
+          {readOnly(text.value, formatStatementAmount(item.value), 'value')}
+          <div className="flex flex-col gap-2 md:col-span-2">
+            <Label htmlFor={`${id}-description`}>Description</Label>
+            <textarea id={`${id}-description`} readOnly rows={2} className={`${FIELD_CLASS} bg-muted`} value={item.description ?? ''} />
+          </div>
+          {others.map(control)}
+        </CardContent>
+      </Card>
+      <Card role="region" aria-label={text.files}>
+        <CardHeader>
+          <CardTitle className="text-lg">{text.files}</CardTitle>
+        </CardHeader>
+        <CardContent className="flex flex-col items-start gap-3">
+          <p className="text-sm text-muted-foreground">{text.none}</p>
+          <Button variant="outline" onClick={openDocuments}>
+            <Upload className="h-4 w-4" aria-hidden />
+            {text.upload}
+          </Button>
+        </CardContent>
+      </Card>
+      <Card>
+        <CardHeader>
+          <CardTitle className="text-lg">Additional Notes</CardTitle>
+        </CardHeader>
+        <CardContent className="flex flex-col gap-4">{notes.map(control)}</CardContent>
+      </Card>
+      <div className="flex gap-2">
+        <Button onClick={saveChanges}>Save Changes</Button>
+        <Button variant="outline" onClick={cancel}>
+          Cancel
+        </Button>
+      </div>
+    </div>
+  );
+}
