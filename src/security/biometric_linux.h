@@ -13,8 +13,8 @@ class LinuxBiometric final : public BiometricAuthenticator {
 
   // Fails with "Biometric authentication not available"; `reply` is released
   // unanswered.
-  std::expected<void, std::string> evaluate(const std::string& reason,
-                                            BiometricReplySender reply) override;
+  [[nodiscard]] std::expected<void, std::string> evaluate(const std::string& reason,
+                                                          BiometricReplySender reply) override;
 };
 
 }  // namespace quillory::security

@@ -596,7 +596,7 @@ TEST(LibsecretKeystoreNoBusTest, MissingSessionBusIsAFailureNotMissing) {
       {
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
         unsetenv("DISPLAY");
-        unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("XDG_RUNTIME_DIR");  // in the death-test child only; source-rules: allow
         LibsecretKeystore store;
         auto got = store.get("Quillory", "acct");
         auto stored = store.set("Quillory", "acct", "v");

@@ -11,6 +11,8 @@
 namespace quillory::secure_transfer {
 namespace {
 
+using platform::ManualClock;
+
 using test::error_or;
 using test::TestPhone;
 using Kind = TransferErrorKind;
@@ -25,7 +27,7 @@ class TransferProtocolTest : public ::testing::Test {
   std::int64_t now() const { return clock->wall_millis(); }
 
   // Runs initiate and complete with `edit` applied to the phone's response.
-  std::expected<CompletedHandshake, TransferError> handshake(
+  [[nodiscard]] std::expected<CompletedHandshake, TransferError> handshake(
       const std::function<void(HandshakeResponse&)>& edit = {},
       std::optional<crypto::Ed25519PublicKey> expected = std::nullopt) {
     InitiatedHandshake started = protocol.initiate_handshake();
