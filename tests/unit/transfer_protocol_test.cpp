@@ -125,7 +125,6 @@ TEST_F(TransferProtocolTest, ResponseTimestampBoundaries) {
     ASSERT_FALSE(done) << stamp;
     EXPECT_EQ(done.error(), TransferError::invalid_timestamp()) << stamp;
   }
-  clock->set_wall_millis(kMin);
   EXPECT_FALSE(abs_difference_exceeds(kMin, kMin + 30'999, 30'999));
   EXPECT_TRUE(abs_difference_exceeds(kMin, kMax, 30'999));
   EXPECT_TRUE(abs_difference_exceeds(kMax, kMin, std::numeric_limits<std::uint64_t>::max() - 1));
