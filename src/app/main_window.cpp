@@ -103,6 +103,12 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
   bridge.attach_view(w->view_);
+  w->downloads_ = std::make_unique<Downloads>(
+      w->context_, w->view_, config.page_origin(),
+      [window = w.get()](const nlohmann::ordered_json& report) {
+        if (window->hooks_.download_done) window->hooks_.download_done(report);
+      },
+      trace);
   g_signal_connect(w->view_, "decide-policy", G_CALLBACK(on_decide_policy), w.get());
   g_signal_connect(w->view_, "load-changed", G_CALLBACK(on_load_changed), w.get());
   g_signal_connect(w->view_, "print", G_CALLBACK(on_print), w.get());
@@ -153,6 +159,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
 
 MainWindow::~MainWindow() {
   quitting_ = true;
+  downloads_.reset();
   if (window_ != nullptr) {
     gtk_widget_destroy(GTK_WIDGET(window_));
     g_object_unref(window_);

@@ -9,7 +9,9 @@
 // every link that asks for a new window (target "_blank", window.open) go to
 // the desktop's default application through `open_external` (web, mail and
 // telephone addresses only); anything else is not followed. A page's print
-// request opens the print dialog. Ctrl+Q and closing the window quit.
+// request opens the print dialog. A download that the program's own pages
+// start is saved into the download folder (downloads.h), and the page hears
+// where with the hook `download_done`. Ctrl+Q and closing the window quit.
 // Permission requests (camera, location, notifications...) are refused.
 // Used on the GTK thread only.
 #pragma once
@@ -24,6 +26,7 @@
 #include <string>
 
 #include "app/app_config.h"
+#include "app/downloads.h"
 #include "app/page_link.h"
 #include "app/plugin_host.h"
 #include "app/shell_trace.h"
@@ -44,6 +47,8 @@ struct MainWindowHooks {
   std::function<void(const std::string& uri)> page_committed;
   std::function<void(const std::string& address)> open_external;
   std::function<void()> quit;
+  // A download of the page ended: {"url", "path"} or {"url", "error"}.
+  std::function<void(const nlohmann::ordered_json& report)> download_done;
 };
 
 class MainWindow final : public PageLink {
@@ -94,6 +99,7 @@ class MainWindow final : public PageLink {
   WebKitUserContentManager* content_ = nullptr;
   WebKitWebView* view_ = nullptr;
   GtkWindow* window_ = nullptr;
+  std::unique_ptr<Downloads> downloads_;
   bool quitting_ = false;
 };
 

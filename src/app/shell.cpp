@@ -71,6 +71,9 @@ std::expected<void, std::string> Shell::start(const std::vector<std::string>& ar
     }
   };
   hooks.quit = std::move(quit);
+  hooks.download_done = [this](const nlohmann::ordered_json& report) {
+    (void)events_.emit("download://finished", report);
+  };
   auto window = MainWindow::create(config_, *web_data, *bridge_, std::move(hooks), trace_);
   if (!window) return std::unexpected(window.error());
   window_ = std::move(*window);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app_config.h"
+#include "app/fingerprint_dialog.h"
 #include "app/shell.h"
 #include "app/single_instance.h"
 #include "app/startup_thread.h"
@@ -32,8 +33,10 @@ int run(int argc, char** argv) {
   g_set_application_name("Quillory");
   const std::vector<std::string> args(argv, argv + argc);
 
-  // The managed state, task pool, keystore and command table.
-  std::unique_ptr<commands::CoreServices> services = commands::CoreServices::for_desktop();
+  // The managed state, task pool, keystore and command table; the
+  // fingerprint prompt shows its dialog over the window once there is one.
+  auto fingerprint_dialogs = std::make_shared<FingerprintDialogs>();
+  std::unique_ptr<commands::CoreServices> services = commands::CoreServices::for_desktop(fingerprint_dialogs);
 
   auto instance = SingleInstance::acquire(kApplicationId);
   if (!instance) fail("fatal error: " + instance.error());
@@ -73,6 +76,7 @@ int run(int argc, char** argv) {
   guard.on_second_launch([&shell](const std::vector<std::string>& later, const std::string&) {
     shell.second_launch(later);
   });
+  fingerprint_dialogs->attach(shell.window()->gtk_window(), trace);
   if (driver) driver->attach(*shell.window());
 
   return guard.run(argc, argv);

@@ -9,7 +9,12 @@
 // "emit", event, payload, delivered}, {"kind": "present"}, {"kind":
 // "print", request} (request "page" for a page's own print request, whose
 // operation prints the frame that asked; "command" for the print command,
-// which prints the whole window) - and reads requests from standard input, one JSON object per
+// which prints the whole window), {"kind": "biometric-dialog", "event":
+// "shown" | "status" | "closed", ...} for the fingerprint dialog (see
+// fingerprint_dialog.h), {"kind": "download", url, path or error} when a
+// page's download has ended, {"kind": "download", url, refused: true} when
+// one that no page of the program started was cancelled - and reads
+// requests from standard input, one JSON object per
 // line: {"id": N, "script": "<body of an async function>"}. The script runs
 // in the page (the same world as the page's own scripts); the answer is
 // {"kind": "result", "id": N, "ok": <its JSON result>} or {"kind": "result",

@@ -22,9 +22,9 @@ CoreServices::CoreServices(std::unique_ptr<keychain::Keystore> keystore,
 
 CoreServices::~CoreServices() = default;
 
-std::unique_ptr<CoreServices> CoreServices::for_desktop() {
+std::unique_ptr<CoreServices> CoreServices::for_desktop(std::shared_ptr<security::BiometricDialogHost> dialogs) {
   return std::make_unique<CoreServices>(std::make_unique<keychain::LibsecretKeystore>(),
-                                        std::make_unique<security::LinuxBiometric>(),
+                                        std::make_unique<security::LinuxBiometric>(std::move(dialogs)),
                                         std::make_unique<platform::XdgOpener>());
 }
 

@@ -19,6 +19,7 @@
 #include "runtime/task_pool.h"
 #include "secure_transfer/transfer_state.h"
 #include "security/biometric.h"
+#include "security/biometric_dialog.h"
 #include "security/identity.h"
 #include "security/keys.h"
 
@@ -36,9 +37,10 @@ class CoreServices {
   CoreServices& operator=(const CoreServices&) = delete;
 
   // The program's own choices: the Secret Service keystore, the Linux
-  // biometric layer, xdg-open, the data folder the environment names and
-  // the system clock.
-  static std::unique_ptr<CoreServices> for_desktop();
+  // biometric layer (fprintd) showing its prompts through `dialogs` (none:
+  // no prompt), xdg-open, the data folder the environment names and the
+  // system clock.
+  static std::unique_ptr<CoreServices> for_desktop(std::shared_ptr<security::BiometricDialogHost> dialogs);
 
   CommandContext& context() { return context_; }
   Dispatcher& dispatcher() { return dispatcher_; }

@@ -9,9 +9,9 @@
 // with no time limit of its own, and turns the outcome into the answer the
 // caller reports (biometric_answer()).
 //
-// Implementations: LinuxBiometric (biometric_linux.h), which has no prompt
-// yet and reports itself unavailable, and FakeBiometric (biometric_fake.h) for
-// tests. Whoever constructs the program chooses one.
+// Implementations: LinuxBiometric (biometric_linux.h), a fingerprint prompt
+// over fprintd with a dialog the host program supplies, and FakeBiometric
+// (biometric_fake.h) for tests. Whoever constructs the program chooses one.
 #pragma once
 
 #include <expected>
@@ -109,9 +109,10 @@ class BiometricAuthenticator {
   virtual bool can_evaluate() noexcept = 0;
 
   // Shows the prompt with `reason` as given and hands it `reply`. Returns once
-  // the prompt is up; the answer arrives on the channel later, from any
-  // thread. An error text when the prompt could not be started at all (the
-  // channel is then closed or left unanswered and nobody waits on it).
+  // the prompt is up, or, for a prompt that runs on the calling thread, once it
+  // has ended; either way the answer arrives on the channel, from any thread.
+  // An error text when the prompt could not be started at all (the channel is
+  // then closed or left unanswered and nobody waits on it).
   [[nodiscard]] virtual std::expected<void, std::string> evaluate(const std::string& reason,
                                                                   BiometricReplySender reply) = 0;
 };

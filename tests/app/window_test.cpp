@@ -30,6 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_test_support.h"
+#include "support/fprintd_test_bus.h"
 
 extern char** environ;
 
@@ -225,6 +226,7 @@ class WindowTest : public ::testing::Test {
     apptest::write_file(fake, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened_log.string() + "'\n");
     fs::permissions(fake, fs::perms::owner_all);
     bus = std::make_unique<SessionBus>(tmp.path() / "home");
+    system_bus = "unix:path=" + (tmp.path() / "no-system-bus").string();
   }
 
   std::map<std::string, std::optional<std::string>> environment(bool driver) const {
@@ -236,6 +238,7 @@ class WindowTest : public ::testing::Test {
         {"XDG_CONFIG_HOME", (tmp.path() / "config").string()},
         {"XDG_RUNTIME_DIR", (tmp.path() / "runtime").string()},
         {"DBUS_SESSION_BUS_ADDRESS", bus->address()},
+        {"DBUS_SYSTEM_BUS_ADDRESS", system_bus},
         {"PATH", (tmp.path() / "bin").string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")},
         {"QUILLORY_TEST_DRIVER", driver ? std::optional<std::string>("1") : std::nullopt},
         {"GNOME_KEYRING_CONTROL", std::nullopt},
@@ -302,6 +305,12 @@ class WindowTest : public ::testing::Test {
       ADD_FAILURE() << "the page never settled";
       return nullptr;
     }
+    // Waits in the page until `condition` (an expression) holds, for less
+    // than the driver's own limit on a script.
+    ordered_json wait_in_page(const std::string& condition) {
+      return eval_settled("for (let i = 0; i < 150; i++) { if (" + condition +
+                          ") return true; await new Promise((r) => setTimeout(r, 100)); } return false;");
+    }
   };
 
   Program start(std::vector<std::string> args = {}, bool driver = true, const std::string& name = "first") {
@@ -329,9 +338,57 @@ class WindowTest : public ::testing::Test {
     return {status, out};
   }
 
+  // The devcloud on the port the stored pages are built for.
+  std::unique_ptr<Child> start_devcloud() {
+    auto cloud = std::make_unique<Child>(
+        std::vector<std::string>{"/usr/bin/env", "node", std::string(QUILLORY_SOURCE_DIR) + "/tools/devcloud/main.mjs",
+                                 "--port", "4001"},
+        std::map<std::string, std::optional<std::string>>{{"HOME", (tmp.path() / "home").string()}},
+        tmp.path() / "devcloud.err");
+    const auto listening = cloud->read_line(std::chrono::steady_clock::now() + 10s);
+    if (!listening || !listening->starts_with("devcloud listening on")) return nullptr;
+    return cloud;
+  }
+
+  // An account at the devcloud, signed in as a restarted program finds it
+  // (the tokens in the credential map); `setup` (script run with `shell`,
+  // the interface object, in scope) stores what the test needs; then the
+  // home page, waited for until its sidebar shows.
+  void open_home_signed_in(Program& p, const std::string& setup) {
+    const ordered_json email = p.eval(R"(
+      const api = "http://localhost:4001/api/v1/auth/";
+      const post = (path, body) => fetch(api + path, {
+        method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) });
+      const email = "window." + Date.now() + "@example.test";
+      const publicKey = btoa(String.fromCharCode(...new Uint8Array(32).fill(7)));
+      const registered = await post("register", { email, password: "correct horse", firstName: "Ana", lastName: "Tester", publicKey });
+      if (registered.status !== 201) throw new Error("register answered " + registered.status);
+      const login = await (await post("login", { email, password: "correct horse" })).json();
+      const shell = window.__QUILLORY__;
+      await shell.invoke("store_credential", { service: "Quillory", account: "credentials:default_user",
+        password: JSON.stringify({ ql_access_token: login.accessToken, ql_refresh_token: login.refreshToken }) });
+      await shell.invoke("initialize_app", {}).catch(() => null);
+      await shell.invoke("load_profile_data");
+)" + setup + R"(
+      location.assign("/home");
+      return email;
+    )");
+    ASSERT_TRUE(email.is_string());
+    ASSERT_TRUE(p.wait_for([](const ordered_json& l) {
+      return l.value("kind", "") == "load" && l.value("uri", "").ends_with("/home");
+    })) << read_file(p.stderr_file);
+    // The home page stays with the stored refresh token, whether the account
+    // check has answered yet or not.
+    ASSERT_EQ(p.wait_in_page("location.pathname === '/home' && document.querySelector('nav[aria-label=\"Sidebar\"]') !== null"), true)
+        << "the home page did not open; stderr: " << read_file(p.stderr_file);
+  }
+
   TempDir tmp;
   std::unique_ptr<SessionBus> bus;
   fs::path opened_log;
+  // The system bus the program sees: by default one that does not exist, so
+  // no test reaches the machine's own (fprintd lives there).
+  std::string system_bus;
 };
 
 std::string command_output(const std::string& command) {
@@ -599,31 +656,15 @@ TEST_F(WindowTest, PrintRequestsOpenThePrintDialog) {
 // print operation from the print page's hidden frame, which shows their
 // stored values and nothing else.
 TEST_F(WindowTest, PrintDialogPrintsTheChosenSectionsFromThePrintFrame) {
-  Child cloud({"/usr/bin/env", "node", std::string(QUILLORY_SOURCE_DIR) + "/tools/devcloud/main.mjs", "--port", "4001"},
-              {{"HOME", (tmp.path() / "home").string()}}, tmp.path() / "devcloud.err");
-  const auto listening = cloud.read_line(std::chrono::steady_clock::now() + 10s);
-  ASSERT_TRUE(listening && listening->starts_with("devcloud listening on"))
-      << "the devcloud did not start on port 4001: " << read_file(tmp.path() / "devcloud.err");
+  auto cloud = start_devcloud();
+  ASSERT_TRUE(cloud) << "the devcloud did not start on port 4001: " << read_file(tmp.path() / "devcloud.err");
 
   Program p = start_loaded();
   ASSERT_EQ(p.eval("return document.getElementById('root') !== null;"), true)
       << "the program embeds the placeholder page: build the web interface first (scripts/build)";
 
-  // An account at the devcloud, signed in as a restarted program finds it:
-  // the tokens in the credential map. Then a stored profile, and the home page.
-  const ordered_json email = p.eval(R"(
-    const api = "http://localhost:4001/api/v1/auth/";
-    const post = (path, body) => fetch(api + path, {
-      method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) });
-    const email = "print." + Date.now() + "@example.test";
-    const publicKey = btoa(String.fromCharCode(...new Uint8Array(32).fill(7)));
-    const registered = await post("register", { email, password: "correct horse", firstName: "Ana", lastName: "Tester", publicKey });
-    if (registered.status !== 201) throw new Error("register answered " + registered.status);
-    const login = await (await post("login", { email, password: "correct horse" })).json();
-    const shell = window.__QUILLORY__;
-    await shell.invoke("store_credential", { service: "Quillory", account: "credentials:default_user",
-      password: JSON.stringify({ ql_access_token: login.accessToken, ql_refresh_token: login.refreshToken }) });
-    await shell.invoke("initialize_app", {}).catch(() => null);
+  // A stored profile, and the home page.
+  open_home_signed_in(p, R"(
     await shell.invoke("save_profile_data", { profileJson: JSON.stringify({
       "personal.fullName": "Ana Tester",
       "contact.mobile": "027 123 4567",
@@ -632,24 +673,9 @@ TEST_F(WindowTest, PrintDialogPrintsTheChosenSectionsFromThePrintFrame) {
       "loans.mortgage.0.lender": "Kiwibank",
     }) });
     localStorage.setItem("profile-tour-completed", "true");
-    location.assign("/home");
-    return email;
   )");
-  ASSERT_TRUE(email.is_string());
-  ASSERT_TRUE(p.wait_for([](const ordered_json& l) {
-    return l.value("kind", "") == "load" && l.value("uri", "").ends_with("/home");
-  })) << read_file(p.stderr_file);
-
-  // Waits in the page until `condition` (an expression) holds, for less
-  // than the driver's own limit on a script.
-  auto wait_in_page = [&](const std::string& condition) {
-    return p.eval_settled("for (let i = 0; i < 150; i++) { if (" + condition +
-                          ") return true; await new Promise((r) => setTimeout(r, 100)); } return false;");
-  };
-  // The home page stays with the stored refresh token, whether the account
-  // check has answered yet or not.
-  ASSERT_EQ(wait_in_page("location.pathname === '/home' && document.querySelector('nav[aria-label=\"Sidebar\"]') !== null"), true)
-      << "the home page did not open; stderr: " << read_file(p.stderr_file);
+  if (HasFatalFailure()) return;
+  const auto wait_in_page = [&](const std::string& condition) { return p.wait_in_page(condition); };
 
   // The profile editor with the stored profile, then its print dialog: two
   // sections, Assets ticked first. What the print frame shows is recorded
@@ -711,6 +737,184 @@ TEST_F(WindowTest, PrintDialogPrintsTheChosenSectionsFromThePrintFrame) {
   EXPECT_EQ(text.find("Kiwibank"), std::string::npos) << "a section that was not chosen is in the print frame";
   EXPECT_EQ(p.count_kind("print"), 1u);
   EXPECT_EQ(wait_in_page("document.querySelectorAll('iframe').length === 0"), true) << "the print frame stays";
+}
+
+// The fingerprint prompt over the window, against the fprintd stand-in on a
+// system bus of the test's own. The dialog reports itself through the test
+// driver ("biometric-dialog" lines) and is also looked for on the X server.
+std::vector<ordered_json> dialog_lines(const std::vector<ordered_json>& lines, const std::string& event) {
+  std::vector<ordered_json> out;
+  for (const auto& line : lines) {
+    if (line.value("kind", "") == "biometric-dialog" && line.value("event", "") == event) out.push_back(line);
+  }
+  return out;
+}
+
+template <class Program>
+bool wait_dialog(Program& p, const std::string& event, std::size_t count) {
+  return p.wait_for([&](const ordered_json&) { return dialog_lines(p.lines, event).size() >= count; }).has_value();
+}
+
+std::string dialog_window() {
+  return command_output("xdotool search --onlyvisible --name '^Fingerprint$' | head -n1");
+}
+
+constexpr const char* kStartPrompt = R"(
+  window.__prompt = window.__QUILLORY__.invoke("authenticate_biometric", { message: "Unlock Quillory" })
+      .then((ok) => ({ ok }), (error) => ({ error }));
+  return null;
+)";
+
+TEST_F(WindowTest, FingerprintDialogShowsOverTheWindowAndAMatchUnlocks) {
+  quillory::testing::TestSystemBus system;
+  quillory::testing::FprintdStandIn standin(system);
+  system_bus = system.address();
+  Program p = start_loaded();
+  EXPECT_EQ(p.eval(R"(return await window.__QUILLORY__.invoke("check_biometric_availability", {});)"), true);
+
+  p.eval(kStartPrompt);
+  ASSERT_TRUE(wait_dialog(p, "shown", 1)) << read_file(p.stderr_file);
+  const ordered_json shown = dialog_lines(p.lines, "shown").back();
+  EXPECT_EQ(shown["title"], "Fingerprint");
+  EXPECT_EQ(shown["reason"], "Unlock Quillory");
+  EXPECT_EQ(shown["hint"], "Touch the sensor");
+  EXPECT_FALSE(dialog_window().empty()) << "no fingerprint dialog on the screen";
+
+  standin.scan("verify-retry-scan", false);
+  ASSERT_TRUE(wait_dialog(p, "status", 1));
+  EXPECT_EQ(dialog_lines(p.lines, "status").back()["text"], "The scan could not be read. Try again.");
+  standin.scan("verify-match", true);
+  EXPECT_EQ(p.eval("return await window.__prompt;"), ordered_json({{"ok", true}}));
+  ASSERT_TRUE(wait_dialog(p, "closed", 1));
+  EXPECT_EQ(dialog_lines(p.lines, "closed").back()["by"], "program");
+  EXPECT_TRUE(apptest::run_until([] { return dialog_window().empty(); }, 10s)) << "the dialog stayed on the screen";
+
+  const auto reader = standin.state();
+  EXPECT_FALSE(reader.claimed) << "the reader was not released";
+  EXPECT_EQ(reader.releases, 1);
+  EXPECT_EQ(reader.verify_stops, 1);
+}
+
+TEST_F(WindowTest, CancelInTheFingerprintDialogRejectsThePromptAndReleasesTheReader) {
+  quillory::testing::TestSystemBus system;
+  quillory::testing::FprintdStandIn standin(system);
+  system_bus = system.address();
+  Program p = start_loaded();
+
+  struct Way {
+    const char* name;
+    std::function<void(const ordered_json& shown)> press;
+  };
+  const std::vector<Way> ways = {
+      {"a click on Cancel",
+       [](const ordered_json& shown) {
+         ASSERT_TRUE(shown.contains("cancel")) << shown.dump();
+         command_output("xdotool mousemove --sync " + std::to_string(shown["cancel"][0].get<int>()) + " " +
+                        std::to_string(shown["cancel"][1].get<int>()) + " click 1");
+       }},
+      {"Escape",
+       [](const ordered_json&) {
+         const std::string id = dialog_window();
+         ASSERT_FALSE(id.empty());
+         command_output("xdotool windowfocus --sync " + id + " key Escape");
+       }},
+  };
+  for (std::size_t i = 0; i < ways.size(); ++i) {
+    SCOPED_TRACE(ways[i].name);
+    p.eval(kStartPrompt);
+    ASSERT_TRUE(wait_dialog(p, "shown", i + 1)) << read_file(p.stderr_file);
+    ways[i].press(dialog_lines(p.lines, "shown").back());
+    EXPECT_EQ(p.eval("return await window.__prompt;"), ordered_json({{"error", "Fingerprint check cancelled"}}));
+    ASSERT_TRUE(wait_dialog(p, "closed", i + 1));
+    EXPECT_EQ(dialog_lines(p.lines, "closed").back()["by"], "cancel");
+    EXPECT_TRUE(apptest::run_until([] { return dialog_window().empty(); }, 10s));
+    const auto reader = standin.state();
+    EXPECT_FALSE(reader.claimed) << "the reader was not released";
+    EXPECT_EQ(reader.releases, static_cast<int>(i + 1));
+    EXPECT_EQ(reader.verify_stops, reader.verify_starts) << "the check was not stopped";
+  }
+}
+
+// "Download" in the documents view saves the stored file into the download
+// folder that the person's user-dirs.dirs names, byte for byte; a second
+// download of the same file takes a new name and leaves the first alone;
+// the toast says where each went.
+TEST_F(WindowTest, DownloadSavesTheStoredFileIntoTheDownloadFolderUnderANewNameEachTime) {
+  auto cloud = start_devcloud();
+  ASSERT_TRUE(cloud) << "the devcloud did not start on port 4001: " << read_file(tmp.path() / "devcloud.err");
+  const fs::path downloads = tmp.path() / "home" / "Saved Files";
+  apptest::write_file(tmp.path() / "config" / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Saved Files\"\n");
+
+  constexpr int kSize = 70000;
+  std::string expected(kSize, '\0');
+  for (int i = 0; i < kSize; ++i) expected[i] = static_cast<char>((i * 131 + (i >> 8)) & 255);
+
+  Program p = start_loaded();
+  ASSERT_EQ(p.eval("return document.getElementById('root') !== null;"), true)
+      << "the program embeds the placeholder page: build the web interface first (scripts/build)";
+  open_home_signed_in(p, R"(
+    const personal = await shell.invoke("ensure_category_folder_cmd", { category: "personal", defaultName: "Personal Documents" });
+    const bytes = new Uint8Array(70000);
+    for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 131 + (i >> 8)) & 255;
+    await shell.invoke("save_upload", { args: { fileBytes: bytes, fileName: "Family Will.pdf", kind: "document",
+                                                mime: "application/pdf", folderId: personal.id } });
+  )");
+  if (HasFatalFailure()) return;
+
+  // Documents, then "Personal Documents", where the file is listed.
+  p.eval(R"(document.querySelector('nav[aria-label="Sidebar"] button[aria-label="Documents"]').click();)");
+  ASSERT_EQ(p.wait_in_page("[...document.querySelectorAll('[role=option]')].some((o) => o.textContent === 'Personal Documents')"), true)
+      << p.eval_settled("return document.body.innerText.slice(0, 400);");
+  p.eval(R"(
+    const root = [...document.querySelectorAll('[role=option]')].find((o) => o.textContent === 'Personal Documents');
+    root.dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));
+  )");
+  ASSERT_EQ(p.wait_in_page("document.querySelector('[role=option] [title=\"Family Will.pdf\"]') !== null"), true)
+      << p.eval_settled("return document.body.innerText.slice(0, 400);");
+
+  // The item menu's "Download", as a secondary click opens it; then the toast.
+  const auto download = [&](int toasts_before) {
+    p.eval(R"(
+      const item = document.querySelector('[role=option] [title="Family Will.pdf"]').closest('[role=option]');
+      const box = item.getBoundingClientRect();
+      item.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: box.left + 5, clientY: box.top + 5 }));
+    )");
+    EXPECT_EQ(p.wait_in_page("[...document.querySelectorAll('[role=menuitem]')].some((m) => m.textContent === 'Download')"), true);
+    p.eval(R"([...document.querySelectorAll('[role=menuitem]')].find((m) => m.textContent === 'Download').click();)");
+    EXPECT_EQ(p.wait_in_page("(document.body.innerText.match(/Saved to /g) || []).length > " + std::to_string(toasts_before)),
+              true)
+        << p.eval_settled("return document.body.innerText.slice(0, 600);");
+  };
+
+  download(0);
+  const fs::path first = downloads / "Family Will.pdf";
+  ASSERT_TRUE(apptest::run_until([&] { return read_file(first).size() == expected.size(); }, 10s))
+      << "nothing saved at " << first << "; stderr: " << read_file(p.stderr_file);
+  EXPECT_TRUE(read_file(first) == expected) << "the downloaded bytes differ";
+  EXPECT_NE(p.eval_settled("return document.body.innerText;").get<std::string>().find("Saved to " + first.string()),
+            std::string::npos);
+
+  download(1);
+  const fs::path second = downloads / "Family Will (1).pdf";
+  ASSERT_TRUE(apptest::run_until([&] { return read_file(second).size() == expected.size(); }, 10s))
+      << "no second file at " << second;
+  EXPECT_TRUE(read_file(second) == expected);
+  EXPECT_TRUE(read_file(first) == expected) << "the first download was overwritten";
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(downloads)) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2u) << "something else was left in the download folder";
+
+  // A download that is not an object address of the program's own pages is
+  // cancelled: nothing more lands in the folder.
+  p.eval(R"(
+    const a = document.createElement("a");
+    a.href = "data:text/plain,planted"; a.download = "planted.txt";
+    document.body.appendChild(a); a.click(); a.remove();
+  )");
+  const auto refused = p.wait_for([](const ordered_json& l) { return l.value("kind", "") == "download" && l.contains("refused"); });
+  ASSERT_TRUE(refused);
+  EXPECT_EQ((*refused)["url"], "data:text/plain,planted");
+  EXPECT_FALSE(fs::exists(downloads / "planted.txt"));
 }
 
 TEST_F(WindowTest, WithoutADisplayTheProgramExitsWith101) {

@@ -7,6 +7,9 @@
 # servers whatever happens.
 #
 #   tests/e2e/run.sh [path/to/quillory-devbridge [node --test options...]]
+#
+# E2E_SUITES names other files to run (a glob relative to tests/e2e), such
+# as the editor benchmark (bench/web/run.sh).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,6 +22,8 @@ if [ ! -x "$bridge_bin" ]; then
   echo "e2e: no devbridge at $bridge_bin (build the quillory-devbridge target first)" >&2
   exit 1
 fi
+# The journeys run in another folder and start more devbridges of their own.
+bridge_bin=$(realpath "$bridge_bin")
 if [ ! -x "$chromium" ]; then
   echo "e2e: Chromium is missing at $chromium (Debian package chromium; scripts/setup installs it)" >&2
   exit 1
@@ -87,7 +92,8 @@ status=0
 (
   cd "$here"
   E2E_BRIDGE_URL="$bridge_url" E2E_BRIDGE_TOKEN="$token" E2E_CLOUD_URL="$cloud_url" E2E_CHROMIUM="$chromium" \
-    node --test --test-concurrency=1 "$@" suites/*.test.mjs
+    E2E_BRIDGE_BIN="$bridge_bin" E2E_PAGES="$pages" \
+    node --test --test-concurrency=1 "$@" ${E2E_SUITES:-suites/*.test.mjs}
 ) || status=$?
 if [ "$status" -ne 0 ]; then
   echo "--- devbridge stderr" >&2

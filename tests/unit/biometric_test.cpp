@@ -183,7 +183,8 @@ TEST(BiometricAuthenticateTest, ConcurrentPromptsEachGetTheirOwnAnswer) {
   EXPECT_EQ(answers[1], rejected("second caller"));
 }
 
-TEST(LinuxBiometricTest, ReportsNotAvailable) {
+// Without a dialog host there is no prompt: the reader is never asked.
+TEST(LinuxBiometricTest, WithoutADialogHostReportsNotAvailable) {
   LinuxBiometric linux_biometric;
   EXPECT_FALSE(linux_biometric.can_evaluate());
   EXPECT_EQ(authenticate(linux_biometric, "Unlock"),

@@ -444,6 +444,8 @@ int main(int argc, char** argv) {
   } else {
     keystore = std::make_unique<quillory::keychain::LibsecretKeystore>();
   }
+  // No dialog host: the bridge has no fingerprint prompt, so biometrics
+  // answer "not available" here.
   quillory::commands::CoreServices services(std::move(keystore),
                                             std::make_unique<quillory::security::LinuxBiometric>(),
                                             std::make_unique<quillory::platform::RecordingOpener>());

@@ -1,6 +1,6 @@
 // The devcloud's request handling: CORS, the test switches under /__test/,
 // and every endpoint of the cloud service's REST interface under /api/v1/.
-import { Store } from './store.mjs';
+import { FAMILY_MAX_MEMBERS, Store } from './store.mjs';
 import { Switches } from './switches.mjs';
 
 const ALLOWED_HEADERS = 'Authorization, Content-Type, x-native-client, x-refresh-token';
@@ -344,8 +344,17 @@ export function createDevcloud({ accessTtlMs, webOrigin = null, log = () => {} }
     return [200, { changes: section.changes }];
   });
 
+  // Who may change a section's data and history: its owner, or a recipient
+  // whose share gives the role "editor" (viewers and suggesters may not).
+  const editableSection = (user, id) => {
+    const section = store.sections.get(id);
+    if (!section) throw new HttpError(404, 'Section not found');
+    if (section.ownerId === user.id || shareFor(user, section.id)?.role === 'editor') return section;
+    throw new HttpError(403, 'Forbidden', 'You may not change this section');
+  };
+
   route('POST', 'sections/:id/revert/:editorId', ({ user, params }) => {
-    const section = ownSection(user, params.id);
+    const section = editableSection(user, params.id);
     let changesReverted = 0;
     for (const change of section.changes) {
       if (change.editorId === params.editorId && !change.reverted) {
@@ -357,10 +366,7 @@ export function createDevcloud({ accessTtlMs, webOrigin = null, log = () => {} }
   });
 
   route('POST', 'sections/:id/update', ({ user, params, body, req }) => {
-    const section = store.sections.get(params.id);
-    if (!section) throw new HttpError(404, 'Section not found');
-    const share = shareFor(user, section.id);
-    if (section.ownerId !== user.id && !share) throw new HttpError(403, 'Forbidden', 'You do not have access to this section');
+    const section = editableSection(user, params.id);
     if (!body.data || typeof body.data !== 'object') throw new HttpError(400, 'Missing field: data');
     if (body.trackChanges) {
       for (const fieldPath of changedPaths(section.data ?? {}, body.data)) {
@@ -594,8 +600,24 @@ export function createDevcloud({ accessTtlMs, webOrigin = null, log = () => {} }
       if (typeof body.createdAt === 'string') notification.createdAt = body.createdAt;
       return send(res, req, 200, { ok: true, notification });
     }
+    if (req.method === 'GET' && path === '/__test/documents') {
+      // The document copies as stored, without their ciphertext.
+      const documents = [...store.documents.values()].map(({ encryptedData, ownerId, ...rest }) => ({
+        ...rest,
+        ownerEmail: store.users.get(ownerId)?.email ?? null,
+        encryptedBytes: Buffer.from(encryptedData, 'base64').length,
+      }));
+      return send(res, req, 200, { documents });
+    }
     if (req.method === 'GET' && path === '/__test/requests') {
       return send(res, req, 200, { requests: switches.requests });
+    }
+    if (req.method === 'GET' && path === '/__test/state') {
+      const user = store.userByEmail(url.searchParams.get('email'));
+      if (!user) return send(res, req, 404, { error: 'User not found' });
+      const sections = [...store.sections.values()].filter((s) => s.ownerId === user.id).map(({ ownerId, ...rest }) => rest);
+      const shares = [...store.shares.values()].filter((s) => s.ownerId === user.id || s.recipientId === user.id);
+      return send(res, req, 200, { sections, shares, envelope: store.cloudSync.get(user.id) ?? null });
     }
     return send(res, req, 404, { error: 'Unknown test switch' });
   }

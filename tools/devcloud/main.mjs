@@ -27,6 +27,11 @@
 //   POST /__test/notify {email, type, title, message, actionRequired?, data?, createdAt?}
 //   GET  /__test/requests                   the requests received, with the
 //                                           headers the client sent and the status
+//   GET  /__test/state?email=               one user's sections (with the
+//                                           suggestions and changes made to
+//                                           them), shares and envelope
+//   GET  /__test/documents                  the document copies held, without
+//                                           their ciphertext (its length instead)
 import http from 'node:http';
 import { createDevcloud } from './app.mjs';
 

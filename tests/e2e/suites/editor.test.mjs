@@ -4,84 +4,10 @@ import { before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
-import {
-  BRIDGE_URL,
-  bridge,
-  closePage,
-  newPage,
-  registerAccount,
-  resetAll,
-  signInWithPassword,
-  uniqueEmail,
-  useBrowser,
-} from '../support/harness.mjs';
+import { journey, leaveEditor, openEditor, pick, storedText, storeText, TOUR_KEY, waitForStored } from '../support/editor.mjs';
+import { BRIDGE_URL, bridge, resetAll, useBrowser } from '../support/harness.mjs';
 
 useBrowser();
-
-const TOUR_KEY = 'profile-tour-completed';
-
-/** The stored profile text, as the database holds it. */
-async function storedText() {
-  const answer = await bridge('/invoke/load_profile_data');
-  assert.ok('ok' in answer, JSON.stringify(answer));
-  return answer.ok;
-}
-
-async function storeText(text) {
-  const answer = await bridge('/invoke/save_profile_data', { body: { profileJson: text } });
-  assert.ok('ok' in answer, JSON.stringify(answer));
-}
-
-async function waitForStored(predicate, what) {
-  for (let i = 0; i < 100; i += 1) {
-    const text = await storedText();
-    if (predicate(text ? JSON.parse(text) : {})) return;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  assert.fail(`the stored profile never ${what}: ${await storedText()}`);
-}
-
-/** A signed-in page; unless `tour` is set, the guided tour counts as done. */
-async function signedInPage({ tour = false } = {}) {
-  const email = uniqueEmail('editor');
-  await registerAccount(email);
-  const page = await newPage();
-  if (!tour) await page.addInitScript((key) => localStorage.setItem(key, 'true'), TOUR_KEY);
-  await signInWithPassword(page, email);
-  return page;
-}
-
-/**
- * Runs a journey on a signed-in page and closes it whatever happens, so that
- * a failed journey leaves no editor behind to autosave into the next one.
- */
-async function journey(options, body) {
-  const page = await signedInPage(options);
-  let finished = false;
-  try {
-    await body(page);
-    finished = true;
-  } finally {
-    if (finished) await closePage(page);
-    else await page.context().close();
-  }
-}
-
-async function openEditor(page) {
-  await page.getByRole('button', { name: 'Information Profile' }).click();
-  await page.getByRole('navigation', { name: 'Profile sections' }).waitFor();
-  await page.getByText('Loading your profile').waitFor({ state: 'detached' });
-}
-
-async function leaveEditor(page) {
-  await page.getByRole('button', { name: 'Dashboard', exact: true }).click();
-  await page.getByRole('navigation', { name: 'Profile sections' }).waitFor({ state: 'detached' });
-}
-
-async function pick(page, list, option) {
-  await page.getByRole('combobox', { name: list }).click();
-  await page.getByRole('listbox', { name: list }).getByRole('option', { name: option, exact: true }).click();
-}
 
 describe('profile editor', () => {
   // The data folders, as the app makes them at its first start.
@@ -163,6 +89,8 @@ describe('profile editor', () => {
       await storeText(JSON.stringify({ 'personal.fullName': 'Recovered' }));
       await alert.getByRole('button', { name: 'Try Again' }).click();
       await alert.waitFor({ state: 'detached' });
+      // The alert goes when the new load starts; the values come when it ends.
+      await page.getByText('Loading your profile').waitFor({ state: 'detached' });
       assert.equal(await page.getByLabel('Full Legal Name *').inputValue(), 'Recovered');
     });
   });

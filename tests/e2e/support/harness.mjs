@@ -2,6 +2,13 @@
 // the devcloud on, a headless Chromium, and small helpers to drive them.
 import { after, before } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
+import { once } from 'node:events';
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
 import { chromium } from 'playwright-core';
 
 export const BRIDGE_URL = requiredEnv('E2E_BRIDGE_URL');
@@ -43,7 +50,9 @@ export function useBrowser() {
 export async function newPage() {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
   const page = await context.newPage();
-  page.setDefaultTimeout(15_000);
+  // Waits end as soon as their state is there; the limit only bounds a
+  // journey that is stuck, and must not trip on a busy machine.
+  page.setDefaultTimeout(30_000);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));
   page.pageErrors = errors;
@@ -71,11 +80,24 @@ export async function cloudRequests() {
   return (await cloud('/__test/requests', { method: 'GET' })).body.requests;
 }
 
-export async function registerAccount(email, password = 'correct horse', firstName = 'Ana', lastName = 'Tester') {
+export async function registerAccount(
+  email,
+  password = 'correct horse',
+  firstName = 'Ana',
+  lastName = 'Tester',
+  publicKey = Buffer.alloc(32, 7).toString('base64'),
+) {
   const answer = await cloud('/api/v1/auth/register', {
-    body: { email, password, firstName, lastName, publicKey: Buffer.alloc(32, 7).toString('base64') },
+    body: { email, password, firstName, lastName, publicKey },
   });
   assert.equal(answer.status, 201, JSON.stringify(answer.body));
+}
+
+/** One user's sections (with suggestions and changes), shares and envelope, as the devcloud holds them. */
+export async function cloudState(email) {
+  const answer = await cloud(`/__test/state?email=${encodeURIComponent(email)}`, { method: 'GET' });
+  assert.equal(answer.status, 200, JSON.stringify(answer.body));
+  return answer.body;
 }
 
 export async function cloudLogin(email, password = 'correct horse') {
@@ -86,13 +108,79 @@ export async function cloudLogin(email, password = 'correct horse') {
 
 // ---- devbridge --------------------------------------------------------------------
 
-export async function bridge(path, { method = 'POST', body } = {}) {
-  const response = await fetch(BRIDGE_URL + path, {
+async function callBridge(url, token, route, { method = 'POST', body } = {}) {
+  const response = await fetch(url + route, {
     method,
-    headers: { 'x-bridge-token': BRIDGE_TOKEN, 'Content-Type': 'application/json' },
+    headers: { 'x-bridge-token': token, 'Content-Type': 'application/json' },
     body: method === 'GET' ? undefined : JSON.stringify(body ?? {}),
   });
   return response.json();
+}
+
+export function bridge(route, options) {
+  return callBridge(BRIDGE_URL, BRIDGE_TOKEN, route, options);
+}
+
+/**
+ * Another installation of the program: a devbridge of its own, with its own
+ * data folder, keychain and identity key, serving the same pages on its own
+ * origin (so its pages have their own local storage). `stop` ends it and
+ * removes its folder.
+ */
+export async function startBridge() {
+  const bin = requiredEnv('E2E_BRIDGE_BIN');
+  const pages = requiredEnv('E2E_PAGES');
+  const folder = await mkdtemp(path.join(os.tmpdir(), 'quillory-e2e-'));
+  await mkdir(path.join(folder, 'home'));
+  await mkdir(path.join(folder, 'data'));
+  const token = randomBytes(16).toString('hex');
+  const child = spawn(
+    bin,
+    ['--port', '0', '--token', token, '--keystore', 'memory', '--pages', pages, '--cloud-port', new URL(CLOUD_URL).port],
+    {
+      env: { ...process.env, HOME: path.join(folder, 'home'), XDG_DATA_HOME: path.join(folder, 'data') },
+      stdio: ['ignore', 'pipe', 'inherit'],
+    },
+  );
+  const failed = new Promise((_, reject) => child.once('error', reject));
+  failed.catch(() => {});
+  let url = null;
+  const lines = createInterface({ input: child.stdout });
+  child.once('error', () => lines.close());
+  for await (const line of lines) {
+    const listening = /^quillory-devbridge listening on (\S+)/.exec(line);
+    if (listening) url = listening[1];
+    if (line.startsWith('pages from ')) break;
+    if (line.startsWith('pages not served')) throw new Error(`the second devbridge serves no pages: ${line}`);
+  }
+  if (!url) {
+    await Promise.race([failed, new Promise((resolve) => setTimeout(resolve, 0))]);
+    throw new Error(`another devbridge did not start (exit code ${child.exitCode})`);
+  }
+  return {
+    url,
+    call: (route, options) => callBridge(url, token, route, options),
+    async stop() {
+      if (child.exitCode === null) {
+        child.kill('SIGTERM');
+        await once(child, 'exit');
+      }
+      await rm(folder, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * Registers an account whose published key is the installation's own
+ * identity key, as the registration page does (made on first use).
+ */
+export async function registerInstallation(call, email) {
+  await call('/invoke/initialize_app');
+  const key = await call('/invoke/get_public_key');
+  assert.ok('ok' in key, JSON.stringify(key));
+  await call('/invoke/initialize_app');
+  await registerAccount(email, 'correct horse', email.split('.')[0], 'Tester', key.ok);
+  return key.ok;
 }
 
 const CREDENTIALS = { service: 'Quillory', account: 'credentials:default_user' };
@@ -121,12 +209,12 @@ export function uniqueEmail(prefix = 'user') {
 
 // ---- pages --------------------------------------------------------------------------
 
-export async function signInWithPassword(page, email, password = 'correct horse') {
-  await page.goto(BRIDGE_URL + '/');
+export async function signInWithPassword(page, email, password = 'correct horse', base = BRIDGE_URL) {
+  await page.goto(base + '/');
   await page.getByRole('button', { name: 'Login with Email' }).click();
   await page.getByLabel('Email').fill(email);
   await page.getByLabel('Password').fill(password);
   await page.getByRole('button', { name: 'Login', exact: true }).click();
-  await page.waitForURL(BRIDGE_URL + '/home');
+  await page.waitForURL(base + '/home');
   await page.getByTestId('header-user').getByText(email).waitFor();
 }

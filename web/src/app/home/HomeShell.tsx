@@ -1,6 +1,6 @@
 import { Cloud, HardDrive, WifiOff } from 'lucide-react';
 import { Suspense, useCallback, useEffect, useRef, useState } from 'react';
-import { useNavigate } from 'react-router';
+import { useNavigate, useSearchParams } from 'react-router';
 import { QuilloryMark } from '@/components/QuilloryMark';
 import { Spinner } from '@/components/ui/spinner';
 import { useAuth } from '@/features/auth';
@@ -9,6 +9,7 @@ import type { EditorStatus } from '@/features/profile';
 import { useSyncStatus } from '@/features/sync-status';
 import { secureStore } from '@/lib/api/api';
 import { REFRESH_TOKEN_KEY } from '@/lib/api/client';
+import { HomeNavigationContext, type HomeQuery } from '@/lib/homeNavigation';
 import { isAppWindow } from '@/lib/native/bridge';
 import { isShellScheme } from '@/lib/native/shell';
 import { AppSidebar } from './AppSidebar';
@@ -56,7 +57,18 @@ export function HomeShell({ views = HOME_VIEWS, notifications }: HomeShellProps)
   const navigate = useNavigate();
   const { setSavingLocal, setSyncingCloud, setLastCloudSync } = useSyncStatus();
   const [view, setView] = useState<string>(DEFAULT_VIEW);
+  const [, setSearchParams] = useSearchParams();
   const triedRefresh = useRef(false);
+
+  // Showing a view replaces the query of the page's address with the one
+  // given (none from the sidebar): the documents view reads its deep link there.
+  const showView = useCallback(
+    (next: string, query?: HomeQuery) => {
+      setView(next);
+      setSearchParams(query ?? {}, { replace: true });
+    },
+    [setSearchParams],
+  );
 
   // The sign-in guard: without a user, try the stored refresh token once (in
   // the app window), else go back to the sign-in page.
@@ -114,16 +126,18 @@ export function HomeShell({ views = HOME_VIEWS, notifications }: HomeShellProps)
         <AppSidebar
           views={views}
           view={view}
-          onSelectView={setView}
+          onSelectView={showView}
           user={user}
           onSignOut={() => void onSignOut()}
           notificationCenter={notifications}
         />
         <main className="min-w-0 flex-1 overflow-y-auto" data-view={view}>
           {View && (
-            <Suspense fallback={<ViewSpinner />}>
-              <View key={view} navigate={setView} user={user} onSyncStatusChange={onEditorStatus} />
-            </Suspense>
+            <HomeNavigationContext.Provider value={showView}>
+              <Suspense fallback={<ViewSpinner />}>
+                <View key={view} navigate={showView} user={user} onSyncStatusChange={onEditorStatus} />
+              </Suspense>
+            </HomeNavigationContext.Provider>
           )}
         </main>
       </div>

@@ -15,13 +15,14 @@ import {
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import { PRODUCT_NAME } from '@/config';
 import type { ApiUser } from '@/lib/api/client';
+import type { HomeQuery } from '@/lib/homeNavigation';
 import type { PageRow } from '@/features/palette';
 import type { EditorStatus } from '@/features/profile';
 
 /** What the shell hands to every view; each view takes what it needs. */
 export interface HomeViewProps {
-  /** Shows another view of the home page. */
-  navigate(view: string): void;
+  /** Shows another view of the home page, with the query keys given in the page's address. */
+  navigate(view: string, query?: HomeQuery): void;
   user: ApiUser | null;
   /** The profile editor's save-and-sync status, for the header. */
   onSyncStatusChange(status: EditorStatus): void;
@@ -95,7 +96,17 @@ export const HOME_VIEWS: readonly HomeView[] = [
     label: 'Information Profile',
     icon: User,
     sidebar: { group: 1 },
-    component: view(() => import('@/features/profile'), (m) => m.ProfileEditor),
+    // The editor's forms embed the documents feature's upload box.
+    component: lazy(async () => {
+      const [profile, documents] = await Promise.all([import('@/features/profile'), import('@/features/documents')]);
+      const { ProfileEditor, UploadBoxContext } = profile;
+      const Editor = (props: HomeViewProps) => (
+        <UploadBoxContext.Provider value={documents.DocumentUploadBox}>
+          <ProfileEditor {...props} />
+        </UploadBoxContext.Provider>
+      );
+      return { default: Editor };
+    }),
     palette: {
       id: 'information-profile',
       title: 'Information Profile',

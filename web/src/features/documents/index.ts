@@ -1,1 +1,10 @@
-export { DocumentsView } from './components/DocumentsView';
+export { DocumentsView, type DocumentsViewProps } from './components/DocumentsView';
+export { DocumentUploadBox, type DocumentUploadBoxProps } from './components/DocumentUploadBox';
+export {
+  CLOUD_ENCRYPTION_DESKTOP_ONLY,
+  DocumentsServiceContext,
+  encryptDocumentForCloud,
+  type DocumentsService,
+  type EncryptedDocument,
+} from './api/cloudCopy';
+export { readFileMetadata, type FileMetadata, type ImportantDate } from './model/metadata';

@@ -1,8 +1,9 @@
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ProfileDataProvider } from '@/features/profile-data';
 import { CommandBridge, installBridge, nativeBridge } from '@/lib/native/bridge';
 import type { InvokeFn } from '@/lib/native/commands';
-import { ProfileEditor } from './ProfileEditor';
+import { ProfileEditor, type EditorStatus } from './ProfileEditor';
 import { TOUR_COMPLETED_KEY } from './tour/tourSteps';
 
 // The editor against a fake native side whose store holds one profile text, with
@@ -35,7 +36,20 @@ function installStore(store: FakeStore) {
   return invoke;
 }
 
-const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
+/** The editor as the root layout holds it, inside the statement entries' context. */
+function renderEditor(onSyncStatusChange: (status: EditorStatus) => void = () => {}) {
+  return render(
+    <ProfileDataProvider>
+      <ProfileEditor onSyncStatusChange={onSyncStatusChange} />
+    </ProfileDataProvider>,
+  );
+}
+
+// Queries stay inside the personal panel: the editor holds every panel, and
+// role queries over all of them are slow in jsdom on a busy machine.
+const personal = () => within(document.querySelector<HTMLElement>('section[data-panel="personal-info"]')!);
+const field = (label: string) => personal().getByLabelText(label) as HTMLInputElement;
+const loaded = () => !document.body.textContent?.includes('Loading your profile');
 const sleep = (ms: number) => act(() => new Promise<void>((resolve) => setTimeout(resolve, ms)));
 
 const pageBridge = nativeBridge();
@@ -60,14 +74,14 @@ describe('ProfileEditor', () => {
     const store: FakeStore = { text: JSON.stringify(stored), failLoads: 0, saves: [] };
     const invoke = installStore(store);
     const status = vi.fn();
-    const view = render(<ProfileEditor onSyncStatusChange={status} />);
+    const view = renderEditor(status);
 
-    await waitFor(() => expect(screen.queryByText('Loading your profile')).toBeNull(), { timeout: 10_000 });
+    await waitFor(() => expect(loaded()).toBe(true), { timeout: 10_000 });
     expect(field('Full Legal Name *').value).toBe('Ana Tester');
-    expect((screen.getByLabelText('Marital Status') as HTMLSelectElement).value).toBe('married');
-    expect((screen.getAllByRole('radio', { name: 'Yes' })[1] as HTMLInputElement).checked).toBe(true);
-    expect(screen.getByRole('combobox', { name: 'Select month' }).textContent).toBe('March');
-    const contacts = screen.getAllByRole('region', { name: /^Emergency Contact \d$/ });
+    expect((personal().getByLabelText('Marital Status') as HTMLSelectElement).value).toBe('married');
+    expect((personal().getAllByRole('radio', { name: 'Yes' })[1] as HTMLInputElement).checked).toBe(true);
+    expect(personal().getByRole('combobox', { name: 'Select month' }).textContent).toBe('March');
+    const contacts = personal().getAllByRole('region', { name: /^Emergency Contact \d$/ });
     expect(contacts).toHaveLength(2);
     expect((contacts[1].querySelector('[name="personal.emergency.1.fullName"]') as HTMLInputElement).value).toBe('Kim');
     expect(invoke).toHaveBeenCalledWith('maybe_snapshot_profile_cmd', { stableDays: 3 });
@@ -102,12 +116,12 @@ describe('ProfileEditor', () => {
   it('drops the fields of list items beyond a lowered count at the next save', async () => {
     const store: FakeStore = { text: '{}', failLoads: 0, saves: [] };
     installStore(store);
-    render(<ProfileEditor onSyncStatusChange={() => {}} />);
-    await waitFor(() => expect(screen.queryByText('Loading your profile')).toBeNull(), { timeout: 10_000 });
+    renderEditor();
+    await waitFor(() => expect(loaded()).toBe(true), { timeout: 10_000 });
 
-    const count = screen.getByLabelText('How many emergency contacts would you like to add?');
+    const count = personal().getByLabelText('How many emergency contacts would you like to add?');
     fireEvent.change(count, { target: { value: '2' } });
-    const names = () => screen.getAllByLabelText('Full Name') as HTMLInputElement[];
+    const names = () => personal().getAllByLabelText('Full Name') as HTMLInputElement[];
     expect(names()).toHaveLength(2);
     fireEvent.input(names()[0], { target: { value: 'First' } });
     fireEvent.input(names()[1], { target: { value: 'Second' } });
@@ -120,17 +134,19 @@ describe('ProfileEditor', () => {
   });
 
   it('says when the profile cannot be loaded, saves nothing over it, and loads it on retry', async () => {
-    const store: FakeStore = { text: JSON.stringify({ 'personal.fullName': 'Ana' }), failLoads: 4, saves: [] };
+    // Every read fails until the retry (the assets panel reads once on its own as well).
+    const store: FakeStore = { text: JSON.stringify({ 'personal.fullName': 'Ana' }), failLoads: Infinity, saves: [] };
     installStore(store);
-    const view = render(<ProfileEditor onSyncStatusChange={() => {}} />);
-    const alert = await screen.findByRole('alert', {}, { timeout: 10_000 });
+    const view = renderEditor();
+    const alert = (await screen.findByText('Your profile could not be loaded.', {}, { timeout: 10_000 })).closest('[role="alert"]')!;
     expect(alert.textContent).toContain('Your profile could not be loaded.');
     expect(alert.textContent).toContain('file is not a database');
     expect(field('Full Legal Name *').matches(':disabled')).toBe(true);
 
+    store.failLoads = 0;
     fireEvent.click(screen.getByRole('button', { name: 'Try Again' }));
     await waitFor(() => expect(field('Full Legal Name *').value).toBe('Ana'), { timeout: 10_000 });
-    await waitFor(() => expect(screen.queryByRole('alert')).toBeNull(), { timeout: 10_000 });
+    await waitFor(() => expect(document.querySelector('[role="alert"]')).toBeNull(), { timeout: 10_000 });
     expect(field('Full Legal Name *').matches(':disabled')).toBe(false);
     view.unmount();
     expect(store.saves).toEqual([]);
@@ -138,7 +154,7 @@ describe('ProfileEditor', () => {
 
   it('shows the business sub-views only while the profile has a business', async () => {
     installStore({ text: JSON.stringify({ 'business.hasBusiness': 'Yes' }), failLoads: 0, saves: [] });
-    render(<ProfileEditor onSyncStatusChange={() => {}} />);
+    renderEditor();
     await screen.findByRole('button', { name: 'Business Assets' }, { timeout: 10_000 });
     expect(screen.getByRole('button', { name: 'Business Liabilities' })).toBeTruthy();
     const sidebar = screen.getByRole('navigation', { name: 'Profile sections' });

@@ -16,6 +16,7 @@ import {
 } from '@/lib/native/bridge';
 import { localGet } from '@/lib/storage';
 import { cataloguePanels } from './catalogue/registry';
+import { CONFLICT_CHECK_DELAY_MS, useCloudMode } from './cloud/useCloudMode';
 import { PanelView } from './catalogue/PanelView';
 import { showDataFolder } from './dataFolder';
 import { EditorSidebar } from './EditorSidebar';
@@ -25,7 +26,7 @@ import type { Profile } from './formControls';
 import { PrintSectionsDialog } from './printing/PrintSectionsDialog';
 import { printInFrame } from './printing/printFrame';
 import { printAddress } from './printing/printSelection';
-import { ProfileEditorEngine, type LoadState } from './profileEngine';
+import { APPLY_DELAY_MS, ProfileEditorEngine, type LoadState } from './profileEngine';
 import { DEFAULT_EDITOR_VIEW, hasBusiness, type EditorView } from './sections';
 import { GuidedTour } from './tour/GuidedTour';
 import { TOUR_COMPLETED_KEY, TOUR_STEPS } from './tour/tourSteps';
@@ -81,40 +82,77 @@ export function ProfileEditor({ onSyncStatusChange }: ProfileEditorProps) {
   const [printOpen, setPrintOpen] = useState(false);
   const [printing, setPrinting] = useState(false);
   const containerRef = useRef<HTMLDivElement | null>(null);
-  // Every change of the saving flag goes to the shell, also one that starts
-  // and ends before the editor renders again.
+  // Every change of the saving and syncing flags goes to the shell, also one
+  // that starts and ends before the editor renders again.
   const reportStatus = useRef(onSyncStatusChange);
   reportStatus.current = onSyncStatusChange;
-  const [engine] = useState(
-    () =>
-      new ProfileEditorEngine(
-        { load: loadProfileResult, save: saveProfileData, now: () => Date.now() },
-        {
-          snapshot: setSnapshot,
-          saving: (saving) => reportStatus.current({ isSavingLocal: saving, isSyncingCloud: false, lastCloudSyncAt: null }),
-          saved: setLastSavedAt,
-          loadState: setLoadState,
+  const status = useRef<EditorStatus>({ isSavingLocal: false, isSyncingCloud: false, lastCloudSyncAt: null });
+  const report = useCallback((change: Partial<EditorStatus>) => {
+    status.current = { ...status.current, ...change };
+    reportStatus.current(status.current);
+  }, []);
+  const engineRef = useRef<ProfileEditorEngine | null>(null);
+  const cloud = useCloudMode({
+    syncing: (syncing) => report({ isSyncingCloud: syncing }),
+    synced: (at) => report({ lastCloudSyncAt: at }),
+    suspendEditor: () => engineRef.current?.suspend(),
+    resumeEditor: () => engineRef.current?.resume(),
+    reloadPage: () => window.location.reload(),
+  });
+  const cloudRef = useRef(cloud);
+  cloudRef.current = cloud;
+  const [engine] = useState(() => {
+    const created = new ProfileEditorEngine(
+      {
+        load: loadProfileResult,
+        save: saveProfileData,
+        now: () => Date.now(),
+      },
+      {
+        snapshot: setSnapshot,
+        saving: (saving) => report({ isSavingLocal: saving }),
+        saved: (at) => {
+          setLastSavedAt(at);
+          cloudRef.current.afterSave();
         },
-      ),
-  );
+        loadState: setLoadState,
+      },
+    );
+    engineRef.current = created;
+    return created;
+  });
+
+  // The data folders exist once initialize_app has run (it fails, having
+  // made them, while the identity key is still missing). In cloud mode an
+  // empty profile is then filled from the cloud, before the panels appear:
+  // a panel that reads the stored profile when it mounts starts from it.
+  const [ready, setReady] = useState(false);
+  useEffect(() => {
+    let live = true;
+    reportStatus.current(status.current);
+    void initializeApp()
+      .then(() => cloudRef.current.fillEmpty())
+      .then(() => {
+        if (live) setReady(true);
+      });
+    return () => {
+      live = false;
+    };
+  }, []);
 
   useEffect(() => {
     const container = containerRef.current;
-    if (!container) return;
-    reportStatus.current({ isSavingLocal: false, isSyncingCloud: false, lastCloudSyncAt: null });
-    // The data folders exist once initialize_app has run (it fails, having
-    // made them, while the identity key is still missing); then the load.
-    void initializeApp().then(() => {
-      engine.attach(container);
-      return maybeSnapshotProfile(SNAPSHOT_STABLE_DAYS);
-    });
+    if (!ready || !container) return;
+    engine.attach(container);
+    cloudRef.current.scheduleConflictCheck(APPLY_DELAY_MS + CONFLICT_CHECK_DELAY_MS);
+    void maybeSnapshotProfile(SNAPSHOT_STABLE_DAYS);
     const onPageHide = () => void engine.flush();
     window.addEventListener('pagehide', onPageHide);
     return () => {
       window.removeEventListener('pagehide', onPageHide);
       void engine.close();
     };
-  }, [engine]);
+  }, [engine, ready]);
 
   useEffect(() => {
     if (tourCompleted) return;
@@ -188,11 +226,12 @@ export function ProfileEditor({ onSyncStatusChange }: ProfileEditorProps) {
             <div className="min-h-0 flex-1 overflow-y-auto p-6">
               <fieldset disabled={failed} className="min-w-0">
                 <div ref={containerRef} data-testid="profile-form" className="mx-auto max-w-5xl">
-                  {PANELS.map(({ view: panel, label, spec }) => (
-                    <section key={panel} data-panel={panel} aria-label={label} style={{ display: panel === view ? undefined : 'none' }}>
-                      {spec ? <PanelView spec={spec} /> : <h2 className="text-2xl font-semibold">{label}</h2>}
-                    </section>
-                  ))}
+                  {ready &&
+                    PANELS.map(({ view: panel, label, spec }) => (
+                      <section key={panel} data-panel={panel} aria-label={label} style={{ display: panel === view ? undefined : 'none' }}>
+                        {spec ? <PanelView spec={spec} /> : <h2 className="text-2xl font-semibold">{label}</h2>}
+                      </section>
+                    ))}
                 </div>
               </fieldset>
             </div>
@@ -214,6 +253,7 @@ export function ProfileEditor({ onSyncStatusChange }: ProfileEditorProps) {
           }}
         />
         <PrintSectionsDialog open={printOpen} onOpenChange={setPrintOpen} onConfirm={print} busy={printing} />
+        {cloud.ui}
       </EditorEventsProvider>
     </EditorSnapshotProvider>
   );

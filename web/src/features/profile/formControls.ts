@@ -9,6 +9,12 @@ export type Profile = Record<string, unknown>;
 export const AUTO_KEY_PREFIX = '__auto__';
 export const FIELD_KEY_ATTRIBUTE = 'data-field-key';
 export const FIELD_LABEL_ATTRIBUTE = 'data-field-label';
+/**
+ * Marks an element whose controls take their values from their panel alone
+ * (a panel that reads stored items under other indices): the editor's
+ * writes of loaded values pass them by.
+ */
+export const SELF_HYDRATED_ATTRIBUTE = 'data-self-hydrated';
 
 const SKIPPED_INPUT_TYPES = new Set(['file', 'button', 'submit', 'reset']);
 
@@ -43,11 +49,21 @@ export function autoKeyFor(control: Element, position: number): string {
   return key;
 }
 
-function checkedRadioValue(container: ParentNode, name: string): string | null {
-  for (const control of listFormControls(container)) {
-    if (isInput(control) && control.type === 'radio' && control.name === name && control.checked) return control.value;
+/** The radio buttons of one group inside the container. */
+function radioGroup(container: ParentNode, name: string): HTMLInputElement[] {
+  const quoted = name.replace(/["\\]/g, '\\$&');
+  return Array.from(container.querySelectorAll<HTMLInputElement>(`input[type="radio"][name="${quoted}"]`));
+}
+
+/** The value of the checked button of each named radio group among the controls. */
+function checkedRadios(controls: readonly FormControl[]): Map<string, string> {
+  const checked = new Map<string, string>();
+  for (const control of controls) {
+    if (isInput(control) && control.type === 'radio' && control.name && control.checked && !checked.has(control.name)) {
+      checked.set(control.name, control.value);
+    }
   }
-  return null;
+  return checked;
 }
 
 /** The flat profile object that the controls inside the container show now. */
@@ -55,6 +71,8 @@ export function collectProfile(container: ParentNode | null | undefined): Profil
   const profile: Profile = {};
   if (!container) return profile;
   const controls = listFormControls(container);
+  // One pass over the radio buttons, not one per button.
+  const radios = checkedRadios(controls);
   controls.forEach((control, position) => {
     const type = inputType(control);
     if (type === 'checkbox') {
@@ -65,8 +83,8 @@ export function collectProfile(container: ParentNode | null | undefined): Profil
     if (type === 'radio') {
       const input = control as HTMLInputElement;
       if (input.name) {
-        const value = checkedRadioValue(container, input.name);
-        if (value !== null) profile[input.name] = value;
+        const value = radios.get(input.name);
+        if (value !== undefined) profile[input.name] = value;
       } else if (input.checked) {
         profile[autoKeyFor(input, position)] = input.value;
       }
@@ -126,20 +144,16 @@ function fireEditEvents(control: Element): void {
   control.dispatchEvent(new Event('change', { bubbles: true }));
 }
 
-function radioGroup(container: ParentNode, name: string): HTMLInputElement[] {
-  return listFormControls(container).filter(
-    (control): control is HTMLInputElement => isInput(control) && control.type === 'radio' && control.name === name,
-  );
-}
 
 /**
  * Writes one stored value into a control, as an edit would, and fires the
  * bubbling input and change events so that the panel follows (counts and
- * answers update). A control that has the focus is left alone. Answers
- * whether a value was written.
+ * answers update). A control that has the focus is left alone, and so is
+ * one inside a self-hydrated element. Answers whether a value was written.
  */
 export function writeControlValue(container: ParentNode, control: FormControl, value: unknown): boolean {
   if (control.ownerDocument.activeElement === control) return false;
+  if (control.closest(`[${SELF_HYDRATED_ATTRIBUTE}]`)) return false;
   const type = inputType(control);
   if (type === 'checkbox') {
     setNativeChecked(control as HTMLInputElement, Boolean(value));
@@ -170,13 +184,10 @@ export function writeByName(container: ParentNode, profile: Profile): void {
   }
 }
 
-function showsValue(container: ParentNode, control: FormControl, value: unknown): boolean {
+function showsValue(radios: ReadonlyMap<string, string>, control: FormControl, value: unknown): boolean {
   const type = inputType(control);
   if (type === 'checkbox') return (control as HTMLInputElement).checked === Boolean(value);
-  if (type === 'radio') {
-    const name = (control as HTMLInputElement).name;
-    return checkedRadioValue(container, name) === value;
-  }
+  if (type === 'radio') return (radios.get((control as HTMLInputElement).name) ?? null) === value;
   return control.value === value;
 }
 
@@ -186,13 +197,14 @@ function showsValue(container: ParentNode, control: FormControl, value: unknown)
  */
 export function verifyLoaded(container: ParentNode, profile: Profile): number {
   const index = indexControls(container);
+  const radios = checkedRadios(listFormControls(container));
   let counted = 0;
   let loaded = 0;
   for (const [key, value] of Object.entries(profile)) {
     if (key.startsWith('_')) continue;
     counted += 1;
     const control = index.byName(key);
-    if (control && showsValue(container, control, value)) loaded += 1;
+    if (control && showsValue(radios, control, value)) loaded += 1;
   }
   return counted === 0 ? 1 : loaded / counted;
 }

@@ -6,3 +6,5 @@ export {
   type PrintSection,
   type ProfileSection,
 } from './sections';
+export { SectionForm, hasSectionForm, type SectionFormHandle, type SectionFormProps } from './SectionForm';
+export { UploadBoxContext, type UploadBoxProps } from './catalogue/PanelView';

@@ -257,6 +257,32 @@ describe('closing the editor', () => {
     expect(save).toHaveBeenCalledTimes(1);
   });
 
+  it('reports the save made on closing like any other, so the cloud upload follows it', async () => {
+    const { engine, seen, type } = setup({ loads: [{ ok: true, profile: { 'personal.fullName': 'Ana' } }] });
+    await finishLoading();
+    type('personal.fullName', 'Ana Tester');
+    await engine.close();
+    expect(seen.saved).toHaveLength(1);
+  });
+
+  it('saves nothing while suspended, not even on closing, and saves a waiting edit once resumed', async () => {
+    const { engine, save, type } = setup({ loads: [{ ok: true, profile: { 'personal.fullName': 'Ana' } }] });
+    await finishLoading();
+    type('personal.fullName', 'typed');
+    engine.suspend();
+    await vi.advanceTimersByTimeAsync(1_000);
+    await engine.flush();
+    expect(save).not.toHaveBeenCalled();
+    engine.resume();
+    await vi.advanceTimersByTimeAsync(500);
+    expect(save).toHaveBeenCalledTimes(1);
+
+    type('personal.fullName', 'typed again');
+    engine.suspend();
+    await engine.close();
+    expect(save).toHaveBeenCalledTimes(1);
+  });
+
   it('saves again an edit whose autosave failed', async () => {
     let calls = 0;
     const { engine, save, type } = setup({

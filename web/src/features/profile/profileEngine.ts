@@ -10,17 +10,8 @@
 // otherwise replace it with whatever the empty form shows.
 import { errorText } from '@/lib/errors';
 import type { ProfileLoad } from '@/lib/native/bridge';
-import {
-  assignAutoKeys,
-  collectProfile,
-  focusIsInFormControl,
-  resolveKeys,
-  verifyLoaded,
-  writeByName,
-  writeControlValue,
-  type Profile,
-  type ResolvedKeys,
-} from './formControls';
+import { applyValues } from './applyValues';
+import { collectProfile, focusIsInFormControl, verifyLoaded, writeByName, type Profile } from './formControls';
 
 export const AUTOSAVE_DELAY_MS = 500;
 export const LOAD_ATTEMPTS = 3;
@@ -55,6 +46,7 @@ export class ProfileEditorEngine {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private hydrating = 0;
   private closed = false;
+  private suspended = false;
   private run = 0;
   private state: LoadState = { kind: 'loading' };
   private loadAnswered = false;
@@ -80,7 +72,23 @@ export class ProfileEditorEngine {
   markEdited(): void {
     if (this.hydrating > 0 || this.closed || !this.container || this.state.kind !== 'loaded') return;
     this.editSeq += 1;
-    this.restartTimer();
+    if (!this.suspended) this.restartTimer();
+  }
+
+  /**
+   * Saves nothing until `resume`: another version of the profile is being
+   * stored in place of what the editor shows (the page loads afresh after).
+   */
+  suspend(): void {
+    this.suspended = true;
+    this.cancelTimer();
+  }
+
+  /** Saves again after `suspend`; an edit made meanwhile is saved as usual. */
+  resume(): void {
+    if (!this.suspended) return;
+    this.suspended = false;
+    if (this.dirty && !this.closed) this.restartTimer();
   }
 
   /** Starts listening to edits inside the container, and the load. */
@@ -139,7 +147,7 @@ export class ProfileEditorEngine {
   }
 
   private async saveUnsaved(when: string): Promise<void> {
-    if (!this.dirty || this.state.kind !== 'loaded' || !this.container) return;
+    if (this.suspended || !this.dirty || this.state.kind !== 'loaded' || !this.container) return;
     const seq = this.editSeq;
     const profile = this.collect();
     const pending = this.inFlight;
@@ -148,6 +156,7 @@ export class ProfileEditorEngine {
       await this.deps.save(profile);
       this.savedSeq = Math.max(this.savedSeq, seq);
       this.savedCopyValue = profile;
+      this.listener.saved(new Date(this.deps.now()));
     } catch (error) {
       console.error(`The profile could not be saved ${when}:`, errorText(error));
     }
@@ -172,7 +181,7 @@ export class ProfileEditorEngine {
 
   /** The autosave: collect every control, stamp `_lastModified`, save. */
   async saveNow(): Promise<boolean> {
-    if (!this.container || this.closed || this.state.kind !== 'loaded') return false;
+    if (!this.container || this.closed || this.suspended || this.state.kind !== 'loaded') return false;
     const seq = this.editSeq;
     const profile = this.collect();
     this.listener.saving(true);
@@ -273,15 +282,6 @@ export class ProfileEditorEngine {
     else this.setState({ kind: 'failed', error: lastError });
   }
 
-  private writeResolved(keys: ResolvedKeys['priority']): void {
-    const container = this.container as HTMLElement;
-    this.hydrate(() => {
-      for (const [control, value] of keys) {
-        if (control.isConnected) writeControlValue(container, control, value);
-      }
-    });
-  }
-
   /**
    * The second pass over the stored profile: counts and answers first, so
    * that list items and groups render, then the fields inside them; then
@@ -299,20 +299,9 @@ export class ProfileEditorEngine {
     const profile = result.profile;
     if (!profile) return;
     this.adopt(profile);
-    const container = this.container as HTMLElement;
-    assignAutoKeys(container);
-    const first = resolveKeys(container, profile, Object.keys(profile));
-    this.writeResolved(first.priority);
-    await delay(0);
-    if (this.stale(run)) return;
-    this.writeResolved(first.plain);
-    if (first.unresolved.length === 0) return;
-    await delay(0);
-    if (this.stale(run)) return;
-    const second = resolveKeys(container, profile, first.unresolved);
-    this.writeResolved(second.priority);
-    await delay(0);
-    if (this.stale(run)) return;
-    this.writeResolved(second.plain);
+    await applyValues(this.container as HTMLElement, profile, {
+      stale: () => this.stale(run),
+      write: (batch) => this.hydrate(batch),
+    });
   }
 }

@@ -145,8 +145,17 @@ export class CloudApi extends ApiClient {
     return readJsonOrThrow(await this.request(`${V1}sections/${id}`));
   }
 
-  uploadSection(section: { sectionName: string; encryptedData: string; nonce: string }): Promise<{ sectionId: Identifier }> {
-    return this.requests.mutate([SECTIONS], async () => readJsonOrThrow(await this.request(`${V1}sections/upload`, jsonBody(section))));
+  /**
+   * Uploads one encrypted section. With `announce` false the change is not
+   * reported: a caller that uploads several sections in a row reports them
+   * once, when it is done.
+   */
+  async uploadSection(
+    section: { sectionName: string; encryptedData: string; nonce: string },
+    { announce = true }: { announce?: boolean } = {},
+  ): Promise<{ sectionId: Identifier }> {
+    const upload = async () => readJsonOrThrow<{ sectionId: Identifier }>(await this.request(`${V1}sections/upload`, jsonBody(section)));
+    return announce ? this.requests.mutate([SECTIONS], upload) : upload();
   }
 
   shareSections(share: ShareRequest): Promise<unknown> {

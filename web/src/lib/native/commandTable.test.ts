@@ -111,9 +111,27 @@ describe('the commands the web interface sends', () => {
     await bridge.deleteFolder(other!.id);
     await bridge.checkBiometricAvailability();
     await bridge.authenticateBiometric('Unlock Quillory');
+    // The document cloud copy calls the command without a wrapper.
+    await bridge.invoke('encrypt_document_for_cloud', { fileBytes: new Uint8Array([1, 2, 3]) });
     await store.set('ql_refresh_token', 'r');
     await store.remove('ql_refresh_token');
     await new SecureStore({ inApp: () => true, invoke: () => bridge.invoke, storage: () => null }).get('ql_access_token');
+    // The cloud copy of the profile and sharing send theirs through getInvoke, with these keys.
+    const invoke = bridge.invoke;
+    await invoke('prepare_profile_sync');
+    const sealed = (await invoke('encrypt_section_for_storage', { sectionData: '{}' })) as Record<string, string>;
+    const pair = { encryptedDek: sealed.encrypted_dek, dekNonce: sealed.dek_nonce };
+    await invoke('encrypt_section_with_existing_dek', { sectionData: '{}', ...pair });
+    await invoke('decrypt_section_from_storage', { encryptedData: sealed.encrypted_data, nonce: sealed.nonce, ...pair });
+    await invoke('ensure_signing_key_loaded');
+    const ownKey = (await bridge.getPublicKey()) as string;
+    const wrapped = (await invoke('encrypt_dek_for_sharing', { ...pair, recipientPublicKey: ownKey })) as { encrypted_dek: string };
+    await invoke('decrypt_shared_section', {
+      encryptedData: sealed.encrypted_data,
+      nonce: sealed.nonce,
+      encryptedDek: wrapped.encrypted_dek,
+      ownerPublicKey: ownKey,
+    });
 
     const sent = new Set(native.calls.map((call: FakeCall) => call.command));
     expect([...sent].sort()).toEqual(Object.keys(NATIVE_COMMANDS).sort());

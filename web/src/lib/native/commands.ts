@@ -39,6 +39,14 @@ export const NATIVE_COMMANDS = {
   delete_credential: { service: 'text', account: 'text' },
   check_biometric_availability: {},
   authenticate_biometric: { message: 'text' },
+  ensure_signing_key_loaded: {},
+  encrypt_section_for_storage: { sectionData: 'text' },
+  encrypt_section_with_existing_dek: { sectionData: 'text', encryptedDek: 'text', dekNonce: 'text' },
+  decrypt_section_from_storage: { encryptedData: 'text', nonce: 'text', encryptedDek: 'text', dekNonce: 'text' },
+  encrypt_dek_for_sharing: { encryptedDek: 'text', dekNonce: 'text', recipientPublicKey: 'text' },
+  decrypt_shared_section: { encryptedData: 'text', nonce: 'text', encryptedDek: 'text', ownerPublicKey: 'text' },
+  prepare_profile_sync: {},
+  encrypt_document_for_cloud: { fileBytes: 'bytes' },
 } as const satisfies Record<string, ArgsShape>;
 
 export type CommandName = keyof typeof NATIVE_COMMANDS;

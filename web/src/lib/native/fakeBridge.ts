@@ -41,6 +41,25 @@ function bytesToBase64(bytes: readonly number[]): string {
   return btoa(String.fromCharCode(...bytes));
 }
 
+// The fake's ciphertexts are readable JSON in base64: enough to check that
+// the right key opens the right text, with none of the real cryptography.
+function sealJson(value: unknown): string {
+  return bytesToBase64(Array.from(new TextEncoder().encode(JSON.stringify(value))));
+}
+
+function openJson<T>(text: unknown): T {
+  try {
+    const binary = atob(String(text));
+    const bytes = Uint8Array.from(binary, (char) => char.charCodeAt(0));
+    return JSON.parse(new TextDecoder().decode(bytes)) as T;
+  } catch {
+    throw 'Decryption failed: not a fake ciphertext';
+  }
+}
+
+/** The text with which the fake reports that the identity key has not been loaded. */
+export const FAKE_SIGNING_KEY_NOT_LOADED = 'Signing key not loaded';
+
 export class FakeNative {
   /** The stored profile's text, as the database holds it (null: none yet). */
   profileText: string | null = null;
@@ -50,6 +69,11 @@ export class FakeNative {
   biometricAvailable = false;
   biometricAnswer = false;
   dataDir = '/home/person/.local/share/Quillory';
+  /** Names this installation's device key: data keys wrapped by another fake do not open here. */
+  deviceKey = `device-${Math.random().toString(36).slice(2)}`;
+  /** This installation's identity public key (base64 of 32 bytes). */
+  publicKey = bytesToBase64(new Array(32).fill(7));
+  signingKeyLoaded = false;
   readonly calls: FakeCall[] = [];
   /** Commands that fail with the text given, in place of their answer. */
   readonly failures = new Map<string, string>();
@@ -104,7 +128,7 @@ export class FakeNative {
 
   private readonly handlers: Record<CommandName, Handler> = {
     initialize_app: () => null,
-    get_public_key: () => bytesToBase64(new Array(32).fill(7)),
+    get_public_key: () => this.publicKey,
     load_profile_data: () => this.profileText,
     save_profile_data: (args) => {
       this.profileText = String(args.profileJson);
@@ -149,7 +173,11 @@ export class FakeNative {
       this.file(args);
       return null;
     },
-    list_folders_cmd: () => this.folders.map((folder) => this.folderRecord(folder)),
+    // By name, letters compared without regard to case, as the database orders them.
+    list_folders_cmd: () =>
+      [...this.folders]
+        .sort((a, b) => (a.name.toLowerCase() < b.name.toLowerCase() ? -1 : a.name.toLowerCase() > b.name.toLowerCase() ? 1 : 0))
+        .map((folder) => this.folderRecord(folder)),
     create_folder_cmd: (args) => {
       const folder = {
         id: this.nextId++,
@@ -200,7 +228,77 @@ export class FakeNative {
     },
     check_biometric_availability: () => this.biometricAvailable,
     authenticate_biometric: () => this.biometricAnswer,
+    ensure_signing_key_loaded: () => {
+      this.signingKeyLoaded = true;
+      return null;
+    },
+    encrypt_section_for_storage: (args) => this.sealSection(String(args.sectionData), crypto.randomUUID()),
+    encrypt_section_with_existing_dek: (args) => ({
+      ...this.sealSection(String(args.sectionData), this.unwrapDeviceDek(args.encryptedDek)),
+      encrypted_dek: args.encryptedDek,
+      dek_nonce: args.dekNonce,
+    }),
+    decrypt_section_from_storage: (args) => ({ plaintext: this.openSection(args.encryptedData, this.unwrapDeviceDek(args.encryptedDek)) }),
+    encrypt_dek_for_sharing: (args) => {
+      this.requireSigningKey();
+      const dek = this.unwrapDeviceDek(args.encryptedDek);
+      if (atob(String(args.recipientPublicKey)).length !== 32) throw 'Invalid recipient public key length';
+      return { encrypted_dek: sealJson({ dek, from: this.publicKey, to: args.recipientPublicKey }) };
+    },
+    decrypt_shared_section: (args) => {
+      this.requireSigningKey();
+      const wrapped = openJson<{ dek: string; from: string; to: string }>(args.encryptedDek);
+      if (wrapped.to !== this.publicKey || wrapped.from !== args.ownerPublicKey) throw 'Decryption failed: aead::Error';
+      return { plaintext: this.openSection(args.encryptedData, wrapped.dek) };
+    },
+    prepare_profile_sync: () => {
+      if (this.profileText === null) throw 'No profile data found';
+      return {
+        success: true,
+        sync_data: {
+          data_type: 'profile',
+          encrypted_data: sealJson({ profile: this.profileText }),
+          nonce: bytesToBase64(new Array(12).fill(1)),
+          encrypted_dek: sealJson({ device: this.deviceKey }),
+          version: 1,
+          device_id: 'device_fakehost',
+        },
+        error: null,
+      };
+    },
+    // Not a cipher: the fake answers the bytes themselves, so a test sees what was sent.
+    encrypt_document_for_cloud: (args) => ({
+      encrypted_data: bytesToBase64(Array.from(args.fileBytes as ArrayLike<number>)),
+      nonce: bytesToBase64(new Array(12).fill(1)),
+      device_encrypted_dek: bytesToBase64(new Array(48).fill(2)),
+      device_dek_nonce: bytesToBase64(new Array(12).fill(3)),
+    }),
   };
+
+  private sealSection(text: string, dek: string) {
+    return {
+      encrypted_data: sealJson({ dek, text }),
+      nonce: bytesToBase64(new Array(12).fill(this.nextId++ % 256)),
+      encrypted_dek: sealJson({ device: this.deviceKey, dek }),
+      dek_nonce: bytesToBase64(new Array(12).fill(2)),
+    };
+  }
+
+  private unwrapDeviceDek(encryptedDek: unknown): string {
+    const wrapped = openJson<{ device: string; dek: string }>(encryptedDek);
+    if (wrapped.device !== this.deviceKey) throw 'Decryption failed: aead::Error';
+    return wrapped.dek;
+  }
+
+  private openSection(encryptedData: unknown, dek: string): string {
+    const sealed = openJson<{ dek: string; text: string }>(encryptedData);
+    if (sealed.dek !== dek) throw 'Decryption failed: aead::Error';
+    return sealed.text;
+  }
+
+  private requireSigningKey(): void {
+    if (!this.signingKeyLoaded) throw FAKE_SIGNING_KEY_NOT_LOADED;
+  }
 }
 
 /** The real wrappers over an in-memory native side. */

@@ -1,11 +1,5 @@
-import { COUNTS_0_TO_5, YES_NO, type ChoiceOption, type PanelSpec } from './types';
-
-const RESIDENCY: readonly ChoiceOption[] = [
-  { value: 'citizen', label: 'Citizen' },
-  { value: 'permanent-resident', label: 'Permanent Resident' },
-  { value: 'work-visa', label: 'Work Visa' },
-  { value: 'student-visa', label: 'Student Visa' },
-];
+import { RESIDENCY } from './choices';
+import { COUNTS_0_TO_5, YES_NO, type PanelSpec } from './types';
 
 /** `PersonalInfoForm`, the panel of the view personal-info. */
 export const PERSONAL_INFO_PANEL: PanelSpec = {
@@ -31,8 +25,18 @@ export const PERSONAL_INFO_PANEL: PanelSpec = {
       children: [
         { kind: 'text', key: 'contact.email', label: 'Email Address *', placeholder: 'jane.smith@example.com' },
         { kind: 'text', key: 'contact.mobile', label: 'Mobile Phone Number *', placeholder: '027 123 4567' },
-        { kind: 'text', key: 'contact.residentialAddress', label: 'Residential Address', placeholder: '123 Main Street, Wellington' },
-        { kind: 'text', key: 'contact.postalAddress', label: 'Postal Address (if different)', placeholder: 'PO Box 1234, Wellington' },
+        {
+          kind: 'text',
+          key: 'contact.residentialAddress',
+          label: 'Residential Address',
+          placeholder: '123 Main Street, Wellington',
+        },
+        {
+          kind: 'text',
+          key: 'contact.postalAddress',
+          label: 'Postal Address (if different)',
+          placeholder: 'PO Box 1234, Wellington',
+        },
       ],
     },
     {
@@ -86,7 +90,12 @@ export const PERSONAL_INFO_PANEL: PanelSpec = {
         },
         { kind: 'radio', key: 'will', label: 'Do you have a Will?', options: YES_NO },
         { kind: 'upload', label: 'Will', folder: 'Legal', documentKey: 'will', when: [{ key: 'will', is: ['yes'] }] },
-        { kind: 'radio', key: 'power-attorney', label: 'Do you have a Power of Attorney (Ordinary or Enduring)?', options: YES_NO },
+        {
+          kind: 'radio',
+          key: 'power-attorney',
+          label: 'Do you have a Power of Attorney (Ordinary or Enduring)?',
+          options: YES_NO,
+        },
         {
           kind: 'upload',
           label: 'Power of Attorney',

@@ -3,11 +3,29 @@
 // view's panel when the catalogue has one (a view without a panel here shows
 // its heading only; the panels of the other views are added as data).
 import { PANEL_ORDER, viewLabel, type EditorView } from '../sections';
+import { ADVISORS_PANEL } from './advisors';
+import { ASSETS_PANEL } from './assets';
+import { DIGITAL_ACCOUNTS_PANEL } from './digitalAccounts';
+import { ESTATE_PLANNING_PANEL } from './estatePlanning';
+import { FAMILY_MEMBERS_PANEL } from './familyMembers';
+import { FINAL_WISHES_PANEL } from './finalWishes';
+import { HEALTHCARE_PANEL } from './healthcare';
+import { INSURANCE_PANEL } from './insurance';
+import { LOANS_PANEL } from './loans';
 import { PERSONAL_INFO_PANEL } from './personalInfo';
 import type { PanelSpec } from './types';
 
 export const CATALOGUE: Partial<Record<EditorView, PanelSpec>> = {
   'personal-info': PERSONAL_INFO_PANEL,
+  'family-members': FAMILY_MEMBERS_PANEL,
+  insurance: INSURANCE_PANEL,
+  advisors: ADVISORS_PANEL,
+  assets: ASSETS_PANEL,
+  loans: LOANS_PANEL,
+  'estate-planning': ESTATE_PLANNING_PANEL,
+  'digital-accounts': DIGITAL_ACCOUNTS_PANEL,
+  healthcare: HEALTHCARE_PANEL,
+  'final-wishes': FINAL_WISHES_PANEL,
 };
 
 export interface CataloguePanel {

@@ -1,6 +1,8 @@
 // The field catalogue as data: a panel of the profile editor is a list of
 // elements (blocks, fields, upload boxes, lists), rendered by the generic
 // components of PanelView. Every field's key is its `InformationProfile` key.
+import type { StatementItem } from '@/features/profile-data';
+import type { Profile } from '../formControls';
 import type { EditorView } from '../sections';
 
 export interface ChoiceOption {
@@ -16,6 +18,15 @@ export interface ShowWhen {
   local?: boolean;
 }
 
+/** A text that follows one of the panel's answers (an adviser's placeholders follow its type). */
+export interface TextByAnswer {
+  answer: string;
+  local?: boolean;
+  byValue: Readonly<Record<string, string>>;
+  /** While the answer has no text of its own. */
+  otherwise: string;
+}
+
 interface ControlBase {
   /**
    * The profile key. Inside a list it is relative to the item ("fullName"
@@ -24,8 +35,8 @@ interface ControlBase {
    */
   key?: string;
   label?: string;
-  placeholder?: string;
-  /** A line of help under the control. */
+  placeholder?: string | TextByAnswer;
+  /** A line of help: under a radio group's question, else under the control. */
   help?: string;
   when?: readonly ShowWhen[];
   /**
@@ -43,7 +54,8 @@ export type ControlSpec =
   | (ControlBase & { kind: 'textarea'; rows?: number })
   | (ControlBase & { kind: 'select'; prompt?: string; options: readonly ChoiceOption[] })
   | (ControlBase & { kind: 'radio'; options: readonly ChoiceOption[] })
-  | (ControlBase & { kind: 'date' });
+  /** `future`: the date of a coming event (an end or maturity date), whose years run 50 years ahead. */
+  | (ControlBase & { kind: 'date'; future?: boolean });
 
 /** A document upload box; it stores nothing in the profile. */
 export interface UploadSpec {
@@ -67,6 +79,20 @@ export interface BlockSpec {
   children: readonly ElementSpec[];
 }
 
+/** Elements shown together under one condition, without a card of their own. */
+export interface GroupSpec {
+  kind: 'group';
+  when?: readonly ShowWhen[];
+  children: readonly ElementSpec[];
+}
+
+/** A heading inside a block or a list item. */
+export interface HeadingSpec {
+  kind: 'heading';
+  text: string;
+  when?: readonly ShowWhen[];
+}
+
 /** A paragraph of text. */
 export interface NoteSpec {
   kind: 'note';
@@ -74,36 +100,107 @@ export interface NoteSpec {
   when?: readonly ShowWhen[];
 }
 
-/**
- * A list whose length is a count chosen in a drop-down: item i stores its
- * fields under `<path>.<i>.<field>`, the count under `countKey`.
- */
-export interface CountListSpec {
-  kind: 'list';
-  /** The list's path, relative to the enclosing item when inside one. */
+interface ListBase {
+  /** The list's path, relative to the enclosing item when inside one. Item i stores its fields under `<path>.<i>.<field>`. */
   path: string;
+  /**
+   * The item heading: this text followed by the item's number from 1; a
+   * text that follows an answer is followed by a blank and the number.
+   * Items without one are plain rows.
+   */
+  itemTitle?: string | TextByAnswer;
+  item: readonly ElementSpec[];
+  /** A button on each item that takes it out. */
+  removeLabel?: string;
+  /** The button that appends an empty item. */
+  addLabel?: string;
+  /** At most this many items: the add button is then disabled and the note shown beside it. */
+  max?: number;
+  maxNote?: string;
+  when?: readonly ShowWhen[];
+}
+
+/**
+ * A list whose length is a count chosen in a drop-down: the count is stored
+ * under `countKey`; the add button shows after the last item while the count
+ * is above 0. "Remove" and the add button set the count to the new length.
+ */
+export interface CountListSpec extends ListBase {
+  kind: 'list';
   /** The count's key, relative like `path` ("personal.emergency.count", "trusteesCount"). */
   countKey: string;
   countLabel: string;
   countOptions: readonly string[];
   /** The count when the snapshot holds none: a number, or the panel's current count. */
   countFallback: number | 'current';
-  /** The item heading: this text and the item's number from 1. */
-  itemTitle: string;
-  item: readonly ElementSpec[];
-  /** A "Remove" button on each item, and an add button after the last one while the count is above 0. */
-  removeLabel?: string;
-  addLabel?: string;
-  when?: readonly ShowWhen[];
 }
 
-export type ElementSpec = ControlSpec | UploadSpec | BlockSpec | NoteSpec | CountListSpec;
+/**
+ * How a list without a count key takes its items from the snapshot: n is 1
+ * plus the highest index below `limit` at which the snapshot holds a value
+ * for one of `fields` (every field of the item when not given; with
+ * `present`, a key counts even when its value is empty), and the list
+ * becomes n items with the stored values. With no such index the list is
+ * left as it is (`none: 'keep'`) or emptied (`none: 'clear'`).
+ */
+export interface CollectedRebuild {
+  limit: number;
+  fields?: readonly string[];
+  present?: boolean;
+  none: 'keep' | 'clear';
+  /**
+   * The list's controls take their values from the panel only: the editor's
+   * loading writes pass them by, because the panel reads the stored items
+   * under other indices (rows packed, gaps closed).
+   */
+  selfHydrated?: boolean;
+}
+
+/** A list without a count key, kept in the panel's memory and rebuilt from the snapshot. */
+export interface CollectedListSpec extends ListBase {
+  kind: 'collected';
+  rebuild: CollectedRebuild;
+  /** A heading above the items, with the add button beside it instead of after the last item. */
+  heading?: string;
+  /** The items before the snapshot says otherwise. */
+  initial?: number;
+  /** Emptied while hidden by `when`, and at least `minShown` items while shown. */
+  clearWhenHidden?: boolean;
+  minShown?: number;
+}
+
+export type ListSpec = CountListSpec | CollectedListSpec;
+
+export type ElementSpec =
+  ControlSpec | UploadSpec | BlockSpec | GroupSpec | HeadingSpec | NoteSpec | CountListSpec | CollectedListSpec;
+
+/** The statement entries a panel hands to the statement of assets and liabilities. */
+export interface StatementSpec {
+  side: 'assets' | 'liabilities';
+  source: string;
+  /** The entries of the panel's values, as the flat profile holds them. */
+  entries(profile: Profile): Omit<StatementItem, 'source'>[];
+}
 
 export interface PanelSpec {
   view: EditorView;
   title: string;
   text?: string;
   elements: readonly ElementSpec[];
+  /**
+   * Where the panel's values come from: `EditorSnapshot` (the default), or
+   * one read of the stored profile when the panel mounts. A panel that reads
+   * its own values takes none of the editor's loading writes.
+   */
+  source?: 'snapshot' | 'mount-read';
+  /** The stored profile as the panel reads it (gaps closed, rows packed). */
+  prepare?(profile: Profile): Profile;
+  statement?: StatementSpec;
+  /**
+   * A name prefix of radio buttons that are set again from the panel's
+   * answers on the next turn after every change of the answers.
+   */
+  resyncRadios?: string;
 }
 
 export const YES_NO: readonly ChoiceOption[] = [
@@ -112,3 +209,9 @@ export const YES_NO: readonly ChoiceOption[] = [
 ];
 
 export const COUNTS_0_TO_5: readonly string[] = ['0', '1', '2', '3', '4', '5'];
+export const COUNTS_1_TO_5: readonly string[] = ['1', '2', '3', '4', '5'];
+
+/** Options whose stored value and shown text are the same. */
+export function plainOptions(...values: string[]): ChoiceOption[] {
+  return values.map((value) => ({ value, label: value }));
+}

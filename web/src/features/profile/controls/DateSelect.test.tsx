@@ -72,4 +72,68 @@ describe('DateSelect', () => {
     expect([shown('Select day'), shown('Select month'), shown('Select year')]).toEqual(['2', 'February', '2001']);
     expect((view.container.querySelector('input') as HTMLInputElement).value).toBe('02/02/2001');
   });
+
+  it('answers the keyboard like a native select, with list semantics', () => {
+    const { hidden } = renderDate({ defaultValue: '05/03/1985' });
+    const year = screen.getByRole('combobox', { name: 'Select year' });
+    const key = (name: string, init: Partial<KeyboardEventInit> = {}) => fireEvent.keyDown(year, { key: name, ...init });
+    expect(year.getAttribute('aria-haspopup')).toBe('listbox');
+
+    // Closed: the keys choose at once.
+    key('ArrowDown');
+    expect(hidden.value).toBe('05/03/1984');
+    key('ArrowUp');
+    key('ArrowUp');
+    expect(hidden.value).toBe('05/03/1986');
+    for (const digit of '1950') key(digit);
+    expect(hidden.value).toBe('05/03/1950');
+    key('End');
+    expect(hidden.value).toBe('05/03/1900');
+    key('Home');
+    expect(hidden.value).toBe('05/03/2026');
+
+    // Open: the keys move the highlighted option; Enter chooses it, Escape leaves the value.
+    key('Enter');
+    expect(year.getAttribute('aria-expanded')).toBe('true');
+    const listbox = screen.getByRole('listbox', { name: 'Select year' });
+    expect(year.getAttribute('aria-controls')).toBe(listbox.id);
+    const highlighted = () => document.getElementById(year.getAttribute('aria-activedescendant') ?? '')?.textContent;
+    expect(highlighted()).toBe('2026');
+    key('ArrowDown');
+    key('PageDown');
+    expect(highlighted()).toBe('2015');
+    key('Escape');
+    expect(year.getAttribute('aria-expanded')).toBe('false');
+    expect(hidden.value).toBe('05/03/2026');
+    key('ArrowDown', { altKey: true });
+    key('ArrowDown');
+    key('Enter');
+    expect(hidden.value).toBe('05/03/2025');
+    expect(screen.queryByRole('listbox')).toBeNull();
+  });
+
+  it('offers only the days of the chosen month and moves a day that no longer exists', () => {
+    const { hidden } = renderDate({ defaultValue: '31/01/1985' });
+    fireEvent.click(screen.getByRole('combobox', { name: 'Select month' }));
+    fireEvent.click(screen.getByRole('option', { name: 'February' }));
+    expect(hidden.value).toBe('28/02/1985');
+    fireEvent.click(screen.getByRole('combobox', { name: 'Select day' }));
+    expect(
+      screen
+        .getAllByRole('option')
+        .map((option) => option.textContent)
+        .at(-1),
+    ).toBe('28');
+  });
+
+  it('offers the years up to its largest year and starts an empty year list at the current year', () => {
+    renderDate({ defaultValue: '', maxYear: new Date().getFullYear() + 50 });
+    const year = screen.getByRole('combobox', { name: 'Select year' });
+    fireEvent.click(year);
+    const options = screen.getAllByRole('option');
+    expect(options[0].textContent).toBe(String(new Date().getFullYear() + 50));
+    expect(document.getElementById(year.getAttribute('aria-activedescendant') ?? '')?.textContent).toBe(
+      String(new Date().getFullYear()),
+    );
+  });
 });

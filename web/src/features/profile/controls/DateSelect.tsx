@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { cn } from '@/lib/utils';
-import { DAY_OPTIONS, formatDateParts, MONTH_OPTIONS, readDateText, yearOptions, type DateParts } from './dateText';
+import { choosePart, dayOptions, formatDateParts, MONTH_OPTIONS, readDateText, yearOptions, type DateParts } from './dateText';
 import { PickList } from './PickList';
 
 export interface DateSelectProps {
@@ -29,7 +29,9 @@ function sameParts(a: DateParts, b: DateParts): boolean {
  * The date control of the profile forms: day, month and year drop-downs
  * whose joined text (DD/MM/YYYY) lives in one hidden input. A choice fires
  * input and change on that input, as typing would; a value written into the
- * input from outside (the editor loading the profile) is adopted.
+ * input from outside (the editor loading the profile) is adopted. The day
+ * list follows the chosen month and year, and a day that they no longer
+ * have moves to the month's last day, so no impossible date is stored.
  */
 export function DateSelect({
   name,
@@ -100,7 +102,7 @@ export function DateSelect({
   }, []);
 
   const choose = (which: keyof DateParts, chosen: string) => {
-    const next = { ...partsRef.current, [which]: chosen };
+    const next = choosePart(partsRef.current, which, chosen);
     const text = formatDateParts(next);
     partsRef.current = next;
     setParts(next);
@@ -122,7 +124,7 @@ export function DateSelect({
     <div role="group" aria-labelledby={labelledBy} className={cn('grid grid-cols-3 gap-2', className)}>
       <PickList
         value={parts.day}
-        options={DAY_OPTIONS}
+        options={dayOptions(parts.month, parts.year)}
         placeholder={dayPlaceholder}
         ariaLabel="Select day"
         disabled={disabled}
@@ -139,18 +141,13 @@ export function DateSelect({
       <PickList
         value={parts.year}
         options={yearOptions(minYear, maxYear)}
+        startAt={String(new Date().getFullYear())}
         placeholder={yearPlaceholder}
         ariaLabel="Select year"
         disabled={disabled}
         onPick={(year) => choose('year', year)}
       />
-      <input
-        ref={attachInput}
-        type="hidden"
-        name={name}
-        readOnly
-        required={required}
-      />
+      <input ref={attachInput} type="hidden" name={name} readOnly required={required} />
     </div>
   );
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatDateParts, readDateText, yearOptions } from './dateText';
+import { choosePart, dayOptions, daysInMonth, formatDateParts, readDateText, yearOptions } from './dateText';
 
 const MARCH_FIFTH = { day: '05', month: '03', year: '1980' };
 
@@ -47,5 +47,31 @@ describe('yearOptions', () => {
   it('counts down from the larger bound to the smaller', () => {
     expect(yearOptions(1998, 2001).map((option) => option.value)).toEqual(['2001', '2000', '1999', '1998']);
     expect(yearOptions(2001, 1998).map((option) => option.value)).toEqual(['2001', '2000', '1999', '1998']);
+  });
+});
+
+describe('the day list', () => {
+  it.each([
+    [undefined, undefined, 31],
+    ['04', undefined, 30],
+    ['02', undefined, 29],
+    ['02', '1985', 28],
+    ['02', '2024', 29],
+    ['02', '1900', 28],
+    ['02', '2000', 29],
+    ['12', '1985', 31],
+  ] as const)('month %s of year %s has %i days', (month, year, days) => {
+    expect(daysInMonth(month, year)).toBe(days);
+    expect(dayOptions(month, year).at(-1)?.label).toBe(String(days));
+  });
+
+  it.each([
+    [{ day: '31', month: '01', year: '1985' }, 'month', '02', { day: '28', month: '02', year: '1985' }],
+    [{ day: '29', month: '02', year: '1984' }, 'year', '1985', { day: '28', month: '02', year: '1985' }],
+    [{ day: '31' }, 'month', '04', { day: '30', month: '04' }],
+    [{ day: '30', month: '02' }, 'year', '2024', { day: '29', month: '02', year: '2024' }],
+    [{ day: '15', month: '02' }, 'year', '1985', { day: '15', month: '02', year: '1985' }],
+  ] as const)('choosing a part of %o moves a day that no longer exists to the last', (parts, which, value, next) => {
+    expect(choosePart(parts, which, value)).toEqual(next);
   });
 });

@@ -78,10 +78,48 @@ export const DAY_OPTIONS: readonly PickOption[] = Array.from({ length: 31 }, (_,
   label: String(i + 1),
 }));
 
+function isLeapYear(year: number): boolean {
+  return (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
+}
+
+/**
+ * The days of a month: 31 while no month is chosen, and for February 29
+ * while no year is chosen (or 28 in a year that is not a leap year).
+ */
+export function daysInMonth(month: string | undefined, year: string | undefined): number {
+  const m = Number(month);
+  if (!Number.isInteger(m) || m < 1 || m > 12) return 31;
+  if (m === 2) {
+    const y = Number(year);
+    return year !== undefined && /^\d{4}$/.test(year) && !isLeapYear(y) ? 28 : 29;
+  }
+  return [4, 6, 9, 11].includes(m) ? 30 : 31;
+}
+
+/** The day list for the chosen month and year. */
+export function dayOptions(month: string | undefined, year: string | undefined): readonly PickOption[] {
+  return DAY_OPTIONS.slice(0, daysInMonth(month, year));
+}
+
+/**
+ * The parts after one of them is chosen. A day that the month and year no
+ * longer have (31 after choosing April, 29 February after choosing 1985)
+ * moves to the month's last day, so no impossible date is ever stored.
+ */
+export function choosePart(parts: DateParts, which: keyof DateParts, value: string): DateParts {
+  const next = { ...parts, [which]: value };
+  const last = daysInMonth(next.month, next.year);
+  if (next.day !== undefined && Number(next.day) > last) next.day = String(last).padStart(2, '0');
+  return next;
+}
+
 export const MONTH_OPTIONS: readonly PickOption[] = MONTH_NAMES.map((label, i) => ({
   value: String(i + 1).padStart(2, '0'),
   label,
 }));
+
+/** How many years ahead a date of a future event (an end or maturity date) offers. */
+export const FUTURE_YEARS = 50;
 
 /** The years from the larger bound down to the smaller. */
 export function yearOptions(minYear: number, maxYear: number): PickOption[] {

@@ -1,0 +1,199 @@
+// The fingerprint prompt over fprintd, against the fprintd stand-in on a
+// system bus of the test's own: what availability answers and how every way
+// a prompt can end reaches the caller, with the reader released each time.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "security/biometric_linux.h"
+#include "support/fprintd_test_bus.h"
+#include "support/recording_dialogs.h"
+
+namespace quillory::security {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FprintdStandIn;
+using testing::RecordingDialogs;
+using testing::StandInReader;
+using testing::TestSystemBus;
+using Answer = std::expected<bool, std::string>;
+
+// Generous limits: a busy machine must not turn a slow answer into a failure.
+// The test of a service that never answers sets its own.
+constexpr FprintdTimeouts kPatient{10s, 10s, 10s};
+
+[[nodiscard]] Answer rejected(std::string_view text) { return std::unexpected(std::string(text)); }
+
+// What the person (or the service) does once the dialog is up.
+enum class Act { Scans, Cancel, CloseWindow, StopService };
+
+struct PromptCase {
+  const char* name;
+  StandInReader reader;
+  bool service;    // false: nobody owns fprintd's name on the bus
+  bool available;  // what can_evaluate() answers
+  Act act;
+  std::vector<std::pair<std::string, bool>> scans;  // VerifyStatus signals, in order
+  Answer expected;
+  std::string hint;  // the dialog's hint; empty: no dialog may appear
+  std::vector<std::string> statuses;
+  int claims;  // how often the reader was claimed (and so must have been released)
+};
+
+const std::vector<PromptCase>& prompt_cases() {
+  static const std::vector<PromptCase> cases = {
+      {"a match", {}, true, true, Act::Scans, {{"verify-match", true}}, true, "Touch the sensor", {}, 1},
+      {"unusable scans, then a match on a swipe reader",
+       {.scan_type = "swipe"},
+       true,
+       true,
+       Act::Scans,
+       {{"verify-retry-scan", false},
+        {"verify-swipe-too-short", false},
+        {"verify-finger-not-centered", false},
+        {"verify-remove-and-retry", false},
+        {"verify-match", true}},
+       true,
+       "Swipe your finger",
+       {"The scan could not be read. Try again.", "Swipe too short. Try again.",
+        "Finger not centred on the sensor. Try again.", "Lift your finger and try again."},
+       1},
+      {"no match", {}, true, true, Act::Scans, {{"verify-no-match", true}}, rejected("Fingerprint not recognised"),
+       "Touch the sensor", {}, 1},
+      {"the reader is disconnected", {}, true, true, Act::Scans, {{"verify-disconnected", true}},
+       rejected("The fingerprint reader was disconnected"), "Touch the sensor", {}, 1},
+      {"the reader reports an error", {}, true, true, Act::Scans, {{"verify-unknown-error", true}},
+       rejected("The fingerprint reader reported an error"), "Touch the sensor", {}, 1},
+      {"a final status this program does not know", {}, true, true, Act::Scans, {{"verify-new-kind", true}},
+       rejected("The fingerprint check ended without a match (verify-new-kind)"), "Touch the sensor", {}, 1},
+      {"Cancel", {}, true, true, Act::Cancel, {}, rejected("Fingerprint check cancelled"), "Touch the sensor", {}, 1},
+      {"the window closes", {}, true, true, Act::CloseWindow, {},
+       rejected("Fingerprint check ended: the window was closed"), "Touch the sensor", {}, 1},
+      {"fprintd goes away", {}, true, true, Act::StopService, {}, rejected("The fingerprint service stopped"),
+       "Touch the sensor", {}, 1},
+      {"no enrolled fingers", {.enrolled = {}}, true, false, Act::Scans, {},
+       rejected("Biometric authentication not available"), "", {}, 0},
+      {"no reader", {.reader = false}, true, false, Act::Scans, {},
+       rejected("Biometric authentication not available"), "", {}, 0},
+      {"no fingerprint service", {}, false, false, Act::Scans, {}, rejected("Biometric authentication not available"),
+       "", {}, 0},
+      {"the reader is claimed by another program", {.claim_error = "AlreadyInUse"}, true, true, Act::Scans, {},
+       rejected("Cannot claim the fingerprint reader: Device was already claimed"), "", {}, 0},
+      {"the check cannot start", {.start_error = "Could not open the reader"}, true, true, Act::Scans, {},
+       rejected("Cannot start the fingerprint check: Could not open the reader"), "", {}, 1},
+  };
+  return cases;
+}
+
+TEST(LinuxBiometricFprintdTest, AvailabilityAndEveryEndingOfAPrompt) {
+  TestSystemBus bus;
+  FprintdStandIn standin(bus);
+  auto dialogs = std::make_shared<RecordingDialogs>();
+  LinuxBiometric biometric(dialogs, bus.address(), kPatient);
+
+  for (const PromptCase& c : prompt_cases()) {
+    SCOPED_TRACE(c.name);
+    standin.configure(c.reader);
+    if (!c.service) standin.vanish();
+    EXPECT_EQ(biometric.can_evaluate(), c.available);
+
+    const std::size_t before = dialogs->count();
+    auto answer = std::async(std::launch::async, [&] { return authenticate(biometric, "Unlock Quillory"); });
+    if (!c.hint.empty() && dialogs->wait_shown(before + 1)) {
+      switch (c.act) {
+        case Act::Scans:
+          for (const auto& [result, done] : c.scans) standin.scan(result, done);
+          break;
+        case Act::Cancel:
+          dialogs->dismiss(BiometricDismissal::Cancelled);
+          break;
+        case Act::CloseWindow:
+          dialogs->dismiss(BiometricDismissal::WindowClosed);
+          break;
+        case Act::StopService:
+          standin.vanish();
+          break;
+      }
+    }
+    if (answer.wait_for(20s) != std::future_status::ready) {
+      ADD_FAILURE() << "the prompt did not end";
+      dialogs->dismiss(BiometricDismissal::Cancelled);
+    }
+    EXPECT_EQ(answer.get(), c.expected);
+
+    const auto shown = dialogs->shown();
+    if (c.hint.empty()) {
+      EXPECT_EQ(shown.size(), before) << "a dialog was shown";
+    } else if (shown.size() == before + 1) {
+      EXPECT_EQ(shown.back().reason, "Unlock Quillory");
+      EXPECT_EQ(shown.back().hint, c.hint);
+      EXPECT_EQ(shown.back().statuses, c.statuses);
+      EXPECT_TRUE(shown.back().closed) << "the dialog is still open";
+    } else {
+      ADD_FAILURE() << "expected one dialog, saw " << shown.size() - before;
+    }
+
+    const auto reader = standin.state();
+    EXPECT_FALSE(reader.claimed) << "the reader was not released";
+    EXPECT_FALSE(reader.verifying) << "the check was not stopped";
+    EXPECT_EQ(reader.claims, c.claims);
+    EXPECT_EQ(reader.releases, c.claims);
+    EXPECT_EQ(reader.verify_stops, reader.verify_starts);
+    if (c.claims > 0) {
+      EXPECT_EQ(reader.claim_user, "") << "the reader is claimed for the current user only";
+    }
+    if (reader.verify_starts > 0) {
+      EXPECT_EQ(reader.finger, "any");
+    }
+  }
+}
+
+TEST(LinuxBiometricFprintdTest, ASecondPromptWhileOneIsOpenIsRefused) {
+  TestSystemBus bus;
+  FprintdStandIn standin(bus);
+  auto dialogs = std::make_shared<RecordingDialogs>();
+  LinuxBiometric biometric(dialogs, bus.address(), kPatient);
+
+  auto first = std::async(std::launch::async, [&] { return authenticate(biometric, "Unlock Quillory"); });
+  ASSERT_TRUE(dialogs->wait_shown(1));
+  EXPECT_EQ(authenticate(biometric, "Enable biometric unlock for Quillory"),
+            rejected("A fingerprint check is already in progress"));
+  EXPECT_EQ(standin.state().claims, 1) << "the refused prompt touched the reader";
+  EXPECT_EQ(dialogs->count(), 1u);
+
+  standin.scan("verify-match", true);
+  ASSERT_EQ(first.wait_for(20s), std::future_status::ready);
+  EXPECT_EQ(first.get(), Answer(true));
+  // Once the first has ended, the next one runs.
+  auto next = std::async(std::launch::async, [&] { return authenticate(biometric, "Unlock Quillory"); });
+  ASSERT_TRUE(dialogs->wait_shown(2));
+  standin.scan("verify-match", true);
+  ASSERT_EQ(next.wait_for(20s), std::future_status::ready);
+  EXPECT_EQ(next.get(), Answer(true));
+  EXPECT_FALSE(standin.state().claimed);
+}
+
+// A service that takes the call and never answers holds nobody for long:
+// availability answers false within its limit, and the prompt gives up.
+TEST(LinuxBiometricFprintdTest, AServiceThatNeverAnswersIsGivenUp) {
+  TestSystemBus bus;
+  FprintdStandIn standin(bus);
+  standin.configure({.hang = true});
+  auto dialogs = std::make_shared<RecordingDialogs>();
+  LinuxBiometric biometric(dialogs, bus.address(), FprintdTimeouts{300ms, 300ms, 300ms});
+
+  EXPECT_FALSE(biometric.can_evaluate());
+  auto [sender, receiver] = make_biometric_reply_channel();
+  ASSERT_TRUE(biometric.evaluate("Unlock Quillory", std::move(sender)).has_value());
+  const auto reply = biometric_answer(receiver.wait());
+  ASSERT_FALSE(reply.has_value());
+  EXPECT_TRUE(reply.error().starts_with("Cannot reach the fingerprint service: ")) << reply.error();
+  EXPECT_EQ(dialogs->count(), 0u);
+}
+
+}  // namespace
+}  // namespace quillory::security

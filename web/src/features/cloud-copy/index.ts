@@ -1,0 +1,31 @@
+export {
+  STORAGE_MODE_KEY,
+  LAST_SYNC_KEY,
+  getStorageMode,
+  getStorageStatus,
+  isCloudStorageMode,
+  setStorageMode,
+  type StorageMode,
+  type StorageStatus,
+} from './model/storageMode';
+export {
+  CLOUD_SECTIONS,
+  cloudSectionLabel,
+  isProfileSectionName,
+  sliceProfileSection,
+  type CloudSectionName,
+} from './model/cloudSections';
+export { getSectionDek, getSectionDeks, type SectionDek, type SectionId } from './model/sectionKeys';
+export { formatTimeDifference, type SyncConflict } from './model/conflict';
+export {
+  detectSyncConflict,
+  downloadProfileFromSections,
+  syncEntireProfile,
+  uploadEncryptedSection,
+  uploadProfileEnvelope,
+  uploadProfileSections,
+  type DownloadResult,
+  type SyncResult,
+} from './api/cloudCopy';
+export { StorageModeDialog, type StorageModeDialogProps } from './components/StorageModeDialog';
+export { SyncConflictDialog, type SyncConflictDialogProps } from './components/SyncConflictDialog';

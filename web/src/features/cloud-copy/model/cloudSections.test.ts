@@ -1,0 +1,50 @@
+import { describe, expect, it } from 'vitest';
+import { CLOUD_SECTIONS, sliceProfileSection, type CloudSectionName } from './cloudSections';
+
+/** The sections whose slice holds the key. */
+function sectionsHolding(profile: Record<string, unknown>, key: string): CloudSectionName[] {
+  return CLOUD_SECTIONS.filter((section) => key in sliceProfileSection(profile, section.sectionName)).map((section) => section.sectionName);
+}
+
+describe('sliceProfileSection', () => {
+  it.each([
+    ['assets.realEstate.0.address', ['personal_information', 'assets', 'estate_planning']],
+    ['personal.fullName', ['personal_information']],
+    ['family.children.0.name', ['personal_information', 'family_members']],
+    ['digital.accounts.0.url', ['digital_accounts']],
+    ['healthcare.doctor.phone', ['personal_information', 'healthcare']],
+    ['finalWishes.funeralType', ['final_wishes']],
+    ['loans.creditCards.count', ['loans']],
+    ['will', ['estate_planning']],
+    ['owns-real-estate', ['estate_planning']],
+  ])('puts %s into %j', (key, expected) => {
+    expect(sectionsHolding({ [key]: 'value' }, key)).toEqual(expected);
+  });
+
+  it('keeps values unchanged, counts false and 0, and leaves out empty values and _lastModified', () => {
+    const profile = {
+      'personal.fullName': 'Ana',
+      'personal.placeOfBirth': '',
+      'personal.middleName': null,
+      'personal.hasPets': false,
+      'personal.emergency.count': 0,
+      _lastModified: 1_700_000_000_000,
+    };
+    expect(sliceProfileSection(profile, 'personal_information')).toEqual({
+      'personal.fullName': 'Ana',
+      'personal.hasPets': false,
+      'personal.emergency.count': 0,
+    });
+  });
+
+  it('takes a key equal to a field word alone, and matches "real estate" only as an equal key', () => {
+    const profile = { 'real estate': 'house', realEstate: 'flat', 'assets.property': 'yes' };
+    expect(sliceProfileSection(profile, 'assets')).toEqual({ 'assets.property': 'yes', 'real estate': 'house' });
+    // "estate" inside "realEstate" and "real estate" puts both into estate planning.
+    expect(Object.keys(sliceProfileSection(profile, 'estate_planning')).sort()).toEqual(['real estate', 'realEstate']);
+  });
+
+  it('gives an empty slice for a profile with nothing of the section', () => {
+    expect(sliceProfileSection({ 'personal.fullName': 'Ana' }, 'insurance')).toEqual({});
+  });
+});

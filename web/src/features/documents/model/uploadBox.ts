@@ -1,0 +1,66 @@
+// The rules of a profile form's upload box: the name a chosen file is stored
+// under, and which stored file the box shows.
+import type { Folder, Identifier, SavedFile } from '@/lib/native/bridge';
+import { isInsideTree } from './tree';
+
+/**
+ * The stored name of a file chosen in the box with key `documentKey`: the key,
+ * ".", and the chosen name's extension (the text after its last "."; the
+ * whole name when it has none; "file" when that text is empty).
+ */
+export function storedUploadName(documentKey: string, fileName: string): string {
+  const dot = fileName.lastIndexOf('.');
+  const ext = dot < 0 ? fileName : fileName.slice(dot + 1);
+  return `${documentKey}.${ext === '' ? 'file' : ext}`;
+}
+
+const WORD_CHAR = /[\p{L}\p{N}]/u;
+
+function hasKeyAsWord(name: string, key: string): boolean {
+  for (let at = name.indexOf(key); at >= 0; at = name.indexOf(key, at + 1)) {
+    const before = at === 0 ? '' : name[at - 1];
+    const after = name[at + key.length] ?? '';
+    if (!WORD_CHAR.test(before) && !WORD_CHAR.test(after)) return true;
+  }
+  return false;
+}
+
+/**
+ * The box's file among the files of its folder (newest first): the newest
+ * one named exactly the key, "." and an extension (case ignored); when there
+ * is none, the newest one whose name holds the key as a word of its own (so
+ * the key "will" finds "My Will.pdf" but not "William.pdf").
+ */
+export function pickBoxFile(files: readonly SavedFile[], documentKey: string): SavedFile | null {
+  const key = documentKey.toLowerCase();
+  if (key === '') return null;
+  const names = files.map((file) => (typeof file.original_name === 'string' ? file.original_name.toLowerCase() : ''));
+  const exact = names.findIndex((name) => name.startsWith(`${key}.`) && !name.slice(key.length + 1).includes('.') && name.length > key.length + 1);
+  if (exact >= 0) return files[exact];
+  const word = names.findIndex((name) => hasKeyAsWord(name, key));
+  return word >= 0 ? files[word] : null;
+}
+
+/**
+ * The box's folder: the first folder named `folder` directly under the
+ * "Information Profile Documents" folder, or null when there is none.
+ */
+export function boxFolder(folders: readonly Folder[], folder: string, infoProfileId: Identifier): Folder | null {
+  return folders.find((candidate) => candidate.parent_id === infoProfileId && candidate.name === folder) ?? null;
+}
+
+/**
+ * The folders whose files the box moves into its own: every other folder
+ * named `folder` inside the "Information Profile Documents" tree (never one
+ * elsewhere, such as a folder of the same name that the person made under
+ * "Personal Documents").
+ */
+export function foldersToEmpty(folders: readonly Folder[], folder: string, boxFolderId: Identifier, infoProfileId: Identifier): Folder[] {
+  return folders.filter(
+    (candidate) =>
+      candidate.name === folder &&
+      candidate.id !== boxFolderId &&
+      candidate.parent_id !== infoProfileId &&
+      isInsideTree(folders, candidate.id, infoProfileId),
+  );
+}

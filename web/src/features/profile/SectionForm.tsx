@@ -1,0 +1,80 @@
+// One catalogue panel outside the editor, over values it is given: the
+// viewer of a shared section shows the section's fields in the form that
+// the owner's editor uses.
+import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from 'react';
+import { applyValues } from './applyValues';
+import { CATALOGUE } from './catalogue/registry';
+import { PanelHostContext, type PanelHost } from './catalogue/panelHost';
+import { PanelView } from './catalogue/PanelView';
+import { EditorEventsProvider, EditorSnapshotProvider, type EditorEvents } from './EditorSnapshot';
+import { AUTO_KEY_PREFIX, collectProfile, type Profile } from './formControls';
+import type { EditorView } from './sections';
+
+const DETACHED: PanelHost = { detached: true };
+
+/** Whether the catalogue has a form for this view. */
+export function hasSectionForm(view: EditorView): boolean {
+  return CATALOGUE[view] !== undefined;
+}
+
+export interface SectionFormHandle {
+  /** The values the form's named controls hold now, read as the editor reads them. */
+  collect(): Profile;
+}
+
+export interface SectionFormProps {
+  view: EditorView;
+  /** The values shown; a new object writes them into the controls again. */
+  values: Profile;
+}
+
+/** The catalogue's form for one view, filled with the given values. */
+export const SectionForm = forwardRef<SectionFormHandle, SectionFormProps>(function SectionForm({ view, values }, ref) {
+  const container = useRef<HTMLDivElement | null>(null);
+  const writing = useRef(0);
+  const [events] = useState<EditorEvents>(() => ({ markEdited: () => {}, isHydrating: () => writing.current > 0 }));
+  const spec = CATALOGUE[view];
+
+  useImperativeHandle(ref, () => ({
+    collect: () => {
+      const collected = collectProfile(container.current);
+      for (const key of Object.keys(collected)) if (key.startsWith(AUTO_KEY_PREFIX)) delete collected[key];
+      return collected;
+    },
+  }));
+
+  // Once the form is shown, the values go into its controls as the editor
+  // writes a loaded profile: counts and answers first, then the fields.
+  useEffect(() => {
+    const element = container.current;
+    if (!element) return;
+    let live = true;
+    void applyValues(element, values, {
+      stale: () => !live || !element.isConnected,
+      write: (batch) => {
+        writing.current += 1;
+        try {
+          batch();
+        } finally {
+          writing.current -= 1;
+        }
+      },
+    });
+    return () => {
+      live = false;
+    };
+  }, [values]);
+
+  if (!spec) return null;
+  return (
+    <PanelHostContext.Provider value={DETACHED}>
+      <EditorSnapshotProvider value={values}>
+        <EditorEventsProvider value={events}>
+          <div ref={container}>
+            <PanelView spec={spec} />
+          </div>
+        </EditorEventsProvider>
+      </EditorSnapshotProvider>
+    </PanelHostContext.Provider>
+  );
+});

@@ -1,0 +1,342 @@
+// The lists of a catalogue panel: a list sized by a count drop-down, and a
+// list without a count key that the panel keeps in memory and rebuilds from
+// the snapshot. Both keep a stable identity per item, so that an item keeps
+// its controls (and what was typed into them) when one before it is removed.
+import { createContext, useContext, useEffect, useId, useMemo, useReducer, useRef, type ReactNode } from 'react';
+import { Button } from '@/components/ui/button';
+import { Label } from '@/components/ui/input';
+import { cn } from '@/lib/utils';
+import { useEditorEvents, useEditorSnapshot } from '../EditorSnapshot';
+import { parseCount } from '../parseCount';
+import { collectProfile } from '../formControls';
+import { countChoices, filledItems, isShown, itemFieldKeys, rebuiltLength, scopedKey, textFor } from './answers';
+import { SELECT_CLASS, type Scope } from './controls';
+import { SELF_HYDRATED_ATTRIBUTE } from './panelSource';
+import { SeedFromSnapshotContext, useAnswer, useEditEvents, usePanelAnswers } from './panelState';
+import type { CollectedListSpec, CountListSpec, ElementSpec, ListSpec } from './types';
+
+/** Whether the whole panel takes its values from itself (see `PanelSpec.source`). */
+export const SelfHydratedPanelContext = createContext(false);
+
+export type RenderItems = (elements: readonly ElementSpec[], scope: Scope) => ReactNode;
+
+let nextItemId = 0;
+
+interface ListItem {
+  id: string;
+  /** Whether its controls start with the snapshot's values (false for an item a person added). */
+  seeded: boolean;
+}
+
+/**
+ * The items' identities for a length. Items padded on start with the
+ * snapshot's values only when `seedPadding` says so; a new `generation`
+ * replaces every identity, so that every control starts again from the
+ * snapshot (a list whose stored items move to other indices).
+ */
+function useItemIdentities(length: number, seedPadding: boolean, generation: number): ListItem[] {
+  const items = useRef<ListItem[]>([]);
+  const seenGeneration = useRef(generation);
+  if (seenGeneration.current !== generation) {
+    seenGeneration.current = generation;
+    items.current = [];
+  }
+  while (items.current.length < length) items.current.push({ id: `item-${(nextItemId += 1)}`, seeded: seedPadding });
+  if (items.current.length > length) items.current.length = length;
+  return items.current;
+}
+
+function ItemFrame({
+  spec,
+  scope,
+  index,
+  seeded,
+  onRemove,
+  renderItems,
+}: {
+  spec: ListSpec;
+  scope: Scope;
+  index: number;
+  seeded: boolean;
+  onRemove(): void;
+  renderItems: RenderItems;
+}) {
+  const { answers } = usePanelAnswers();
+  const path = scopedKey(scope.scope, spec.path);
+  const itemScope = { scope: `${path}.${index}`, indices: [...scope.indices, index] };
+  const titleText = textFor(spec.itemTitle, answers, itemScope.scope);
+  const title =
+    titleText === undefined
+      ? undefined
+      : typeof spec.itemTitle === 'string'
+        ? `${titleText}${index + 1}`
+        : `${titleText} ${index + 1}`;
+  const remove = spec.removeLabel && (
+    <Button variant="ghost" size="sm" onClick={onRemove}>
+      {spec.removeLabel}
+    </Button>
+  );
+  const fields = (
+    <SeedFromSnapshotContext.Provider value={seeded}>{renderItems(spec.item, itemScope)}</SeedFromSnapshotContext.Provider>
+  );
+  if (title === undefined) {
+    return (
+      <div className="flex flex-col gap-3 rounded-lg border border-dashed p-3 md:flex-row md:items-end">
+        <div className="grid flex-1 grid-cols-1 gap-4 md:grid-cols-3">{fields}</div>
+        {remove}
+      </div>
+    );
+  }
+  return (
+    <section className="flex flex-col gap-4 rounded-lg border border-dashed p-4" aria-label={title}>
+      <header className="flex items-center justify-between gap-2">
+        <h4 className="font-medium">{title}</h4>
+        {remove}
+      </header>
+      <div className="grid grid-cols-1 gap-4 md:grid-cols-2">{fields}</div>
+    </section>
+  );
+}
+
+function Items({
+  items,
+  spec,
+  scope,
+  onRemove,
+  renderItems,
+}: {
+  items: readonly ListItem[];
+  spec: ListSpec;
+  scope: Scope;
+  onRemove(index: number): void;
+  renderItems: RenderItems;
+}) {
+  return items.map((item, index) => (
+    <ItemFrame
+      key={item.id}
+      spec={spec}
+      scope={scope}
+      index={index}
+      seeded={item.seeded}
+      onRemove={() => onRemove(index)}
+      renderItems={renderItems}
+    />
+  ));
+}
+
+function AddButton({ spec, length, onAdd }: { spec: ListSpec; length: number; onAdd(): void }) {
+  const noteId = useId();
+  if (!spec.addLabel) return null;
+  const full = spec.max !== undefined && length >= spec.max;
+  return (
+    <div className="flex flex-wrap items-center gap-3">
+      <Button variant="outline" onClick={onAdd} disabled={full} aria-describedby={full && spec.maxNote ? noteId : undefined}>
+        {spec.addLabel}
+      </Button>
+      {full && spec.maxNote && (
+        <p id={noteId} className="text-xs text-muted-foreground">
+          {spec.maxNote}
+        </p>
+      )}
+    </div>
+  );
+}
+
+/** A list sized by its count drop-down. */
+export function CountListView({ spec, scope, renderItems }: { spec: CountListSpec; scope: Scope; renderItems: RenderItems }) {
+  const id = useId();
+  const path = scopedKey(scope.scope, spec.path);
+  const countKey = scopedKey(scope.scope, spec.countKey);
+  const [countText, setCount] = useAnswer(countKey, { kind: 'count', fallback: spec.countFallback });
+  const { removeItem } = usePanelAnswers();
+  const events = useEditorEvents();
+  const snapshot = useEditorSnapshot();
+  const selfHydrated = useContext(SelfHydratedPanelContext);
+  const count = Math.max(0, parseCount(countText, 0));
+  const grownByPerson = useRef(false);
+  // A panel that reads stored items under other indices starts every item
+  // again from its snapshot when that changes.
+  const generation = useGeneration(selfHydrated ? snapshot : null);
+  const items = useItemIdentities(count, !grownByPerson.current, generation);
+  grownByPerson.current = false;
+  const shownCount = String(count);
+
+  const choose = (value: string) => {
+    if (!events.isHydrating() && parseCount(value, 0) > count) grownByPerson.current = true;
+    setCount(value);
+  };
+  const ref = useEditEvents<HTMLSelectElement>((event) => {
+    const select = event.currentTarget as HTMLSelectElement;
+    if (select.selectedIndex >= 0) choose(select.value);
+  });
+
+  const remove = (index: number) => {
+    items.splice(index, 1);
+    removeItem(path, index);
+    setCount(String(count - 1));
+    events.markEdited();
+  };
+
+  const add = () => {
+    if (spec.max !== undefined && count >= spec.max) return;
+    grownByPerson.current = true;
+    setCount(String(count + 1));
+    events.markEdited();
+  };
+
+  return (
+    <div className="flex flex-col gap-4 md:col-span-2">
+      <div className="flex flex-col gap-2">
+        <Label htmlFor={id}>{spec.countLabel}</Label>
+        <select
+          ref={ref}
+          id={id}
+          name={countKey}
+          value={shownCount}
+          onChange={(event) => choose(event.target.value)}
+          className={cn(SELECT_CLASS, 'md:w-1/2')}
+        >
+          {countChoices(spec.countOptions, shownCount).map((choice) => (
+            <option key={choice} value={choice}>
+              {choice}
+            </option>
+          ))}
+        </select>
+      </div>
+      <Items items={items} spec={spec} scope={scope} onRemove={remove} renderItems={renderItems} />
+      {count > 0 && <AddButton spec={spec} length={count} onAdd={add} />}
+    </div>
+  );
+}
+
+/** A number that goes up each time `source` changes (while it is not null). */
+function useGeneration(source: unknown): number {
+  const seen = useRef(source);
+  const generation = useRef(0);
+  if (source !== null && seen.current !== source) {
+    seen.current = source;
+    generation.current += 1;
+  }
+  return generation.current;
+}
+
+interface CollectedState {
+  length: number;
+  /** Whether items padded on take the snapshot's values. */
+  seedPadding: boolean;
+  generation: number;
+}
+
+type CollectedAction =
+  | { type: 'rebuild'; length: number; regenerate: boolean }
+  | { type: 'add' }
+  | { type: 'remove' }
+  | { type: 'clear' }
+  | { type: 'atLeast'; length: number };
+
+function collectedReducer(state: CollectedState, action: CollectedAction): CollectedState {
+  switch (action.type) {
+    case 'rebuild':
+      return { length: action.length, seedPadding: true, generation: state.generation + (action.regenerate ? 1 : 0) };
+    case 'add':
+      return { ...state, length: state.length + 1, seedPadding: false };
+    case 'remove':
+      return { ...state, length: Math.max(0, state.length - 1) };
+    case 'clear':
+      return state.length === 0 ? state : { ...state, length: 0 };
+    case 'atLeast':
+      return state.length >= action.length ? state : { ...state, length: action.length, seedPadding: false };
+    default:
+      return state;
+  }
+}
+
+/**
+ * A list without a count key: rebuilt from the snapshot by its rule
+ * whenever the snapshot changes, grown by its add button and shrunk by
+ * "Remove". Adding an empty item is not an edit of its own (it stores
+ * nothing yet); removing one is, since the items behind it move down.
+ */
+export function CollectedListView({
+  spec,
+  scope,
+  shown,
+  renderItems,
+}: {
+  spec: CollectedListSpec;
+  scope: Scope;
+  shown: boolean;
+  renderItems: RenderItems;
+}) {
+  const snapshot = useEditorSnapshot();
+  const seeded = useContext(SeedFromSnapshotContext);
+  const selfHydrated = useContext(SelfHydratedPanelContext) || spec.rebuild.selfHydrated === true;
+  const { removeItem } = usePanelAnswers();
+  const events = useEditorEvents();
+  const path = scopedKey(scope.scope, spec.path);
+  const fields = useMemo(() => itemFieldKeys(spec.item), [spec.item]);
+  const [state, dispatch] = useReducer(collectedReducer, { length: spec.initial ?? 0, seedPadding: true, generation: 0 });
+  const latest = useRef({ path, scope: scope.scope, spec, fields, seeded, selfHydrated });
+  latest.current = { path, scope: scope.scope, spec, fields, seeded, selfHydrated };
+  const mounted = useRef(false);
+  const container = useRef<HTMLDivElement | null>(null);
+
+  // Rebuilt whenever the snapshot changes; a list that appeared in an item
+  // a person added starts as it is. A snapshot whose filled items the list
+  // already shows (the profile the editor has just saved from it) leaves it
+  // as it is, so that an item added a moment ago and still empty stays.
+  useEffect(() => {
+    const now = latest.current;
+    const first = !mounted.current;
+    mounted.current = true;
+    if (first && !now.seeded) return;
+    const { rebuild, when, clearWhenHidden } = now.spec;
+    const hiddenInSnapshot = clearWhenHidden && !isShown(when, snapshot as Record<string, string>, now.scope);
+    const length = hiddenInSnapshot ? 0 : rebuiltLength(snapshot, now.path, rebuild, now.fields);
+    if (length === null) return;
+    if (!hiddenInSnapshot && container.current) {
+      const shownItems = filledItems(collectProfile(container.current), now.path, now.fields, rebuild.limit);
+      const storedItems = filledItems(snapshot, now.path, now.fields, rebuild.limit);
+      if (shownItems.length === storedItems.length && shownItems.every((item, index) => item === storedItems[index])) return;
+    }
+    dispatch({ type: 'rebuild', length, regenerate: now.selfHydrated });
+    // Only a new snapshot rebuilds; a new path (the enclosing item moved) does not.
+  }, [snapshot]);
+
+  // Hidden by its answer: emptied; shown: at least `minShown` items.
+  useEffect(() => {
+    if (!shown && spec.clearWhenHidden) dispatch({ type: 'clear' });
+    else if (shown && spec.minShown) dispatch({ type: 'atLeast', length: spec.minShown });
+  }, [shown, spec.clearWhenHidden, spec.minShown]);
+
+  const items = useItemIdentities(state.length, state.seedPadding, state.generation);
+  if (!shown) return null;
+
+  const remove = (index: number) => {
+    items.splice(index, 1);
+    removeItem(path, index);
+    dispatch({ type: 'remove' });
+    events.markEdited();
+  };
+  const add = () => {
+    if (spec.max !== undefined && state.length >= spec.max) return;
+    dispatch({ type: 'add' });
+  };
+
+  return (
+    <div
+      ref={container}
+      className="flex flex-col gap-4 md:col-span-2"
+      {...(spec.rebuild.selfHydrated ? { [SELF_HYDRATED_ATTRIBUTE]: '' } : {})}
+    >
+      {spec.heading && (
+        <div className="flex flex-wrap items-center justify-between gap-2">
+          <h4 className="font-medium">{spec.heading}</h4>
+          <AddButton spec={spec} length={state.length} onAdd={add} />
+        </div>
+      )}
+      <Items items={items} spec={spec} scope={scope} onRemove={remove} renderItems={renderItems} />
+      {!spec.heading && <AddButton spec={spec} length={state.length} onAdd={add} />}
+    </div>
+  );
+}

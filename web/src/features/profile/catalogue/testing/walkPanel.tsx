@@ -1,0 +1,204 @@
+// For the catalogue's tests: a panel's data walked into the flat rows of a
+// field table, and a small harness that renders a panel on a snapshot.
+import { render } from '@testing-library/react';
+import type { ReactElement } from 'react';
+import { ProfileDataProvider, useProfileData, type ProfileDataValue } from '@/features/profile-data';
+import { EditorEventsProvider, EditorSnapshotProvider, type EditorEvents } from '../../EditorSnapshot';
+import { PanelView } from '../PanelView';
+import type { ElementSpec, PanelSpec, ShowWhen } from '../types';
+
+/** Any sample text (a name, address or company) stands in the table. */
+export const SAMPLE = Symbol('sample text');
+/** A placeholder that follows an answer. */
+export const BY_ANSWER = Symbol('placeholder by answer');
+
+export type FieldKind = 'text' | 'number' | 'textarea' | 'select' | 'radio' | 'date' | 'upload';
+
+export interface FieldRow {
+  key?: string;
+  label: string;
+  kind: FieldKind;
+  prompt?: string;
+  options?: readonly (readonly [string, string])[];
+  when?: readonly string[];
+  placeholder?: string | typeof SAMPLE | typeof BY_ANSWER;
+  help?: string;
+  folder?: string;
+  documentKey?: string;
+}
+
+const INDEX_MARKERS = ['<i>', '<j>'];
+const PROBE = 918273;
+
+function conditionText(condition: ShowWhen, scope: string): string {
+  const key = condition.local ? `${scope}.${condition.key}` : condition.key;
+  return `${key}=${condition.is.join('|')}`;
+}
+
+function walk(elements: readonly ElementSpec[], scope: string, depth: number, when: readonly string[], rows: FieldRow[]): void {
+  const within = (key: string) => (scope ? `${scope}.${key}` : key);
+  for (const element of elements) {
+    const conditions = [...when, ...(element.when ?? []).map((condition) => conditionText(condition, scope))];
+    const withWhen = <T extends FieldRow>(row: T): T => (conditions.length > 0 ? { ...row, when: conditions } : row);
+    switch (element.kind) {
+      case 'block':
+      case 'group':
+        walk(element.children, scope, depth, conditions, rows);
+        break;
+      case 'heading':
+      case 'note':
+        break;
+      case 'upload': {
+        const documentKey =
+          typeof element.documentKey === 'string'
+            ? element.documentKey
+            : element.documentKey([PROBE]).replace(String(PROBE), INDEX_MARKERS[depth - 1] ?? '?');
+        rows.push(withWhen({ kind: 'upload', label: element.label, folder: element.folder, documentKey }));
+        break;
+      }
+      case 'list':
+      case 'collected': {
+        if (element.kind === 'list') {
+          rows.push(
+            withWhen({
+              key: within(element.countKey),
+              label: element.countLabel,
+              kind: 'select',
+              options: element.countOptions.map((count) => [count, count] as const),
+            }),
+          );
+        }
+        walk(element.item, `${within(element.path)}.${INDEX_MARKERS[depth]}`, depth + 1, conditions, rows);
+        break;
+      }
+      default: {
+        const row: FieldRow = {
+          key: element.key === undefined ? undefined : within(element.key),
+          label: element.label ?? '',
+          kind: element.kind === 'text' && element.inputType === 'number' ? 'number' : element.kind,
+        };
+        if (element.kind === 'select') {
+          if (element.prompt !== undefined) row.prompt = element.prompt;
+          row.options = element.options.map((option) => [option.value, option.label] as const);
+        }
+        if (element.kind === 'radio') row.options = element.options.map((option) => [option.value, option.label] as const);
+        if (element.placeholder !== undefined) {
+          row.placeholder = typeof element.placeholder === 'string' ? element.placeholder : BY_ANSWER;
+        }
+        if (element.help !== undefined) row.help = element.help;
+        rows.push(withWhen(row));
+      }
+    }
+  }
+}
+
+/** The panel's controls and upload boxes as field-table rows, in display order. */
+export function fieldRows(panel: PanelSpec): FieldRow[] {
+  const rows: FieldRow[] = [];
+  walk(panel.elements, '', 0, [], rows);
+  return rows;
+}
+
+/**
+ * The panel's rows held against the table's: a SAMPLE placeholder in the
+ * table takes any non-empty text; answers the rows to compare.
+ */
+export function againstTable(panel: PanelSpec, table: readonly FieldRow[]): { actual: FieldRow[]; expected: FieldRow[] } {
+  const actual = fieldRows(panel);
+  const expected = table.map((row, index) => {
+    const shown = actual[index];
+    if (row.placeholder === SAMPLE && shown && typeof shown.placeholder === 'string' && shown.placeholder !== '') {
+      return { ...row, placeholder: shown.placeholder };
+    }
+    return row;
+  });
+  return { actual, expected };
+}
+
+/** The lists of a panel, for the list tables: path (with index markers), kind and buttons. */
+export interface ListRow {
+  path: string;
+  kind: 'list' | 'collected';
+  itemTitle?: string;
+  removeLabel?: string;
+  addLabel?: string;
+  countKey?: string;
+  countFallback?: number | 'current';
+  max?: number;
+}
+
+/** The rows of lists in the common shape: a count under "<list>.count", "Remove" and an add button. */
+export function countListRows(
+  lists: readonly (readonly [path: string, itemTitle: string, addLabel: string])[],
+  countFallback: number | 'current',
+): ListRow[] {
+  return lists.map(([path, itemTitle, addLabel]) => ({
+    path,
+    kind: 'list',
+    itemTitle,
+    removeLabel: 'Remove',
+    addLabel,
+    countKey: `${path}.count`,
+    countFallback,
+  }));
+}
+
+export function listRows(panel: PanelSpec): ListRow[] {
+  const rows: ListRow[] = [];
+  const visit = (elements: readonly ElementSpec[], scope: string, depth: number) => {
+    const within = (key: string) => (scope ? `${scope}.${key}` : key);
+    for (const element of elements) {
+      if (element.kind === 'block' || element.kind === 'group') visit(element.children, scope, depth);
+      if (element.kind !== 'list' && element.kind !== 'collected') continue;
+      const row: ListRow = { path: within(element.path), kind: element.kind };
+      if (element.itemTitle !== undefined)
+        row.itemTitle = typeof element.itemTitle === 'string' ? element.itemTitle : element.itemTitle.otherwise;
+      if (element.removeLabel) row.removeLabel = element.removeLabel;
+      if (element.addLabel) row.addLabel = element.addLabel;
+      if (element.kind === 'list') {
+        row.countKey = within(element.countKey);
+        row.countFallback = element.countFallback;
+      }
+      if (element.max !== undefined) row.max = element.max;
+      rows.push(row);
+      visit(element.item, `${within(element.path)}.${INDEX_MARKERS[depth]}`, depth + 1);
+    }
+  };
+  visit(panel.elements, '', 0);
+  return rows;
+}
+
+let published: ProfileDataValue | null = null;
+
+function PublishedProbe() {
+  published = useProfileData();
+  return null;
+}
+
+/** The statement context as the panel last left it. */
+export function publishedEntries(): ProfileDataValue {
+  if (!published) throw new Error('no panel was rendered');
+  return published;
+}
+
+export interface RenderedPanel {
+  container: HTMLElement;
+  rerenderWith(snapshot: Record<string, unknown>): void;
+}
+
+/** Renders a panel on a snapshot, inside the statement context, as the editor holds it. */
+export function renderPanel(panel: PanelSpec, snapshot: Record<string, unknown>, events?: Partial<EditorEvents>): RenderedPanel {
+  const editorEvents: EditorEvents = { markEdited: () => {}, isHydrating: () => false, ...events };
+  const tree = (value: Record<string, unknown>): ReactElement => (
+    <ProfileDataProvider>
+      <EditorSnapshotProvider value={value}>
+        <EditorEventsProvider value={editorEvents}>
+          <PanelView spec={panel} />
+        </EditorEventsProvider>
+      </EditorSnapshotProvider>
+      <PublishedProbe />
+    </ProfileDataProvider>
+  );
+  const view = render(tree(snapshot));
+  return { container: view.container, rerenderWith: (next) => view.rerender(tree(next)) };
+}
