@@ -1,12 +1,14 @@
 // The update feed's release manifest and the minisign texts it carries.
 // Each input is read as a release manifest; the signature of a manifest that
 // reads is read as a minisign signature and checked against the package
-// below with the harness's key (the seeds carry real signatures, so the
-// whole check runs). The input is also read as a minisign signature and as
+// below with the seeds' key (the seeds carry real signatures, so the whole
+// check runs). The input is also read as a minisign signature and as
 // a minisign public key on its own. Versions that read are ordered
 // consistently, and an update is offered exactly when the feed's version
 // is greater than the running one.
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/minisign.h"
@@ -20,14 +22,18 @@ using namespace quillory;
 using fuzz::bytes_of;
 using fuzz::text_of;
 
-// A key made with `minisign -G` for the seeds, and the package it signed.
-constexpr std::string_view kPublicKey =
-    "untrusted comment: minisign public key C8638B3E37AF3873\n"
-    "RWRzOK83PotjyJJ3LdACKOjU/aeLtE6KLA9TCq3si/oWXzwyBC5i4UYC\n";
+// The seeds' public key (fuzz/update_seeds.py makes it together with the
+// seeds, whose signatures are over this package).
 constexpr std::string_view kPackage = "quillory update package\n";
 
 const app::MinisignPublicKey& harness_key() {
-  static const app::MinisignPublicKey key = *app::MinisignPublicKey::parse(kPublicKey);
+  static const app::MinisignPublicKey key = [] {
+    std::ifstream in(QUILLORY_FUZZ_UPDATE_KEY);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto parsed = app::MinisignPublicKey::parse(text);
+    FUZZ_CHECK(parsed.has_value(), "the seeds' public key reads (" QUILLORY_FUZZ_UPDATE_KEY ")");
+    return *parsed;
+  }();
   return key;
 }
 
