@@ -21,6 +21,8 @@
 #include "crypto/random.h"
 #include "keychain/memory_keystore.h"
 #include "paths/app_paths.h"
+#include "paths/resolver.h"
+#include "platform/clock.h"
 #include "security/keys.h"
 #include "storage/connection.h"
 #include "storage/file_store.h"
@@ -32,18 +34,18 @@ using namespace quillory;
 
 // One data folder and key cache for the whole run, in a temporary HOME.
 struct Store {
-  fs::path root;
-  paths::AppPaths paths;
+  fs::path root = [] {
+    std::string tmpl = (fs::temp_directory_path() / "quillory-bench-XXXXXX").string();
+    return fs::path(::mkdtemp(tmpl.data()));
+  }();
+  paths::FixedAppPathsResolver app_paths{root / "data" / "Quillory", root / "opened"};
+  paths::AppPaths paths = *app_paths.resolve();
   keychain::MemoryKeystore keystore;
-  security::KeyCache keys{keystore};
+  security::KeyCache keys{keystore, app_paths};
+  platform::SystemClock clock;
 
   Store() {
-    std::string tmpl = (fs::temp_directory_path() / "quillory-bench-XXXXXX").string();
-    root = ::mkdtemp(tmpl.data());
-    ::setenv("HOME", root.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    paths = *paths::AppPaths::create();
-    if (!paths.ensure_all() || !storage::ensure_database(paths, keys)) std::abort();
+    if (!paths.ensure_all() || !storage::ensure_database(paths, keys, clock)) std::abort();
   }
   ~Store() { fs::remove_all(root); }
 };
@@ -63,7 +65,7 @@ void BM_SaveUpload50MB(benchmark::State& state) {
   Store& s = store();
   const auto bytes = file_bytes();
   for (auto _ : state) {
-    auto saved = storage::save_upload_bytes(s.paths, s.keys, bytes, "scan.pdf", "document",
+    auto saved = storage::save_upload_bytes(s.paths, s.keys, s.clock, bytes, "scan.pdf", "document",
                                             std::string("application/pdf"), std::nullopt);
     if (!saved) state.SkipWithError(saved.error().c_str());
     state.PauseTiming();
@@ -108,7 +110,7 @@ void BM_SaveProfile40KB(benchmark::State& state) {
   Store& s = store();
   std::size_t variant = 0;
   for (auto _ : state) {
-    auto saved = storage::save_profile_json(s.paths, s.keys, profile_40k(++variant));
+    auto saved = storage::save_profile_json(s.paths, s.keys, s.clock, profile_40k(++variant));
     if (!saved) state.SkipWithError(saved.error().c_str());
   }
 }

@@ -24,6 +24,7 @@
 #include "crypto/encrypted_blob.h"
 #include "crypto/random.h"
 #include "keychain/libsecret_keystore.h"
+#include "paths/resolver.h"
 #include "security/keys.h"
 
 namespace {
@@ -77,7 +78,8 @@ void seal_rounds(const std::filesystem::path& dir, std::size_t size, int rounds)
 
 void open_rounds(const std::filesystem::path& file, int rounds) {
   keychain::LibsecretKeystore keystore;
-  security::KeyCache keys(keystore);
+  const paths::SystemAppPathsResolver app_paths;
+  security::KeyCache keys(keystore, app_paths);
   auto key = keys.get_device_key();
   if (!key) die(key.error());
   const auto size = static_cast<std::size_t>(std::filesystem::file_size(file));

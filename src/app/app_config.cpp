@@ -19,7 +19,8 @@ using Json = nlohmann::ordered_json;
 
 std::string fail_text(const std::string& why) { return "application configuration: " + why; }
 
-std::expected<std::string, std::string> text_at(const Json& object, const char* key, std::string_view where) {
+[[nodiscard]] std::expected<std::string, std::string> text_at(const Json& object, const char* key,
+                                                              std::string_view where) {
   const auto it = object.find(key);
   if (it == object.end() || !it->is_string()) {
     return std::unexpected(fail_text(std::string(where) + "\"" + key + "\" must be text"));
@@ -27,7 +28,7 @@ std::expected<std::string, std::string> text_at(const Json& object, const char* 
   return it->get<std::string>();
 }
 
-std::expected<int, std::string> size_at(const Json& object, const char* key) {
+[[nodiscard]] std::expected<int, std::string> size_at(const Json& object, const char* key) {
   const auto it = object.find(key);
   if (it == object.end() || !it->is_number_integer() || it->get<long long>() < 1 || it->get<long long>() > 100000) {
     return std::unexpected(fail_text(std::string("window \"") + key + "\" must be a positive whole number"));
@@ -35,8 +36,8 @@ std::expected<int, std::string> size_at(const Json& object, const char* key) {
   return static_cast<int>(it->get<long long>());
 }
 
-std::expected<std::vector<std::string>, std::string> texts_at(const Json& object, const char* key,
-                                                              std::string_view where) {
+[[nodiscard]] std::expected<std::vector<std::string>, std::string> texts_at(const Json& object, const char* key,
+                                                                            std::string_view where) {
   const auto it = object.find(key);
   if (it == object.end() || !it->is_array()) {
     return std::unexpected(fail_text(std::string(where) + "\"" + key + "\" must be a list of texts"));

@@ -61,17 +61,18 @@ bool is_acceptable_feed_address(std::string_view url);
 
 // Builds the configuration from the two JSON texts; `program_version` is the
 // version the program was built as, which the configuration must repeat.
-std::expected<AppConfig, std::string> build_app_config(std::string_view app_json, std::string_view grants_json,
-                                                       std::string_view program_version);
+[[nodiscard]] std::expected<AppConfig, std::string> build_app_config(std::string_view app_json,
+                                                                     std::string_view grants_json,
+                                                                     std::string_view program_version);
 
 // Builds the configuration from the program's compiled-in resources and
 // checks that the stored pages hold "index.html".
-std::expected<AppConfig, std::string> build_compiled_config();
+[[nodiscard]] std::expected<AppConfig, std::string> build_compiled_config();
 
 // Registers the program's compiled-in resources (once; safe to call again).
 void register_compiled_resources();
 
 // A compiled-in resource as text (path relative to kResourceRoot).
-std::expected<std::string, std::string> resource_text(std::string_view relative_path);
+[[nodiscard]] std::expected<std::string, std::string> resource_text(std::string_view relative_path);
 
 }  // namespace quillory::app

@@ -42,7 +42,7 @@ std::string plain_file_name(std::string_view suggested);
 // Makes a new empty file (0600) for `name` in `folder`, which must exist:
 // "name.ext", else "name (1).ext", "name (2).ext" ... up to 9999. Answers its
 // path; fails with the system's text when the folder cannot be written.
-std::expected<std::filesystem::path, std::string> reserve_download_file(const std::filesystem::path& folder,
+[[nodiscard]] std::expected<std::filesystem::path, std::string> reserve_download_file(const std::filesystem::path& folder,
                                                                        const std::string& name);
 
 class Downloads {

@@ -29,13 +29,13 @@ class EventHub {
  public:
   EventHub(PageLink& page, ShellTrace& trace) : page_(page), trace_(trace) {}
 
-  std::expected<void, std::string> listen(const std::string& event, std::uint64_t handler_id);
+  [[nodiscard]] std::expected<void, std::string> listen(const std::string& event, std::uint64_t handler_id);
   void unlisten(const std::string& event, std::uint64_t handler_id);
   bool has_listeners(const std::string& event) const;
   void page_reloaded() { listeners_.clear(); }
 
   // Sends `payload` under `event` to the page's listeners (none: dropped).
-  std::expected<void, std::string> emit(const std::string& event, const nlohmann::ordered_json& payload);
+  [[nodiscard]] std::expected<void, std::string> emit(const std::string& event, const nlohmann::ordered_json& payload);
 
   // Sends one message on the page's channel `id`.
   void send_to_channel(std::uint64_t id, const nlohmann::ordered_json& message);

@@ -33,7 +33,7 @@ std::string acl_refusal(std::string_view name);
 class Grants {
  public:
   // From {"window": "main", "granted": {"<facility>": ["<command>", ...]}}.
-  static std::expected<Grants, std::string> from_json(const nlohmann::ordered_json& grants);
+  [[nodiscard]] static std::expected<Grants, std::string> from_json(const nlohmann::ordered_json& grants);
 
   bool allows(std::string_view full_name) const { return granted_.contains(std::string(full_name)); }
   const std::set<std::string>& granted() const { return granted_; }

@@ -23,7 +23,7 @@ class LinkOpener {
  public:
   explicit LinkOpener(platform::Opener& opener) : opener_(opener) {}
 
-  std::expected<void, std::string> open(const std::string& address);
+  [[nodiscard]] std::expected<void, std::string> open(const std::string& address);
   void register_commands(PluginHost& host);
 
  private:

@@ -10,6 +10,7 @@
 #include "app/page_bridge.h"
 #include "util/atomic_file.h"
 #include "util/file_io.h"
+#include "util/result.h"
 
 namespace quillory::app {
 namespace {
@@ -32,7 +33,7 @@ Json size_json(int width, int height) { return Json{{"width", width}, {"height",
 
 // Writes the page channel module from the resources into `dir` (unless the
 // same module is there already) for WebKit to load into the web process.
-std::expected<void, std::string> install_page_channel(const std::filesystem::path& dir) {
+[[nodiscard]] std::expected<void, std::string> install_page_channel(const std::filesystem::path& dir) {
   constexpr std::string_view kModule = "libquillory-page-channel.so";
   auto module = resource_text(std::string("shell/") + std::string(kModule));
   if (!module) return std::unexpected(module.error());
@@ -55,7 +56,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
                                                                           ShellTrace& trace) {
   auto script_body = resource_text("shell/bridge.js");
   if (!script_body) return std::unexpected(script_body.error());
-  if (auto installed = install_page_channel(paths.extension_dir); !installed) return std::unexpected(installed.error());
+  TRY(install_page_channel(paths.extension_dir));
   std::unique_ptr<MainWindow> w(new MainWindow(config, std::move(hooks), trace));
 
   WebKitWebsiteDataManager* data =

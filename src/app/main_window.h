@@ -53,10 +53,8 @@ struct MainWindowHooks {
 
 class MainWindow final : public PageLink {
  public:
-  static std::expected<std::unique_ptr<MainWindow>, std::string> create(const AppConfig& config,
-                                                                       const WebDataPaths& paths,
-                                                                       PageBridge& bridge, MainWindowHooks hooks,
-                                                                       ShellTrace& trace);
+  [[nodiscard]] static std::expected<std::unique_ptr<MainWindow>, std::string> create(
+      const AppConfig& config, const WebDataPaths& paths, PageBridge& bridge, MainWindowHooks hooks, ShellTrace& trace);
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;

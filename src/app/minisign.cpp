@@ -1,7 +1,5 @@
 #include "app/minisign.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -10,8 +8,9 @@
 #include <iterator>
 #include <vector>
 
-#include "crypto/sodium_init.h"
+#include "crypto/blake2b.h"
 #include "util/base64.h"
+#include "util/result.h"
 
 namespace quillory::app {
 namespace {
@@ -45,7 +44,7 @@ std::string_view trim(std::string_view s) {
 }
 
 // The text of a minisign file given as itself or as the base64 of itself.
-std::expected<std::string, std::string> file_text(std::string_view given, std::string_view what) {
+[[nodiscard]] std::expected<std::string, std::string> file_text(std::string_view given, std::string_view what) {
   const std::string_view t = trim(given);
   if (t.starts_with(kUntrusted)) return std::string(t);
   auto decoded = util::base64_decode(t);
@@ -132,7 +131,8 @@ std::expected<MinisignSignature, std::string> MinisignSignature::parse(std::stri
 
 namespace {
 
-std::expected<void, std::string> check_key_and_comment(const MinisignPublicKey& key, const MinisignSignature& sig) {
+[[nodiscard]] std::expected<void, std::string> check_key_and_comment(const MinisignPublicKey& key,
+                                                                     const MinisignSignature& sig) {
   if (key.key_id != sig.key_id) {
     return std::unexpected("the signature was made with another key (key id " + minisign_key_id_text(sig.key_id) +
                            ", expected " + minisign_key_id_text(key.key_id) + ")");
@@ -145,8 +145,9 @@ std::expected<void, std::string> check_key_and_comment(const MinisignPublicKey& 
   return {};
 }
 
-std::expected<void, std::string> check_file_signature(const MinisignPublicKey& key, const MinisignSignature& sig,
-                                                      std::span<const std::uint8_t> message) {
+[[nodiscard]] std::expected<void, std::string> check_file_signature(const MinisignPublicKey& key,
+                                                                    const MinisignSignature& sig,
+                                                                    std::span<const std::uint8_t> message) {
   if (!crypto::ed25519_verify(key.key, message, sig.signature)) {
     return std::unexpected("the signature does not match the file");
   }
@@ -157,17 +158,14 @@ std::expected<void, std::string> check_file_signature(const MinisignPublicKey& k
 
 std::expected<void, std::string> minisign_verify(const MinisignPublicKey& key, const MinisignSignature& sig,
                                                  std::span<const std::uint8_t> data) {
-  if (auto ok = check_key_and_comment(key, sig); !ok) return ok;
+  TRY(check_key_and_comment(key, sig));
   if (!sig.prehashed) return check_file_signature(key, sig, data);
-  crypto::ensure_sodium_initialized();
-  std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
-  crypto_generichash(digest.data(), digest.size(), data.data(), data.size(), nullptr, 0);
-  return check_file_signature(key, sig, digest);
+  return check_file_signature(key, sig, crypto::blake2b512(data));
 }
 
 std::expected<void, std::string> minisign_verify_file(const MinisignPublicKey& key, const MinisignSignature& sig,
                                                       const std::filesystem::path& path) {
-  if (auto ok = check_key_and_comment(key, sig); !ok) return ok;
+  TRY(check_key_and_comment(key, sig));
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::unexpected("cannot read " + path.string() + ": " + std::strerror(errno));
   if (!sig.prehashed) {
@@ -175,22 +173,17 @@ std::expected<void, std::string> minisign_verify_file(const MinisignPublicKey& k
     if (in.bad()) return std::unexpected("cannot read " + path.string());
     return check_file_signature(key, sig, whole);
   }
-  crypto::ensure_sodium_initialized();
-  crypto_generichash_state state;
-  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+  crypto::Blake2b512 digest;
   std::vector<char> buf(1 << 20);
   while (in) {
     in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
     const auto got = in.gcount();
     if (got > 0) {
-      crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(buf.data()),
-                                static_cast<unsigned long long>(got));
+      digest.update(std::span(reinterpret_cast<const std::uint8_t*>(buf.data()), static_cast<std::size_t>(got)));
     }
   }
   if (in.bad()) return std::unexpected("cannot read " + path.string());
-  std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
-  crypto_generichash_final(&state, digest.data(), digest.size());
-  return check_file_signature(key, sig, digest);
+  return check_file_signature(key, sig, digest.finish());
 }
 
 }  // namespace quillory::app

@@ -36,7 +36,7 @@ struct MinisignPublicKey {
   MinisignKeyId key_id{};
   crypto::Ed25519PublicKey key{};
 
-  static std::expected<MinisignPublicKey, std::string> parse(std::string_view text);
+  [[nodiscard]] static std::expected<MinisignPublicKey, std::string> parse(std::string_view text);
 };
 
 struct MinisignSignature {
@@ -46,15 +46,17 @@ struct MinisignSignature {
   std::string trusted_comment;
   crypto::Ed25519Signature global_signature{};
 
-  static std::expected<MinisignSignature, std::string> parse(std::string_view text);
+  [[nodiscard]] static std::expected<MinisignSignature, std::string> parse(std::string_view text);
 };
 
-std::expected<void, std::string> minisign_verify(const MinisignPublicKey& key, const MinisignSignature& sig,
-                                                 std::span<const std::uint8_t> data);
+[[nodiscard]] std::expected<void, std::string> minisign_verify(const MinisignPublicKey& key,
+                                                               const MinisignSignature& sig,
+                                                               std::span<const std::uint8_t> data);
 
 // Verifies a file by reading it; a prehashed signature streams the file, a
 // legacy one reads it whole.
-std::expected<void, std::string> minisign_verify_file(const MinisignPublicKey& key, const MinisignSignature& sig,
-                                                      const std::filesystem::path& path);
+[[nodiscard]] std::expected<void, std::string> minisign_verify_file(const MinisignPublicKey& key,
+                                                                    const MinisignSignature& sig,
+                                                                    const std::filesystem::path& path);
 
 }  // namespace quillory::app

@@ -51,7 +51,7 @@ class PageReply {
 
 // A text property: its text, nothing when absent (undefined), or an error
 // when it holds anything but text.
-std::expected<std::optional<std::string>, std::string> property_text(JSCValue* object, const char* name) {
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> property_text(JSCValue* object, const char* name) {
   JSCValue* value = jsc_value_object_get_property(object, name);
   if (value == nullptr) return std::optional<std::string>();
   std::expected<std::optional<std::string>, std::string> out = std::optional<std::string>();

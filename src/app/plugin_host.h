@@ -39,7 +39,9 @@ class PluginHost {
 };
 
 // Helpers for handlers reading their arguments.
-std::expected<std::string, std::string> text_arg(const Json& args, const char* key, std::string_view command);
-std::expected<std::uint64_t, std::string> id_arg(const Json& args, const char* key, std::string_view command);
+[[nodiscard]] std::expected<std::string, std::string> text_arg(const Json& args, const char* key,
+                                                               std::string_view command);
+[[nodiscard]] std::expected<std::uint64_t, std::string> id_arg(const Json& args, const char* key,
+                                                               std::string_view command);
 
 }  // namespace quillory::app

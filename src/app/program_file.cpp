@@ -1,5 +1,6 @@
 #include "app/program_file.h"
 #include "util/file_io.h"
+#include "util/result.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -102,7 +103,7 @@ std::expected<void, std::string> StagedFile::commit() {
   mode_t mode = 0755;
   if (::stat(target_.c_str(), &st) == 0) mode = st.st_mode & 07777;
   mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
-  if (auto ok = finish(); !ok) return ok;
+  TRY(finish());
   if (::chmod(temp_.c_str(), mode) != 0) {
     const int err = errno;
     return std::unexpected("cannot set the permissions of " + temp_.string() + ": " + util::os_error_text(err));

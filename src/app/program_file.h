@@ -17,11 +17,11 @@
 namespace quillory::app {
 
 // The running program's own file (/proc/self/exe resolved).
-std::expected<std::filesystem::path, std::string> running_program_path();
+[[nodiscard]] std::expected<std::filesystem::path, std::string> running_program_path();
 
 class StagedFile {
  public:
-  static std::expected<StagedFile, std::string> create_beside(const std::filesystem::path& target);
+  [[nodiscard]] static std::expected<StagedFile, std::string> create_beside(const std::filesystem::path& target);
 
   StagedFile(StagedFile&& other) noexcept;
   StagedFile& operator=(StagedFile&& other) noexcept;
@@ -29,10 +29,10 @@ class StagedFile {
   StagedFile& operator=(const StagedFile&) = delete;
   ~StagedFile();
 
-  std::expected<void, std::string> write(std::span<const std::uint8_t> bytes);
+  [[nodiscard]] std::expected<void, std::string> write(std::span<const std::uint8_t> bytes);
   // Flushes the data to disk and closes the file; commit() does this too.
-  std::expected<void, std::string> finish();
-  std::expected<void, std::string> commit();
+  [[nodiscard]] std::expected<void, std::string> finish();
+  [[nodiscard]] std::expected<void, std::string> commit();
 
   const std::filesystem::path& path() const { return temp_; }
   const std::filesystem::path& target() const { return target_; }

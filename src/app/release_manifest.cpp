@@ -7,14 +7,16 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::expected<std::optional<std::string>, std::string> optional_text(const Json& object, const char* key) {
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> optional_text(const Json& object,
+                                                                                   const char* key) {
   const auto it = object.find(key);
   if (it == object.end() || it->is_null()) return std::optional<std::string>();
   if (!it->is_string()) return std::unexpected(std::string("\"") + key + "\" is not text");
   return std::optional<std::string>(it->get<std::string>());
 }
 
-std::expected<std::string, std::string> required_text(const Json& object, const char* key, std::string_view where) {
+[[nodiscard]] std::expected<std::string, std::string> required_text(const Json& object, const char* key,
+                                                                    std::string_view where) {
   const auto it = object.find(key);
   if (it == object.end() || !it->is_string() || it->get<std::string>().empty()) {
     return std::unexpected("\"" + std::string(key) + "\" is missing" + std::string(where));

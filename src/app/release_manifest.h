@@ -32,7 +32,8 @@ struct Release {
 
 std::string current_platform_key();
 
-std::expected<Release, std::string> parse_release_manifest(std::string_view body, std::string_view platform_key);
+[[nodiscard]] std::expected<Release, std::string> parse_release_manifest(std::string_view body,
+                                                                         std::string_view platform_key);
 
 // Whether `release` is newer than the running version.
 bool offers_update(const Release& release, const SemVer& running);

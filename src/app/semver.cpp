@@ -22,7 +22,7 @@ bool is_identifier(std::string_view s) {
   return true;
 }
 
-std::expected<std::uint64_t, std::string> number(std::string_view s, std::string_view what) {
+[[nodiscard]] std::expected<std::uint64_t, std::string> number(std::string_view s, std::string_view what) {
   if (!all_digits(s)) return std::unexpected(std::string(what) + " is not a number");
   if (s.size() > 1 && s[0] == '0') return std::unexpected(std::string(what) + " has a leading zero");
   std::uint64_t value = 0;

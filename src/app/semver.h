@@ -21,7 +21,7 @@ struct SemVer {
   std::vector<std::string> pre_release;
   std::string build;
 
-  static std::expected<SemVer, std::string> parse(std::string_view text);
+  [[nodiscard]] static std::expected<SemVer, std::string> parse(std::string_view text);
   // The canonical text, without a leading "v".
   std::string text() const;
 };

@@ -21,7 +21,7 @@ namespace quillory::app {
 
 // Maps a run the page sent: `fd` must be a sealed memfd of exactly
 // `declared_size` bytes. The descriptor stays the caller's.
-std::expected<util::SharedBytes, std::string> map_sealed_run(int fd, std::uint64_t declared_size);
+[[nodiscard]] std::expected<util::SharedBytes, std::string> map_sealed_run(int fd, std::uint64_t declared_size);
 
 // Where a byte answer goes: a memory file that the page's process lends
 // with the call and keeps for later answers, so its pages are not allocated
@@ -36,10 +36,10 @@ class AnswerBuffer {
   AnswerBuffer& operator=(const AnswerBuffer&) = delete;
   ~AnswerBuffer();
 
-  std::expected<std::span<std::uint8_t>, std::string> allocate(std::size_t size);
+  [[nodiscard]] std::expected<std::span<std::uint8_t>, std::string> allocate(std::size_t size);
   // Hands what was written to the page's memory; the answer's size (0 when
   // nothing was allocated).
-  std::expected<std::uint64_t, std::string> finish();
+  [[nodiscard]] std::expected<std::uint64_t, std::string> finish();
 
  private:
   int fd_ = -1;

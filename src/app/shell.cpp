@@ -2,14 +2,14 @@
 
 #include <iostream>
 
-#include "paths/app_paths.h"
+#include "paths/resolver.h"
+#include "util/result.h"
 
 namespace quillory::app {
 
-std::expected<WebDataPaths, std::string> prepare_web_data_paths() {
-  auto app_paths = paths::AppPaths::create();
-  if (!app_paths) return std::unexpected(app_paths.error());
-  const std::filesystem::path root = app_paths->data_dir / "webview";
+std::expected<WebDataPaths, std::string> prepare_web_data_paths(const paths::AppPathsResolver& app_paths) {
+  const paths::AppPaths layout = TRY(app_paths.resolve());
+  const std::filesystem::path root = layout.data_dir / "webview";
   WebDataPaths out{root / "data", root / "cache", root / "data" / "cookies.sqlite", root / "extension"};
   for (const auto& dir : {root, out.data_dir, out.cache_dir, out.extension_dir}) {
     if (auto made = paths::AppPaths::ensure_dir(dir); !made) {
@@ -34,7 +34,7 @@ void Shell::run_script(const std::string& script) {
 std::string Shell::current_uri() const { return window_ ? window_->current_uri() : std::string(); }
 
 std::expected<void, std::string> Shell::start(const std::vector<std::string>& args, std::function<void()> quit) {
-  auto web_data = prepare_web_data_paths();
+  auto web_data = prepare_web_data_paths(services_.app_paths());
   if (!web_data) return std::unexpected(web_data.error());
   const std::string user_agent = config_.product_name + "/" + config_.version_text;
 

@@ -29,7 +29,7 @@ namespace quillory::app {
 
 // The window's web data folder: $XDG_DATA_HOME/Quillory/webview (0700),
 // which also keeps the HTTP facility's cookies.
-std::expected<WebDataPaths, std::string> prepare_web_data_paths();
+[[nodiscard]] std::expected<WebDataPaths, std::string> prepare_web_data_paths(const paths::AppPathsResolver& app_paths);
 
 class Shell final : public PageLink {
  public:
@@ -40,7 +40,8 @@ class Shell final : public PageLink {
 
   // Sets up the facilities (the starting command line gives the deep-link
   // handler its links) and opens the window. `quit` ends the main loop.
-  std::expected<void, std::string> start(const std::vector<std::string>& args, std::function<void()> quit);
+  [[nodiscard]] std::expected<void, std::string> start(const std::vector<std::string>& args,
+                                                       std::function<void()> quit);
 
   // The relay of a later launch: sends the first argument that is a link of
   // the program's scheme as "deep-link://new-url" (a one-element array) and

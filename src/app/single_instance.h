@@ -27,7 +27,7 @@ class SingleInstance {
   using SecondLaunch = std::function<void(const std::vector<std::string>& args, const std::string& cwd)>;
 
   // Registers with the session bus. Errors are the bus's own text.
-  static std::expected<std::unique_ptr<SingleInstance>, std::string> acquire(const char* application_id);
+  [[nodiscard]] static std::expected<std::unique_ptr<SingleInstance>, std::string> acquire(const char* application_id);
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;

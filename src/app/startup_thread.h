@@ -15,7 +15,7 @@ inline constexpr std::size_t kStartupThreadStack = 8 * 1024 * 1024;
 // Runs `work` on a new thread whose stack is `stack_size` bytes and joins
 // it. The only error is failing to create the thread; its text includes
 // "unable to create thread with 8MiB stack".
-std::expected<void, std::string> run_on_startup_thread(std::move_only_function<void()> work,
-                                                       std::size_t stack_size = kStartupThreadStack);
+[[nodiscard]] std::expected<void, std::string> run_on_startup_thread(std::move_only_function<void()> work,
+                                                                     std::size_t stack_size = kStartupThreadStack);
 
 }  // namespace quillory::app

@@ -7,6 +7,7 @@
 #include "app/app_config.h"
 #include "app/events.h"
 #include "app/stream_reader.h"
+#include "util/result.h"
 
 namespace quillory::app {
 
@@ -134,7 +135,7 @@ void on_package_sent(GObject* source, GAsyncResult* result, gpointer data) {
         const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk, &size));
         raw->received += size;
         if (raw->received > kMaxPackageSize) return std::unexpected("the update package is larger than 1 GiB");
-        if (auto ok = raw->staged.write(std::span(bytes, size)); !ok) return ok;
+        TRY(raw->staged.write(std::span(bytes, size)));
         raw->progress(Json{{"event", "Progress"}, {"data", {{"chunkLength", size}}}});
         return {};
       },

@@ -84,6 +84,6 @@ class Updater {
 };
 
 // Whether the file starts as an ELF program for this computer's processor.
-std::expected<void, std::string> check_program_file(const std::filesystem::path& path);
+[[nodiscard]] std::expected<void, std::string> check_program_file(const std::filesystem::path& path);
 
 }  // namespace quillory::app

@@ -31,7 +31,7 @@ struct HttpAddress {
 };
 
 // Parses an absolute http or https address. Errors name the problem.
-std::expected<HttpAddress, std::string> parse_http_address(std::string_view url);
+[[nodiscard]] std::expected<HttpAddress, std::string> parse_http_address(std::string_view url);
 
 // "*" matches any run of characters (also none); every other character
 // matches itself.
@@ -39,7 +39,7 @@ bool glob_match(std::string_view pattern, std::string_view text);
 
 class UrlPattern {
  public:
-  static std::expected<UrlPattern, std::string> parse(std::string_view pattern);
+  [[nodiscard]] static std::expected<UrlPattern, std::string> parse(std::string_view pattern);
 
   bool matches(const HttpAddress& address) const;
   const std::string& text() const { return text_; }
@@ -57,7 +57,7 @@ class AllowList {
  public:
   AllowList() = default;
   explicit AllowList(std::vector<UrlPattern> patterns) : patterns_(std::move(patterns)) {}
-  static std::expected<AllowList, std::string> parse(const std::vector<std::string>& patterns);
+  [[nodiscard]] static std::expected<AllowList, std::string> parse(const std::vector<std::string>& patterns);
 
   // Whether the address is an http or https address that a pattern admits.
   bool allows(std::string_view url) const;

@@ -41,8 +41,8 @@ struct CloudSyncData {
 // Errors: "Encryption failed: " and the cipher's text, or the device key's
 // failure text unchanged. A host name that cannot be read only leaves
 // device_id empty.
-std::expected<CloudSyncData, std::string> prepare_profile_for_sync(std::string_view profile_json,
-                                                                   security::KeyCache& keys);
+[[nodiscard]] std::expected<CloudSyncData, std::string> prepare_profile_for_sync(std::string_view profile_json,
+                                                                                 security::KeyCache& keys);
 
 // Opens an envelope and gives the profile text. Reads only encrypted_dek,
 // encrypted_data and nonce. Checks, in order: "Invalid base64 for encrypted
@@ -50,7 +50,8 @@ std::expected<CloudSyncData, std::string> prepare_profile_for_sync(std::string_v
 // "Invalid DEK length after decryption", "Invalid base64 for encrypted data:
 // ", "Invalid base64 for nonce: ", "Invalid nonce length", "Decryption
 // failed: ", "Invalid UTF-8 in decrypted data: ".
-std::expected<std::string, std::string> decrypt_cloud_data(const CloudSyncData& data, security::KeyCache& keys);
+[[nodiscard]] std::expected<std::string, std::string> decrypt_cloud_data(const CloudSyncData& data,
+                                                                         security::KeyCache& keys);
 
 // "device_" followed by the host name exactly as given, or none when there
 // is no name or it is not valid UTF-8.

@@ -9,8 +9,8 @@ namespace {
 // array of exactly its fields in order. `Fields` are arg specs; the record is
 // built from their values.
 template <class Record, class... Fields>
-std::expected<Record, std::string> convert_record(RawValue value, std::string_view record_name,
-                                                  const Fields&... fields) {
+[[nodiscard]] std::expected<Record, std::string> convert_record(RawValue value, std::string_view record_name,
+                                                                const Fields&... fields) {
   // Where each field's value lies: by key in object form, by position in
   // array form.
   std::optional<ArgsObject> object;
@@ -68,7 +68,7 @@ std::vector<ArgInfo> describe_fields(const Tuple& fields) {
 std::vector<ArgInfo> Upload::fields() { return describe_fields(save_upload_fields()); }
 std::vector<ArgInfo> Shares::fields() { return describe_fields(share_principal_fields()); }
 
-std::expected<std::vector<std::string>, std::string> TextArray::convert(RawValue v) {
+[[nodiscard]] std::expected<std::vector<std::string>, std::string> TextArray::convert(RawValue v) {
   auto elements = array_elements(v);
   if (!elements) return std::unexpected(elements.error());
   std::vector<std::string> out;
@@ -81,12 +81,12 @@ std::expected<std::vector<std::string>, std::string> TextArray::convert(RawValue
   return out;
 }
 
-std::expected<SaveUploadArgs, std::string> Upload::convert(RawValue v) {
+[[nodiscard]] std::expected<SaveUploadArgs, std::string> Upload::convert(RawValue v) {
   return std::apply([&](const auto&... fields) { return convert_record<SaveUploadArgs>(v, record, fields...); },
                     save_upload_fields());
 }
 
-std::expected<std::vector<SharePrincipal>, std::string> Shares::convert(RawValue v) {
+[[nodiscard]] std::expected<std::vector<SharePrincipal>, std::string> Shares::convert(RawValue v) {
   auto elements = array_elements(v);
   if (!elements) return std::unexpected(elements.error());
   std::vector<SharePrincipal> out;

@@ -53,51 +53,51 @@ struct Spec {
 struct Text : Spec<std::string, false> {
   static constexpr std::string_view type = "text";
   static constexpr std::string_view expects = "a string";
-  static std::expected<std::string, std::string> convert(RawValue v) { return to_text(v); }
+  [[nodiscard]] static std::expected<std::string, std::string> convert(RawValue v) { return to_text(v); }
 };
 struct OptText : Spec<std::string, true> {
   static constexpr std::string_view type = "text";
   static constexpr std::string_view expects = "a string";
-  static std::expected<std::string, std::string> convert(RawValue v) { return to_text(v); }
+  [[nodiscard]] static std::expected<std::string, std::string> convert(RawValue v) { return to_text(v); }
 };
 struct I64 : Spec<std::int64_t, false> {
   static constexpr std::string_view type = "i64";
   static constexpr std::string_view expects = "a 64-bit integer";
-  static std::expected<std::int64_t, std::string> convert(RawValue v) { return to_i64(v); }
+  [[nodiscard]] static std::expected<std::int64_t, std::string> convert(RawValue v) { return to_i64(v); }
 };
 struct OptI64 : Spec<std::int64_t, true> {
   static constexpr std::string_view type = "i64";
   static constexpr std::string_view expects = "a 64-bit integer";
-  static std::expected<std::int64_t, std::string> convert(RawValue v) { return to_i64(v); }
+  [[nodiscard]] static std::expected<std::int64_t, std::string> convert(RawValue v) { return to_i64(v); }
 };
 struct I32 : Spec<std::int32_t, false> {
   static constexpr std::string_view type = "i32";
   static constexpr std::string_view expects = "a 32-bit integer";
-  static std::expected<std::int32_t, std::string> convert(RawValue v) { return to_i32(v); }
+  [[nodiscard]] static std::expected<std::int32_t, std::string> convert(RawValue v) { return to_i32(v); }
 };
 struct TextArray : Spec<std::vector<std::string>, false> {
   static constexpr std::string_view type = "text[]";
   static constexpr std::string_view expects = "an array of strings";
-  static std::expected<std::vector<std::string>, std::string> convert(RawValue v);
+  [[nodiscard]] static std::expected<std::vector<std::string>, std::string> convert(RawValue v);
 };
 struct Bytes : Spec<util::SharedBytes, false> {
   static constexpr std::string_view type = "bytes";
   static constexpr std::string_view expects = "an array of bytes";
-  static std::expected<util::SharedBytes, std::string> convert(RawValue v) { return to_bytes(v); }
+  [[nodiscard]] static std::expected<util::SharedBytes, std::string> convert(RawValue v) { return to_bytes(v); }
 };
 struct Upload : Spec<SaveUploadArgs, false> {
   static constexpr std::string_view type = "record";
   static constexpr std::string_view record = "SaveUploadArgs";
   static std::vector<ArgInfo> fields();
   static constexpr std::string_view expects = "SaveUploadArgs";
-  static std::expected<SaveUploadArgs, std::string> convert(RawValue v);
+  [[nodiscard]] static std::expected<SaveUploadArgs, std::string> convert(RawValue v);
 };
 struct Shares : Spec<std::vector<SharePrincipal>, false> {
   static constexpr std::string_view type = "record[]";
   static constexpr std::string_view record = "SharePrincipal";
   static std::vector<ArgInfo> fields();
   static constexpr std::string_view expects = "an array of SharePrincipal";
-  static std::expected<std::vector<SharePrincipal>, std::string> convert(RawValue v);
+  [[nodiscard]] static std::expected<std::vector<SharePrincipal>, std::string> convert(RawValue v);
 };
 
 }  // namespace arg
@@ -117,7 +117,8 @@ ArgInfo describe_arg(const S& spec) {
 // missing. The error is only the description of the problem; the caller names
 // the key and the command.
 template <class S>
-std::expected<typename S::value_type, std::string> read_value(const S& spec, std::optional<RawValue> raw) {
+[[nodiscard]] std::expected<typename S::value_type, std::string> read_value(const S& spec,
+                                                                            std::optional<RawValue> raw) {
   if (!raw || raw->is_null()) {
     if constexpr (S::optional) {
       return typename S::value_type{};
@@ -132,7 +133,7 @@ std::expected<typename S::value_type, std::string> read_value(const S& spec, std
 }
 
 template <class S>
-std::expected<typename S::value_type, std::string> read_arg(const S& spec, const ArgsObject& args) {
+[[nodiscard]] std::expected<typename S::value_type, std::string> read_arg(const S& spec, const ArgsObject& args) {
   return read_value(spec, args.find(spec.key));
 }
 

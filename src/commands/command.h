@@ -25,6 +25,7 @@
 #include "commands/json_args.h"
 #include "util/base64.h"
 #include "util/secret_bytes.h"
+#include "util/result.h"
 
 namespace quillory::commands {
 
@@ -134,7 +135,7 @@ Command make_bytes_command(std::string_view name, CommandKind kind, Body body, S
       bytes = util::SecretBytes::uninitialized(size);
       return bytes.span();
     };
-    if (auto done = run_bytes(ctx, args, into_memory); !done) return std::unexpected(done.error());
+    TRY(run_bytes(ctx, args, into_memory));
     return Json(util::base64_encode(bytes.span()));
   };
   return Command{name, kind, {describe_arg(specs)...}, std::move(run), detail::argument_checker(name, spec_tuple),

@@ -7,12 +7,16 @@ namespace quillory::commands {
 
 CoreServices::CoreServices(std::unique_ptr<keychain::Keystore> keystore,
                            std::unique_ptr<security::BiometricAuthenticator> biometric,
-                           std::unique_ptr<platform::Opener> opener, std::size_t pool_threads)
+                           std::unique_ptr<platform::Opener> opener, std::unique_ptr<paths::AppPathsResolver> app_paths,
+                           std::unique_ptr<platform::Clock> clock, std::size_t pool_threads)
     : keystore_(std::move(keystore)),
       biometric_(std::move(biometric)),
       opener_(std::move(opener)),
-      keys_(*keystore_),
-      context_{state_, *keystore_, keys_, signing_key_, *biometric_, *opener_, transfer_},
+      app_paths_(std::move(app_paths)),
+      clock_(std::move(clock)),
+      keys_(*keystore_, *app_paths_),
+      transfer_(*app_paths_, *clock_),
+      context_{state_, *keystore_, keys_, signing_key_, *biometric_, *opener_, transfer_, *app_paths_, *clock_},
       pool_(pool_threads),
       dispatcher_(context_, pool_) {}
 

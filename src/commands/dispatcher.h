@@ -56,8 +56,8 @@ class Dispatcher {
 };
 
 // Parses the call's arguments and runs `command` on this thread.
-Reply run_command(const Command& command, CommandContext& ctx, const Call& call);
-inline Reply run_command(const Command& command, CommandContext& ctx, std::string_view args_json) {
+[[nodiscard]] Reply run_command(const Command& command, CommandContext& ctx, const Call& call);
+[[nodiscard]] inline Reply run_command(const Command& command, CommandContext& ctx, std::string_view args_json) {
   return run_command(command, ctx, Call{std::string(args_json), {}, {}});
 }
 

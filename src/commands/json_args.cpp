@@ -138,7 +138,7 @@ std::uint32_t hex4(std::string_view s) {
 }
 
 // Decodes a validated JSON string token (with its quotes).
-std::expected<std::string, std::string> decode_string(std::string_view token) {
+[[nodiscard]] std::expected<std::string, std::string> decode_string(std::string_view token) {
   const std::string_view body = token.substr(1, token.size() - 2);
   if (body.find('\\') == std::string_view::npos) {
     if (!util::is_valid_utf8(body)) return std::unexpected("string is not valid UTF-8");

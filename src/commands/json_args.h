@@ -50,8 +50,8 @@ class ArgsObject {
  public:
   // Validates `json` as one JSON object (surrounding whitespace allowed).
   // `attachments` are the call's byte runs, numbered from 0.
-  static std::expected<ArgsObject, std::string> parse(std::string_view json,
-                                                       std::vector<util::SharedBytes> attachments = {});
+  [[nodiscard]] static std::expected<ArgsObject, std::string> parse(std::string_view json,
+                                                                    std::vector<util::SharedBytes> attachments = {});
 
   // The members of an object value of a parsed call (no second pass over
   // the text). An empty object when `object` is no object of that call.
@@ -68,14 +68,14 @@ class ArgsObject {
 
 // The elements of an array value, in order, or an error when `value` is not
 // an array. The value must come from an ArgsObject (it is known valid JSON).
-std::expected<std::vector<RawValue>, std::string> array_elements(RawValue value);
+[[nodiscard]] std::expected<std::vector<RawValue>, std::string> array_elements(RawValue value);
 
 // Conversions of a validated value. Errors describe what was expected and
 // what was found ("expected a string, found null"); callers add the key.
-std::expected<std::string, std::string> to_text(RawValue value);
-std::expected<std::int64_t, std::string> to_i64(RawValue value);
-std::expected<std::int32_t, std::string> to_i32(RawValue value);
+[[nodiscard]] std::expected<std::string, std::string> to_text(RawValue value);
+[[nodiscard]] std::expected<std::int64_t, std::string> to_i64(RawValue value);
+[[nodiscard]] std::expected<std::int32_t, std::string> to_i32(RawValue value);
 // A JSON array of integers 0 to 255, or on the binary channel {"$bytes": N}.
-std::expected<util::SharedBytes, std::string> to_bytes(RawValue value);
+[[nodiscard]] std::expected<util::SharedBytes, std::string> to_bytes(RawValue value);
 
 }  // namespace quillory::commands

@@ -5,6 +5,7 @@
 #include "security/biometric.h"
 #include "security/identity.h"
 #include "security/keys.h"
+#include "util/result.h"
 #include "util/secret_bytes.h"
 
 namespace quillory::commands {
@@ -26,7 +27,7 @@ std::string key_item_refusal(std::string_view prefix, std::string_view account) 
 }
 
 // Forms the entry as the keystore will see it, or answers why it cannot.
-std::expected<void, std::string> form_entry(std::string_view service, std::string_view account) {
+[[nodiscard]] std::expected<void, std::string> form_entry(std::string_view service, std::string_view account) {
   auto ok = keychain::validate_entry(service, account);
   if (!ok) return std::unexpected("Failed to create keychain entry: " + ok.error());
   return {};
@@ -35,18 +36,13 @@ std::expected<void, std::string> form_entry(std::string_view service, std::strin
 }  // namespace
 
 Reply get_public_key(CommandContext& ctx) {
-  auto paths = paths::AppPaths::create();
-  if (!paths) return std::unexpected(paths.error());
-  auto key = security::get_public_key(*paths, ctx.keys);
-  if (!key) return std::unexpected(key.error());
-  return Json(*key);
+  const paths::AppPaths paths = TRY(ctx.app_paths.resolve());
+  return Json(TRY(security::get_public_key(paths, ctx.keys)));
 }
 
 Reply ensure_signing_key_loaded(CommandContext& ctx) {
-  auto paths = paths::AppPaths::create();
-  if (!paths) return std::unexpected(paths.error());
-  auto loaded = security::ensure_signing_key_loaded(ctx.state, *paths, ctx.keys, ctx.signing_key);
-  if (!loaded) return std::unexpected(loaded.error());
+  const paths::AppPaths paths = TRY(ctx.app_paths.resolve());
+  TRY(security::ensure_signing_key_loaded(ctx.state, paths, ctx.keys, ctx.signing_key));
   return Json(nullptr);
 }
 
@@ -66,7 +62,7 @@ Reply store_credential(CommandContext& ctx, std::string service, std::string acc
 
 Reply get_credential(CommandContext& ctx, std::string service, std::string account) {
   constexpr std::string_view kPrefix = "Failed to retrieve credential: ";
-  if (auto formed = form_entry(service, account); !formed) return std::unexpected(formed.error());
+  TRY(form_entry(service, account));
   if (is_key_item(service, account)) return std::unexpected(key_item_refusal(kPrefix, account));
   auto secret = ctx.keystore.get(service, account);
   if (!secret) {
@@ -79,7 +75,7 @@ Reply get_credential(CommandContext& ctx, std::string service, std::string accou
 
 Reply delete_credential(CommandContext& ctx, std::string service, std::string account) {
   constexpr std::string_view kPrefix = "Failed to delete credential: ";
-  if (auto formed = form_entry(service, account); !formed) return std::unexpected(formed.error());
+  TRY(form_entry(service, account));
   if (is_key_item(service, account)) return std::unexpected(key_item_refusal(kPrefix, account));
   auto removed = ctx.keystore.remove(service, account);
   if (!removed) {
@@ -92,9 +88,7 @@ Reply delete_credential(CommandContext& ctx, std::string service, std::string ac
 Reply check_biometric_availability(CommandContext& ctx) { return Json(ctx.biometric.can_evaluate()); }
 
 Reply authenticate_biometric(CommandContext& ctx, std::string message) {
-  auto answer = security::authenticate(ctx.biometric, message);
-  if (!answer) return std::unexpected(answer.error());
-  return Json(*answer);
+  return Json(TRY(security::authenticate(ctx.biometric, message)));
 }
 
 }  // namespace quillory::commands

@@ -8,15 +8,16 @@
 
 namespace quillory::commands {
 
-Reply get_public_key(CommandContext& ctx);
-Reply ensure_signing_key_loaded(CommandContext& ctx);
+[[nodiscard]] Reply get_public_key(CommandContext& ctx);
+[[nodiscard]] Reply ensure_signing_key_loaded(CommandContext& ctx);
 
-Reply store_credential(CommandContext& ctx, std::string service, std::string account, std::string password);
-Reply get_credential(CommandContext& ctx, std::string service, std::string account);
-Reply delete_credential(CommandContext& ctx, std::string service, std::string account);
+[[nodiscard]] Reply store_credential(CommandContext& ctx, std::string service, std::string account,
+                                     std::string password);
+[[nodiscard]] Reply get_credential(CommandContext& ctx, std::string service, std::string account);
+[[nodiscard]] Reply delete_credential(CommandContext& ctx, std::string service, std::string account);
 
-Reply check_biometric_availability(CommandContext& ctx);
-Reply authenticate_biometric(CommandContext& ctx, std::string message);
+[[nodiscard]] Reply check_biometric_availability(CommandContext& ctx);
+[[nodiscard]] Reply authenticate_biometric(CommandContext& ctx, std::string message);
 
 // The text after "Failed to retrieve credential: " for an item that does not
 // exist; the pages tell it apart from every other failure.

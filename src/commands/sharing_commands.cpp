@@ -11,6 +11,7 @@
 #include "sharing/section_crypto.h"
 #include "storage/profile.h"
 #include "util/base64.h"
+#include "util/result.h"
 
 namespace quillory::commands {
 namespace {
@@ -43,8 +44,9 @@ Json cloud_sync_data_json(const cloud_sync::CloudSyncData& data) {
 }
 
 // The device-wrapped data key of a section, opened with this device's key.
-std::expected<util::SecretBytes, std::string> unwrap_device_dek(CommandContext& ctx, std::string_view encrypted_dek,
-                                                                std::string_view dek_nonce) {
+[[nodiscard]] std::expected<util::SecretBytes, std::string> unwrap_device_dek(CommandContext& ctx,
+                                                                              std::string_view encrypted_dek,
+                                                                              std::string_view dek_nonce) {
   auto device_key = ctx.keys.get_device_key();
   if (!device_key) return std::unexpected(device_key.error());
   return sharing::decrypt_dek_with_device_key(encrypted_dek, dek_nonce, device_key->span());
@@ -52,8 +54,8 @@ std::expected<util::SecretBytes, std::string> unwrap_device_dek(CommandContext& 
 
 // decrypt_section_from_storage and decrypt_suggestion: the device-wrapped
 // key first, then the section value.
-Reply open_with_device_dek(CommandContext& ctx, std::string_view encrypted_data, std::string_view nonce,
-                           std::string_view encrypted_dek, std::string_view dek_nonce) {
+[[nodiscard]] Reply open_with_device_dek(CommandContext& ctx, std::string_view encrypted_data, std::string_view nonce,
+                                         std::string_view encrypted_dek, std::string_view dek_nonce) {
   auto dek = unwrap_device_dek(ctx, encrypted_dek, dek_nonce);
   if (!dek) return std::unexpected(dek.error());
   auto text = sharing::open_section_text(encrypted_data, nonce, dek->span());
@@ -211,15 +213,13 @@ Reply encrypt_document_for_cloud(CommandContext& ctx, util::SharedBytes file_byt
 }
 
 Reply prepare_profile_sync(CommandContext& ctx) {
-  auto paths = paths::AppPaths::create();
-  if (!paths) return std::unexpected(paths.error());
-  auto profile = storage::load_profile_json(*paths, ctx.keys);
-  if (!profile) return std::unexpected(profile.error());
-  if (!*profile) return std::unexpected(kNoProfileDataFound);
+  const paths::AppPaths paths = TRY(ctx.app_paths.resolve());
+  std::optional<std::string> profile = TRY(storage::load_profile_json(paths, ctx.keys));
+  if (!profile) return std::unexpected(kNoProfileDataFound);
 
   // From here on a failure is an answer, not a rejection: the page shows it.
-  auto envelope = cloud_sync::prepare_profile_for_sync(**profile, ctx.keys);
-  util::wipe(**profile);
+  auto envelope = cloud_sync::prepare_profile_for_sync(*profile, ctx.keys);
+  util::wipe(*profile);
   Json out = Json::object();
   out["success"] = envelope.has_value();
   out["sync_data"] = envelope ? cloud_sync_data_json(*envelope) : Json(nullptr);

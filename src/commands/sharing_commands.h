@@ -32,35 +32,36 @@ class KeyCache;
 namespace quillory::commands {
 
 // Sections sealed under their own data key, kept wrapped with the device key.
-Reply encrypt_section_for_storage(CommandContext& ctx, std::string section_data);
-Reply encrypt_section_with_existing_dek(CommandContext& ctx, std::string section_data, std::string encrypted_dek,
-                                        std::string dek_nonce);
-Reply decrypt_section_from_storage(CommandContext& ctx, std::string encrypted_data, std::string nonce,
-                                   std::string encrypted_dek, std::string dek_nonce);
-Reply decrypt_suggestion(CommandContext& ctx, std::string encrypted_suggestion, std::string nonce,
-                         std::string encrypted_dek, std::string dek_nonce);
+[[nodiscard]] Reply encrypt_section_for_storage(CommandContext& ctx, std::string section_data);
+[[nodiscard]] Reply encrypt_section_with_existing_dek(CommandContext& ctx, std::string section_data,
+                                                      std::string encrypted_dek, std::string dek_nonce);
+[[nodiscard]] Reply decrypt_section_from_storage(CommandContext& ctx, std::string encrypted_data, std::string nonce,
+                                                 std::string encrypted_dek, std::string dek_nonce);
+[[nodiscard]] Reply decrypt_suggestion(CommandContext& ctx, std::string encrypted_suggestion, std::string nonce,
+                                       std::string encrypted_dek, std::string dek_nonce);
 
 // Section keys wrapped for another user; these need the identity key loaded.
-Reply encrypt_dek_for_sharing(CommandContext& ctx, std::string encrypted_dek, std::string dek_nonce,
-                              std::string recipient_public_key);
-Reply decrypt_shared_section(CommandContext& ctx, std::string encrypted_data, std::string nonce,
-                             std::string encrypted_dek, std::string owner_public_key);
-Reply encrypt_suggestion(CommandContext& ctx, std::string suggestion_data, std::string encrypted_dek,
-                         std::string owner_public_key);
+[[nodiscard]] Reply encrypt_dek_for_sharing(CommandContext& ctx, std::string encrypted_dek, std::string dek_nonce,
+                                            std::string recipient_public_key);
+[[nodiscard]] Reply decrypt_shared_section(CommandContext& ctx, std::string encrypted_data, std::string nonce,
+                                           std::string encrypted_dek, std::string owner_public_key);
+[[nodiscard]] Reply encrypt_suggestion(CommandContext& ctx, std::string suggestion_data, std::string encrypted_dek,
+                                       std::string owner_public_key);
 
 // Family keys kept wrapped with the device key, and files sealed under them.
-Reply encrypt_family_dek_with_device_key(CommandContext& ctx, std::string dek_raw_b64);
-Reply encrypt_file_with_family_dek(CommandContext& ctx, std::string file_data_b64, std::string wrapped_dek_b64);
-Reply decrypt_file_with_family_dek(CommandContext& ctx, std::string encrypted_data_b64, std::string nonce_b64,
-                                   std::string wrapped_dek_b64);
+[[nodiscard]] Reply encrypt_family_dek_with_device_key(CommandContext& ctx, std::string dek_raw_b64);
+[[nodiscard]] Reply encrypt_file_with_family_dek(CommandContext& ctx, std::string file_data_b64,
+                                                 std::string wrapped_dek_b64);
+[[nodiscard]] Reply decrypt_file_with_family_dek(CommandContext& ctx, std::string encrypted_data_b64,
+                                                 std::string nonce_b64, std::string wrapped_dek_b64);
 
 // A document sealed under a fresh data key for its cloud copy.
-Reply encrypt_document_for_cloud(CommandContext& ctx, util::SharedBytes file_bytes);
+[[nodiscard]] Reply encrypt_document_for_cloud(CommandContext& ctx, util::SharedBytes file_bytes);
 
 // The whole-profile cloud-sync envelope.
-Reply prepare_profile_sync(CommandContext& ctx);
-Reply decrypt_cloud_sync_data(CommandContext& ctx, std::string data_type, std::string encrypted_data,
-                              std::string nonce, std::string encrypted_dek, std::int32_t version);
+[[nodiscard]] Reply prepare_profile_sync(CommandContext& ctx);
+[[nodiscard]] Reply decrypt_cloud_sync_data(CommandContext& ctx, std::string data_type, std::string encrypted_data,
+                                            std::string nonce, std::string encrypted_dek, std::int32_t version);
 
 inline constexpr const char* kNoProfileDataFound = "No profile data found";
 
@@ -73,8 +74,8 @@ inline constexpr const char* kWrappedDekTooShort = "Wrapped DEK too short";
 // ciphertext || tag under the device key). Checks, in order: "Invalid
 // wrapped DEK base64: ", "Wrapped DEK too short", the device key,
 // "Decryption failed: ", "Invalid DEK length after decryption".
-std::expected<util::SecretBytes, std::string> unwrap_family_dek(std::string_view wrapped_dek_b64,
-                                                                security::KeyCache& keys);
+[[nodiscard]] std::expected<util::SecretBytes, std::string> unwrap_family_dek(std::string_view wrapped_dek_b64,
+                                                                              security::KeyCache& keys);
 
 }  // namespace family_crypto
 

@@ -11,6 +11,7 @@
 #include "util/base64.h"
 #include "util/hex.h"
 #include "util/utf8.h"
+#include "util/result.h"
 #include "util/uuid.h"
 
 namespace quillory::commands {
@@ -22,13 +23,13 @@ constexpr const char* kProtocolNotInitialized = "Protocol not initialized";
 
 // Lets the protocol slot hold a protocol object, made from the loaded
 // signing key. An object already there is kept.
-std::expected<void, std::string> init_protocol(CommandContext& ctx) {
+[[nodiscard]] std::expected<void, std::string> init_protocol(CommandContext& ctx) {
   auto& slot = ctx.transfer.protocol();
   std::lock_guard lock(slot.mutex);
   if (slot.protocol) return {};
   auto key = ctx.signing_key.get();
   if (!key) return std::unexpected(key.error());
-  slot.protocol.emplace(std::move(*key), ctx.transfer.clock());
+  slot.protocol.emplace(std::move(*key), ctx.clock);
   return {};
 }
 
@@ -55,7 +56,7 @@ Reply initiate_secure_handshake(CommandContext& ctx, std::string device_id) {
     audit_if_open(ctx, [&](st::AuditLogger& log) { log.log_rate_limit_exceeded(device_id); });
     return std::unexpected(allowed.error());
   }
-  if (auto ready = init_protocol(ctx); !ready) return std::unexpected(ready.error());
+  TRY(init_protocol(ctx));
 
   auto& slot = ctx.transfer.protocol();
   std::lock_guard protocol_lock(slot.mutex);
@@ -66,7 +67,7 @@ Reply initiate_secure_handshake(CommandContext& ctx, std::string device_id) {
   std::lock_guard pending_lock(pending.mutex);
   // Replacing a pending handshake wipes its secret.
   pending.pending.emplace(st::HandshakeState{started.init.challenge, std::move(started.ephemeral_secret),
-                                             ctx.transfer.clock().wall_millis(), ctx.transfer.clock().monotonic()});
+                                             ctx.clock.wall_millis(), ctx.clock.monotonic()});
   audit_if_open(ctx, [&](st::AuditLogger& log) { log.log_handshake_initiated(device_id); });
 
   auto json = st::to_json(started.init);
@@ -84,7 +85,7 @@ Reply complete_secure_handshake(CommandContext& ctx, std::string response_json,
   }
   if (!handshake) return std::unexpected("No active handshake found");
   // From here on the pending handshake is used up, whatever the outcome.
-  if (ctx.transfer.clock().monotonic() - handshake->started_monotonic > st::kPendingHandshakeLifetime) {
+  if (ctx.clock.monotonic() - handshake->started_monotonic > st::kPendingHandshakeLifetime) {
     audit_if_open(ctx, [](st::AuditLogger& log) { log.log_handshake_failed("Handshake timeout"); });
     return std::unexpected("Handshake timeout");
   }
@@ -185,12 +186,8 @@ Reply prepare_mobile_transfer(CommandContext& ctx, std::string session_id) {
   if (auto valid = ctx.transfer.sessions().validate_session(session_id); !valid) {
     return std::unexpected("Invalid session: " + valid.error());
   }
-  auto paths = paths::AppPaths::create();
-  if (!paths) return std::unexpected(paths.error());
-  auto payload =
-      st::prepare_mobile_transfer_payload(*paths, ctx.transfer.clock(), ctx.signing_key, st::raw_host_name());
-  if (!payload) return std::unexpected(payload.error());
-  return Json(std::move(*payload));
+  const paths::AppPaths paths = TRY(ctx.app_paths.resolve());
+  return Json(TRY(st::prepare_mobile_transfer_payload(paths, ctx.clock, ctx.signing_key, st::raw_host_name())));
 }
 
 }  // namespace quillory::commands

@@ -18,14 +18,15 @@
 
 namespace quillory::commands {
 
-Reply initiate_secure_handshake(CommandContext& ctx, std::string device_id);
-Reply complete_secure_handshake(CommandContext& ctx, std::string response_json,
-                                std::optional<std::string> expected_mobile_public_key_b64);
-Reply receive_mobile_message(CommandContext& ctx, std::string session_id, std::string encrypted_message_json);
-Reply send_transfer_data(CommandContext& ctx, std::string session_id, std::string encrypted_message_json);
-Reply terminate_transfer_session(CommandContext& ctx, std::string session_id);
-Reply check_mobile_connection(CommandContext& ctx);
-Reply prepare_mobile_transfer(CommandContext& ctx, std::string session_id);
+[[nodiscard]] Reply initiate_secure_handshake(CommandContext& ctx, std::string device_id);
+[[nodiscard]] Reply complete_secure_handshake(CommandContext& ctx, std::string response_json,
+                                              std::optional<std::string> expected_mobile_public_key_b64);
+[[nodiscard]] Reply receive_mobile_message(CommandContext& ctx, std::string session_id,
+                                           std::string encrypted_message_json);
+[[nodiscard]] Reply send_transfer_data(CommandContext& ctx, std::string session_id, std::string encrypted_message_json);
+[[nodiscard]] Reply terminate_transfer_session(CommandContext& ctx, std::string session_id);
+[[nodiscard]] Reply check_mobile_connection(CommandContext& ctx);
+[[nodiscard]] Reply prepare_mobile_transfer(CommandContext& ctx, std::string session_id);
 
 inline constexpr const char* kMessageSessionMismatch = "Message is for another session";
 

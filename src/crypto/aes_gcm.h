@@ -29,21 +29,21 @@ inline constexpr std::size_t kAeadNonceSize = 12;
 inline constexpr std::size_t kAeadTagSize = 16;
 
 // Returns ciphertext || tag (plaintext.size() + 16 bytes).
-std::expected<std::vector<std::uint8_t>, std::string> aes256_gcm_encrypt(
-    std::span<const std::uint8_t> key, std::span<const std::uint8_t> nonce,
-    std::span<const std::uint8_t> plaintext, std::span<const std::uint8_t> aad = {});
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> aes256_gcm_encrypt(
+    std::span<const std::uint8_t> key, std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> plaintext,
+    std::span<const std::uint8_t> aad = {});
 
 // Takes ciphertext || tag; the tag is checked before any plaintext is returned.
-std::expected<util::SecretBytes, std::string> aes256_gcm_decrypt(
+[[nodiscard]] std::expected<util::SecretBytes, std::string> aes256_gcm_decrypt(
     std::span<const std::uint8_t> key, std::span<const std::uint8_t> nonce,
     std::span<const std::uint8_t> ciphertext_and_tag, std::span<const std::uint8_t> aad = {});
 
 // As aes256_gcm_decrypt, into `out`, which must be exactly the ciphertext's
 // length (without the tag). On any failure `out` is wiped.
-std::expected<void, std::string> aes256_gcm_decrypt_into(std::span<const std::uint8_t> key,
-                                                         std::span<const std::uint8_t> nonce,
-                                                         std::span<const std::uint8_t> ciphertext_and_tag,
-                                                         std::span<std::uint8_t> out);
+[[nodiscard]] std::expected<void, std::string> aes256_gcm_decrypt_into(std::span<const std::uint8_t> key,
+                                                                       std::span<const std::uint8_t> nonce,
+                                                                       std::span<const std::uint8_t> ciphertext_and_tag,
+                                                                       std::span<std::uint8_t> out);
 
 namespace detail {
 struct EvpSealState;
@@ -55,14 +55,14 @@ struct EvpSealState;
 class Aes256GcmSealer {
  public:
   // Errors: "invalid key length", "invalid nonce length", "encryption failed".
-  static std::expected<Aes256GcmSealer, std::string> start(std::span<const std::uint8_t> key,
-                                                          std::span<const std::uint8_t> nonce);
+  [[nodiscard]] static std::expected<Aes256GcmSealer, std::string> start(std::span<const std::uint8_t> key,
+                                                                         std::span<const std::uint8_t> nonce);
   Aes256GcmSealer(Aes256GcmSealer&&) noexcept;
   Aes256GcmSealer& operator=(Aes256GcmSealer&&) noexcept;
   ~Aes256GcmSealer();
 
-  std::expected<void, std::string> update(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
-  std::expected<std::array<std::uint8_t, kAeadTagSize>, std::string> finish();
+  [[nodiscard]] std::expected<void, std::string> update(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+  [[nodiscard]] std::expected<std::array<std::uint8_t, kAeadTagSize>, std::string> finish();
 
  private:
   explicit Aes256GcmSealer(std::unique_ptr<detail::EvpSealState> state);
@@ -73,13 +73,11 @@ class Aes256GcmSealer {
 // 24- or 32-byte key, any nonce length the cipher accepts (1..128 bytes) and
 // a tag of 4, 8 or 12..16 bytes (the lengths NIST SP 800-38D allows). The
 // functions above are these with the one shape the program uses.
-std::expected<std::vector<std::uint8_t>, std::string> aes_gcm_encrypt_any(
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> aes_gcm_encrypt_any(
+    std::span<const std::uint8_t> key, std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> plaintext,
+    std::span<const std::uint8_t> aad, std::size_t tag_size);
+[[nodiscard]] std::expected<util::SecretBytes, std::string> aes_gcm_decrypt_any(
     std::span<const std::uint8_t> key, std::span<const std::uint8_t> nonce,
-    std::span<const std::uint8_t> plaintext, std::span<const std::uint8_t> aad,
-    std::size_t tag_size);
-std::expected<util::SecretBytes, std::string> aes_gcm_decrypt_any(
-    std::span<const std::uint8_t> key, std::span<const std::uint8_t> nonce,
-    std::span<const std::uint8_t> ciphertext_and_tag, std::span<const std::uint8_t> aad,
-    std::size_t tag_size);
+    std::span<const std::uint8_t> ciphertext_and_tag, std::span<const std::uint8_t> aad, std::size_t tag_size);
 
 }  // namespace quillory::crypto

@@ -17,13 +17,13 @@ namespace quillory::crypto {
 inline constexpr std::size_t kChaCha20KeySize = 32;
 
 // Returns ciphertext || tag (plaintext.size() + 16 bytes).
-std::expected<std::vector<std::uint8_t>, std::string> chacha20_poly1305_encrypt(
-    std::span<const std::uint8_t> key, std::span<const std::uint8_t> nonce,
-    std::span<const std::uint8_t> plaintext, std::span<const std::uint8_t> aad = {});
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> chacha20_poly1305_encrypt(
+    std::span<const std::uint8_t> key, std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> plaintext,
+    std::span<const std::uint8_t> aad = {});
 
 // Takes ciphertext || tag: the last 16 bytes are the tag, checked before any
 // plaintext is returned.
-std::expected<util::SecretBytes, std::string> chacha20_poly1305_decrypt(
+[[nodiscard]] std::expected<util::SecretBytes, std::string> chacha20_poly1305_decrypt(
     std::span<const std::uint8_t> key, std::span<const std::uint8_t> nonce,
     std::span<const std::uint8_t> ciphertext_and_tag, std::span<const std::uint8_t> aad = {});
 

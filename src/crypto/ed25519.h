@@ -31,8 +31,7 @@ using Ed25519Signature = std::array<std::uint8_t, kEd25519SignatureSize>;
 class Ed25519SigningKey {
  public:
   // Error: "invalid seed length" when the seed is not 32 bytes.
-  static std::expected<Ed25519SigningKey, std::string> from_seed(
-      std::span<const std::uint8_t> seed);
+  [[nodiscard]] static std::expected<Ed25519SigningKey, std::string> from_seed(std::span<const std::uint8_t> seed);
   // A new key from 32 bytes of the secure random source.
   static Ed25519SigningKey generate();
 
@@ -56,23 +55,22 @@ class Ed25519SigningKey {
 };
 
 // The public key belonging to a 32-byte seed. Error: "invalid seed length".
-std::expected<Ed25519PublicKey, std::string> ed25519_public_key_from_seed(
+[[nodiscard]] std::expected<Ed25519PublicKey, std::string> ed25519_public_key_from_seed(
     std::span<const std::uint8_t> seed);
 
 // Checks that 32 bytes are a usable Ed25519 public key: the canonical
 // encoding of a curve point in the prime-order subgroup, not of small order.
 // Errors: "invalid public key length", "not a valid Ed25519 public key".
-std::expected<void, std::string> ed25519_validate_public_key(
-    std::span<const std::uint8_t> public_key);
+[[nodiscard]] std::expected<void, std::string> ed25519_validate_public_key(std::span<const std::uint8_t> public_key);
 
 // Strict verification (libsodium's: canonical S, no small-order R or key).
 // Errors: "invalid public key length", "invalid signature length",
 // "signature does not match".
-std::expected<void, std::string> ed25519_verify(std::span<const std::uint8_t> public_key,
-                                                std::span<const std::uint8_t> message,
-                                                std::span<const std::uint8_t> signature);
-std::expected<void, std::string> ed25519_verify(std::span<const std::uint8_t> public_key,
-                                                std::string_view message,
-                                                std::span<const std::uint8_t> signature);
+[[nodiscard]] std::expected<void, std::string> ed25519_verify(std::span<const std::uint8_t> public_key,
+                                                              std::span<const std::uint8_t> message,
+                                                              std::span<const std::uint8_t> signature);
+[[nodiscard]] std::expected<void, std::string> ed25519_verify(std::span<const std::uint8_t> public_key,
+                                                              std::string_view message,
+                                                              std::span<const std::uint8_t> signature);
 
 }  // namespace quillory::crypto

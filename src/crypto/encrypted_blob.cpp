@@ -2,6 +2,7 @@
 
 #include "crypto/aes_gcm.h"
 #include "crypto/random.h"
+#include "util/result.h"
 
 #include <algorithm>
 
@@ -24,14 +25,14 @@ std::expected<void, std::string> seal_blob_to(std::span<const std::uint8_t> key,
   const auto nonce = random_nonce();
   auto sealer = Aes256GcmSealer::start(key, nonce);
   if (!sealer) return std::unexpected(sealer.error());
-  if (auto done = write(nonce); !done) return done;
+  TRY(write(nonce));
   constexpr std::size_t kPiece = std::size_t{1} << 20;
   std::vector<std::uint8_t> piece(std::min(kPiece, plaintext.size()));
   while (!plaintext.empty()) {
     const std::size_t n = std::min(kPiece, plaintext.size());
     const auto out = std::span(piece).first(n);
-    if (auto done = sealer->update(plaintext.first(n), out); !done) return done;
-    if (auto done = write(out); !done) return done;
+    TRY(sealer->update(plaintext.first(n), out));
+    TRY(write(out));
     plaintext = plaintext.subspan(n);
   }
   auto tag = sealer->finish();

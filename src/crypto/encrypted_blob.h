@@ -21,16 +21,17 @@ inline constexpr std::size_t kBlobOverhead = 12 + 16;
 
 // Seals `plaintext` under the 32-byte `key` with a fresh random nonce.
 // Fails only on a key of the wrong length.
-std::expected<std::vector<std::uint8_t>, std::string> seal_blob(
-    std::span<const std::uint8_t> key, std::span<const std::uint8_t> plaintext);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> seal_blob(std::span<const std::uint8_t> key,
+                                                                              std::span<const std::uint8_t> plaintext);
 
 // Seals `plaintext` piece by piece, handing the blob's bytes to `write` in
 // order (nonce, ciphertext, tag) through one reusable buffer, so a large
 // file never exists twice in memory. A failure of `write` ends the sealing
 // with its error.
 using BlobWriter = std::function<std::expected<void, std::string>(std::span<const std::uint8_t>)>;
-std::expected<void, std::string> seal_blob_to(std::span<const std::uint8_t> key,
-                                              std::span<const std::uint8_t> plaintext, const BlobWriter& write);
+[[nodiscard]] std::expected<void, std::string> seal_blob_to(std::span<const std::uint8_t> key,
+                                                            std::span<const std::uint8_t> plaintext,
+                                                            const BlobWriter& write);
 
 // The plaintext length of a blob of `blob_size` bytes (0 when it is too short).
 inline std::size_t blob_plaintext_size(std::size_t blob_size) {
@@ -39,12 +40,13 @@ inline std::size_t blob_plaintext_size(std::size_t blob_size) {
 
 // Opens a blob into `out`, which must be blob_plaintext_size(blob.size())
 // long; errors as open_blob, and on any failure `out` is wiped.
-std::expected<void, std::string> open_blob_into(std::span<const std::uint8_t> key,
-                                                std::span<const std::uint8_t> blob, std::span<std::uint8_t> out);
+[[nodiscard]] std::expected<void, std::string> open_blob_into(std::span<const std::uint8_t> key,
+                                                              std::span<const std::uint8_t> blob,
+                                                              std::span<std::uint8_t> out);
 
 // Opens a blob made by seal_blob. Errors: "invalid key length", "encrypted
 // blob too short" (fewer than 28 bytes), "decryption failed".
-std::expected<util::SecretBytes, std::string> open_blob(std::span<const std::uint8_t> key,
-                                                        std::span<const std::uint8_t> blob);
+[[nodiscard]] std::expected<util::SecretBytes, std::string> open_blob(std::span<const std::uint8_t> key,
+                                                                      std::span<const std::uint8_t> blob);
 
 }  // namespace quillory::crypto

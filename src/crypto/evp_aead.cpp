@@ -52,7 +52,7 @@ bool key_fits(const EVP_CIPHER* cipher, std::span<const std::uint8_t> key) {
 // they are not mistaken for a later, unrelated failure (SQLCipher shares
 // the library).
 template <class T>
-std::expected<T, std::string> fail(const char* text) {
+[[nodiscard]] std::expected<T, std::string> fail(const char* text) {
   ERR_clear_error();
   return std::unexpected(std::string(text));
 }

@@ -18,9 +18,9 @@ inline constexpr std::size_t kHkdfSha256MaxOutput = 255 * 32;
 // Derives `length` bytes (1..8160). An empty salt means "no salt", which
 // RFC 5869 defines as 32 zero bytes. Errors: "invalid hkdf output length",
 // "hkdf failed".
-std::expected<util::SecretBytes, std::string> hkdf_sha256(std::span<const std::uint8_t> ikm,
-                                                          std::span<const std::uint8_t> salt,
-                                                          std::span<const std::uint8_t> info,
-                                                          std::size_t length);
+[[nodiscard]] std::expected<util::SecretBytes, std::string> hkdf_sha256(std::span<const std::uint8_t> ikm,
+                                                                        std::span<const std::uint8_t> salt,
+                                                                        std::span<const std::uint8_t> info,
+                                                                        std::size_t length);
 
 }  // namespace quillory::crypto

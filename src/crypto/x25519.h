@@ -27,8 +27,7 @@ struct X25519KeyPair {
 X25519KeyPair x25519_generate();
 
 // The public key of a 32-byte secret. Error: "invalid secret key length".
-std::expected<X25519PublicKey, std::string> x25519_public_key(
-    std::span<const std::uint8_t> secret_key);
+[[nodiscard]] std::expected<X25519PublicKey, std::string> x25519_public_key(std::span<const std::uint8_t> secret_key);
 
 // The 32-byte shared secret of our secret and the peer's public key.
 // Refuses a result of all zeros, which is what a small-order peer key gives
@@ -36,20 +35,20 @@ std::expected<X25519PublicKey, std::string> x25519_public_key(
 // fix the "shared" secret in advance.
 // Errors: "invalid secret key length", "invalid public key length",
 // "all-zero shared secret".
-std::expected<util::SecretBytes, std::string> x25519_shared_secret(
+[[nodiscard]] std::expected<util::SecretBytes, std::string> x25519_shared_secret(
     std::span<const std::uint8_t> secret_key, std::span<const std::uint8_t> peer_public_key);
 
 // The Montgomery u-coordinate of an Ed25519 public key (the birational map of
 // RFC 7748). Refuses anything that is not a valid prime-order Ed25519 key.
 // Errors: "invalid public key length", "not a valid Ed25519 public key".
-std::expected<X25519PublicKey, std::string> ed25519_public_key_to_x25519(
+[[nodiscard]] std::expected<X25519PublicKey, std::string> ed25519_public_key_to_x25519(
     std::span<const std::uint8_t> ed25519_public_key);
 
 // The X25519 secret matching an Ed25519 seed: the first 32 bytes of
 // SHA-512(seed), clamped, which is the Ed25519 secret scalar itself, so
 // x25519_public_key() of it equals ed25519_public_key_to_x25519() of the
 // seed's public key. Error: "invalid seed length".
-std::expected<util::SecretBytes, std::string> ed25519_seed_to_x25519_secret(
+[[nodiscard]] std::expected<util::SecretBytes, std::string> ed25519_seed_to_x25519_secret(
     std::span<const std::uint8_t> ed25519_seed);
 
 }  // namespace quillory::crypto

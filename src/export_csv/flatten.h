@@ -28,7 +28,8 @@ inline constexpr std::size_t kMaxFlattenDepth = 128;
 //   boolean (prefix, "true"/"false"); null (prefix, "")
 // Empty objects and arrays give no rows. Fails when containers are nested
 // more than kMaxFlattenDepth levels deep.
-std::expected<std::vector<Row>, std::string> flatten(std::string_view prefix, const nlohmann::json& value);
+[[nodiscard]] std::expected<std::vector<Row>, std::string> flatten(std::string_view prefix,
+                                                                   const nlohmann::json& value);
 
 // A JSON number as a JSON writer prints it: integers in plain decimal; any
 // other number as the shortest text that reads back to the same double,

@@ -46,11 +46,11 @@ std::string encode_csv(std::span<const Row> rows);
 
 // The whole file for a stored profile text; fails only on a profile nested
 // too deeply to flatten.
-std::expected<std::string, std::string> profile_csv_text(std::optional<std::string_view> profile_json);
+[[nodiscard]] std::expected<std::string, std::string> profile_csv_text(std::optional<std::string_view> profile_json);
 
 // Writes the file and answers its path. Errors are the operating system's
 // text, or the flattening error.
-std::expected<std::filesystem::path, std::string> export_profile_csv(const paths::AppPaths& paths,
-                                                                     std::optional<std::string_view> profile_json);
+[[nodiscard]] std::expected<std::filesystem::path, std::string> export_profile_csv(
+    const paths::AppPaths& paths, std::optional<std::string_view> profile_json);
 
 }  // namespace quillory::export_csv

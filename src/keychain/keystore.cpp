@@ -1,12 +1,13 @@
 #include "keychain/keystore.h"
 
 #include "util/utf8.h"
+#include "util/result.h"
 
 namespace quillory::keychain {
 
 namespace {
 
-std::expected<void, std::string> validate_name(std::string_view what, std::string_view value) {
+[[nodiscard]] std::expected<void, std::string> validate_name(std::string_view what, std::string_view value) {
   if (value.find('\0') != std::string_view::npos) {
     return std::unexpected(std::string(what) + " contains a NUL character");
   }
@@ -20,7 +21,7 @@ std::expected<void, std::string> validate_name(std::string_view what, std::strin
 
 std::expected<void, std::string> validate_entry(std::string_view service,
                                                 std::string_view account) {
-  if (auto ok = validate_name("service", service); !ok) return ok;
+  TRY(validate_name("service", service));
   return validate_name("account", account);
 }
 

@@ -32,14 +32,14 @@ class Keystore {
   virtual ~Keystore() = default;
 
   // The secret of the item, or NotFound when no such item exists.
-  virtual std::expected<std::string, KeystoreError> get(std::string_view service,
-                                                        std::string_view account) = 0;
+  [[nodiscard]] virtual std::expected<std::string, KeystoreError> get(std::string_view service,
+                                                                      std::string_view account) = 0;
   // Stores `secret` (UTF-8 text), replacing the item's secret if it exists.
-  virtual std::expected<void, std::string> set(std::string_view service, std::string_view account,
-                                               std::string_view secret) = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> set(std::string_view service, std::string_view account,
+                                                             std::string_view secret) = 0;
   // Removes the item, or NotFound when no such item exists.
-  virtual std::expected<void, KeystoreError> remove(std::string_view service,
-                                                    std::string_view account) = 0;
+  [[nodiscard]] virtual std::expected<void, KeystoreError> remove(std::string_view service,
+                                                                  std::string_view account) = 0;
 };
 
 // Whether an item can be addressed by this service and account at all: both
@@ -47,10 +47,9 @@ class Keystore {
 // strings, so "a\0b" would silently address the item "a"). Every Keystore
 // operation checks this first and fails with the same text; a caller that
 // reports "cannot form the entry" separately calls it before the operation.
-std::expected<void, std::string> validate_entry(std::string_view service,
-                                                std::string_view account);
+[[nodiscard]] std::expected<void, std::string> validate_entry(std::string_view service, std::string_view account);
 
 // Whether `secret` can be stored as a text secret (valid UTF-8).
-std::expected<void, std::string> validate_secret(std::string_view secret);
+[[nodiscard]] std::expected<void, std::string> validate_secret(std::string_view secret);
 
 }  // namespace quillory::keychain

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "util/utf8.h"
+#include "util/result.h"
 
 namespace quillory::keychain {
 
@@ -98,7 +99,7 @@ class Attributes {
   std::unique_ptr<GHashTable, HashUnref> table_;
 };
 
-std::expected<ServicePtr, std::string> connect() {
+[[nodiscard]] std::expected<ServicePtr, std::string> connect() {
   GError* error = nullptr;
   SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
   if (service == nullptr) {
@@ -108,8 +109,8 @@ std::expected<ServicePtr, std::string> connect() {
   return ServicePtr(service);
 }
 
-std::expected<ItemList, std::string> search(SecretService* service, const Attributes& attributes,
-                                            SecretSearchFlags flags) {
+[[nodiscard]] std::expected<ItemList, std::string> search(SecretService* service, const Attributes& attributes,
+                                                          SecretSearchFlags flags) {
   GError* error = nullptr;
   GList* items =
       secret_service_search_sync(service, schema(), attributes.get(), flags, nullptr, &error);
@@ -178,8 +179,8 @@ std::expected<std::string, KeystoreError> LibsecretKeystore::get(std::string_vie
 std::expected<void, std::string> LibsecretKeystore::set(std::string_view service,
                                                         std::string_view account,
                                                         std::string_view secret) {
-  if (auto ok = validate_entry(service, account); !ok) return ok;
-  if (auto ok = validate_secret(secret); !ok) return ok;
+  TRY(validate_entry(service, account));
+  TRY(validate_secret(secret));
   std::lock_guard lock(mu_);
   auto connection = connect();
   if (!connection) return std::unexpected(connection.error());

@@ -39,12 +39,11 @@ class LibsecretKeystore final : public Keystore {
   // secret) leave the UTF-8 check on the bytes as the only guard.
   static bool is_text_content_type(std::string_view content_type);
 
-  std::expected<std::string, KeystoreError> get(std::string_view service,
-                                                std::string_view account) override;
-  std::expected<void, std::string> set(std::string_view service, std::string_view account,
-                                       std::string_view secret) override;
-  std::expected<void, KeystoreError> remove(std::string_view service,
-                                            std::string_view account) override;
+  [[nodiscard]] std::expected<std::string, KeystoreError> get(std::string_view service,
+                                                              std::string_view account) override;
+  [[nodiscard]] std::expected<void, std::string> set(std::string_view service, std::string_view account,
+                                                     std::string_view secret) override;
+  [[nodiscard]] std::expected<void, KeystoreError> remove(std::string_view service, std::string_view account) override;
 
  private:
   std::mutex mu_;

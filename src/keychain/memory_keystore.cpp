@@ -1,6 +1,7 @@
 #include "keychain/memory_keystore.h"
 
 #include "util/secret_bytes.h"
+#include "util/result.h"
 
 namespace quillory::keychain {
 
@@ -65,8 +66,8 @@ std::expected<void, std::string> MemoryKeystore::set(std::string_view service,
                                                      std::string_view secret) {
   std::lock_guard lock(mu_);
   if (auto fault = enter(Operation::Set)) return std::unexpected(fault_message(*fault));
-  if (auto ok = validate_entry(service, account); !ok) return ok;
-  if (auto ok = validate_secret(secret); !ok) return ok;
+  TRY(validate_entry(service, account));
+  TRY(validate_secret(secret));
   Item& item = items_[Key(service, account)];
   wipe_item(item);
   item.secret.assign(secret);

@@ -34,12 +34,11 @@ class MemoryKeystore final : public Keystore {
   MemoryKeystore(const MemoryKeystore&) = delete;
   MemoryKeystore& operator=(const MemoryKeystore&) = delete;
 
-  std::expected<std::string, KeystoreError> get(std::string_view service,
-                                                std::string_view account) override;
-  std::expected<void, std::string> set(std::string_view service, std::string_view account,
-                                       std::string_view secret) override;
-  std::expected<void, KeystoreError> remove(std::string_view service,
-                                            std::string_view account) override;
+  [[nodiscard]] std::expected<std::string, KeystoreError> get(std::string_view service,
+                                                              std::string_view account) override;
+  [[nodiscard]] std::expected<void, std::string> set(std::string_view service, std::string_view account,
+                                                     std::string_view secret) override;
+  [[nodiscard]] std::expected<void, KeystoreError> remove(std::string_view service, std::string_view account) override;
 
   // Fault injection. A faulted call counts as a call, fails with the fault's
   // text as a Failure and leaves every item as it was. `times` is the number

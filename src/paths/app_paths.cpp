@@ -1,32 +1,15 @@
 #include "paths/app_paths.h"
 #include "util/file_io.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <optional>
-#include <vector>
 
 namespace quillory::paths {
 namespace fs = std::filesystem;
 namespace {
-
-// The home folder from $HOME, else from the user database.
-std::optional<fs::path> home_dir() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return fs::path(home);
-  std::vector<char> buf(16384);
-  passwd pw{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-    return fs::path(found->pw_dir);
-  }
-  return std::nullopt;
-}
 
 bool is_dir(const fs::path& p) {
   struct stat st{};
@@ -52,15 +35,6 @@ AppPaths AppPaths::under(const fs::path& data_dir) {
   p.logs_dir = data_dir / "logs";
   p.log_path = p.logs_dir / "app.log";
   return p;
-}
-
-std::expected<AppPaths, std::string> AppPaths::create() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
-    return under(fs::path(xdg) / "Quillory");
-  }
-  const auto home = home_dir();
-  if (!home) return std::unexpected(kResolveDataDirError);
-  return under(*home / ".local" / "share" / "Quillory");
 }
 
 std::expected<void, std::string> AppPaths::ensure_all() const {

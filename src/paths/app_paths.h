@@ -1,9 +1,9 @@
 // AppPaths: every fixed path of the per-user data folder, and the only place
 // where these names are spelled.
 //
-// The data folder is $XDG_DATA_HOME/Quillory, or ~/.local/share/Quillory when
-// XDG_DATA_HOME is unset, empty or not absolute. Building an AppPaths touches
-// no file; each command builds its own and drops it when done.
+// Where the data folder itself is, is the resolver's business (see
+// paths/resolver.h). Building an AppPaths touches no file; each command has
+// the resolver build its own and drops it when done.
 #pragma once
 
 #include <expected>
@@ -29,18 +29,15 @@ struct AppPaths {
   // Reserved: computed, never opened.
   std::filesystem::path log_path;
 
-  // Fails with "failed to resolve app data dir" when no home folder is known.
-  static std::expected<AppPaths, std::string> create();
-
-  // The layout under a given data folder (tests, tools).
+  // The layout under a given data folder.
   static AppPaths under(const std::filesystem::path& data_dir);
 
   // Creates the nine folders in layout order, stopping at the first failure.
-  std::expected<void, std::string> ensure_all() const;
+  [[nodiscard]] std::expected<void, std::string> ensure_all() const;
 
   // Creates `dir` and its missing parents with mode 0700. Anything already
   // at the path (even a plain file) counts as present and is left alone.
-  static std::expected<void, std::string> ensure_dir(const std::filesystem::path& dir);
+  [[nodiscard]] static std::expected<void, std::string> ensure_dir(const std::filesystem::path& dir);
 };
 
 inline constexpr const char* kResolveDataDirError = "failed to resolve app data dir";

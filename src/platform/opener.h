@@ -19,14 +19,14 @@ namespace quillory::platform {
 class Opener {
  public:
   virtual ~Opener() = default;
-  virtual std::expected<void, std::string> open(const std::string& target) = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> open(const std::string& target) = 0;
 };
 
 class XdgOpener final : public Opener {
  public:
   // `program` is the opener to start; tests may point it elsewhere.
   explicit XdgOpener(std::string program = "xdg-open") : program_(std::move(program)) {}
-  std::expected<void, std::string> open(const std::string& target) override;
+  [[nodiscard]] std::expected<void, std::string> open(const std::string& target) override;
 
  private:
   void reap_finished();
@@ -38,7 +38,7 @@ class XdgOpener final : public Opener {
 
 class RecordingOpener final : public Opener {
  public:
-  std::expected<void, std::string> open(const std::string& target) override;
+  [[nodiscard]] std::expected<void, std::string> open(const std::string& target) override;
   std::vector<std::string> opened() const;
 
  private:

@@ -23,7 +23,8 @@
 //   7. the audit logger's creation lock, then its file lock
 // The rate limiter is taken only while no other lock is held.
 //
-// The clocks are injected: a SystemClock by default, a ManualClock in tests.
+// The clock and the resolver of the data folder (for the audit log) come from
+// the host: the system's in the program, fixed ones in tests.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,8 @@
 #include <string>
 
 #include "secure_transfer/audit/audit_logger.h"
-#include "secure_transfer/clock.h"
+#include "paths/resolver.h"
+#include "platform/clock.h"
 #include "secure_transfer/protocol/secure_transfer_protocol.h"
 #include "secure_transfer/rate_limit/rate_limiter.h"
 #include "secure_transfer/session/session_manager.h"
@@ -50,19 +52,20 @@ struct HandshakeState {
   std::string challenge;
   util::SecretBytes ephemeral_secret;  // wiped when the state is dropped
   std::int64_t started_at = 0;         // wall clock, ms since 1970
-  MonotonicTime started_monotonic{};   // what the age is measured on
+  platform::MonotonicTime started_monotonic{};  // what the age is measured on
 };
 
 class TransferState {
  public:
   // `audit_echo` receives the Error and Critical audit lines; it must outlive
   // the state.
-  explicit TransferState(std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
-                         std::ostream& audit_echo = std::cerr);
+  // Both must outlive the state, as must `audit_echo`.
+  TransferState(const paths::AppPathsResolver& app_paths, const platform::Clock& clock,
+                std::ostream& audit_echo = std::cerr);
   TransferState(const TransferState&) = delete;
   TransferState& operator=(const TransferState&) = delete;
 
-  const Clock& clock() const { return *clock_; }
+  const platform::Clock& clock() const { return clock_; }
   RateLimiter& rate_limiter() { return rate_limiter_; }
   SessionManager& sessions() { return sessions_; }
 
@@ -83,7 +86,8 @@ class TransferState {
   AuditLogger* audit();
 
  private:
-  std::shared_ptr<const Clock> clock_;
+  const paths::AppPathsResolver& app_paths_;
+  const platform::Clock& clock_;
   std::ostream& audit_echo_;
   RateLimiter rate_limiter_;
   ProtocolSlot protocol_;

@@ -54,7 +54,7 @@ struct BiometricReply {
 //   no error                          -> "Biometric authentication cancelled"
 //   channel closed                    -> "Biometric authentication timeout"
 // Never answers false: every outcome but success is an error text.
-std::expected<bool, std::string> biometric_answer(const std::optional<BiometricReply>& reply);
+[[nodiscard]] std::expected<bool, std::string> biometric_answer(const std::optional<BiometricReply>& reply);
 
 namespace detail {
 struct BiometricChannel;
@@ -113,8 +113,8 @@ class BiometricAuthenticator {
   // has ended; either way the answer arrives on the channel, from any thread.
   // An error text when the prompt could not be started at all (the channel is
   // then closed or left unanswered and nobody waits on it).
-  virtual std::expected<void, std::string> evaluate(const std::string& reason,
-                                                    BiometricReplySender reply) = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> evaluate(const std::string& reason,
+                                                                  BiometricReplySender reply) = 0;
 };
 
 // One authentication, start to finish: "Biometric authentication not
@@ -122,7 +122,7 @@ class BiometricAuthenticator {
 // error when the prompt does not start, else biometric_answer() of what
 // arrives on the channel. Blocks the calling thread until the prompt's answer
 // arrives or its channel closes, however long that takes.
-std::expected<bool, std::string> authenticate(BiometricAuthenticator& authenticator,
-                                              const std::string& reason);
+[[nodiscard]] std::expected<bool, std::string> authenticate(BiometricAuthenticator& authenticator,
+                                                            const std::string& reason);
 
 }  // namespace quillory::security

@@ -29,8 +29,8 @@ class FakeBiometric final : public BiometricAuthenticator {
   FakeBiometric& operator=(const FakeBiometric&) = delete;
 
   bool can_evaluate() noexcept override;
-  std::expected<void, std::string> evaluate(const std::string& reason,
-                                            BiometricReplySender reply) override;
+  [[nodiscard]] std::expected<void, std::string> evaluate(const std::string& reason,
+                                                          BiometricReplySender reply) override;
 
   void set_available(bool available);
   // evaluate() fails with `error` without showing a prompt (nullopt: it starts).

@@ -70,7 +70,7 @@ class PromptContext {
 std::string unreachable(const fprintd::CallError& error) { return std::string(kServiceUnreachable) + error.message; }
 
 // The default reader's object path.
-std::expected<std::string, std::string> default_device(const fprintd::Connection& bus, milliseconds timeout) {
+[[nodiscard]] std::expected<std::string, std::string> default_device(const fprintd::Connection& bus, milliseconds timeout) {
   auto reply = bus.call(fprintd::kService, fprintd::kManagerPath, fprintd::kManagerInterface, "GetDefaultDevice",
                         nullptr, G_VARIANT_TYPE("(o)"), timeout);
   if (!reply) {
@@ -187,7 +187,7 @@ class Prompt {
     }
   }
 
-  std::expected<util::GVariantPtr, fprintd::CallError> device_call(const char* method, GVariant* args,
+  [[nodiscard]] std::expected<util::GVariantPtr, fprintd::CallError> device_call(const char* method, GVariant* args,
                                                                    milliseconds timeout) {
     return bus_->call(owner_.c_str(), device_.c_str(), fprintd::kDeviceInterface, method, args, nullptr, timeout);
   }

@@ -50,7 +50,8 @@ class LinuxBiometric final : public BiometricAuthenticator {
   // Blocks until the prompt has ended and its answer is on `reply`. Fails
   // without a prompt only when there is no dialog host ("Biometric
   // authentication not available") or another prompt is open.
-  std::expected<void, std::string> evaluate(const std::string& reason, BiometricReplySender reply) override;
+  [[nodiscard]] std::expected<void, std::string> evaluate(const std::string& reason,
+                                                          BiometricReplySender reply) override;
 
  private:
   std::shared_ptr<BiometricDialogHost> dialogs_;

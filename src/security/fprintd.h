@@ -35,7 +35,7 @@ class Connection {
  public:
   // A new private connection to the bus at `address`, or to the system bus
   // when `address` is empty.
-  static std::expected<Connection, std::string> open(const std::string& address);
+  [[nodiscard]] static std::expected<Connection, std::string> open(const std::string& address);
 
   Connection(Connection&&) noexcept = default;
   Connection& operator=(Connection&&) = delete;
@@ -46,7 +46,7 @@ class Connection {
   // Calls `method` and waits at most `timeout` for the answer, whose type
   // must be `reply_type` (nullptr: any). `args` may be floating; it is
   // consumed.
-  std::expected<util::GVariantPtr, CallError> call(const char* destination, const char* path,
+  [[nodiscard]] std::expected<util::GVariantPtr, CallError> call(const char* destination, const char* path,
                                                    const char* interface, const char* method, GVariant* args,
                                                    const GVariantType* reply_type,
                                                    std::chrono::milliseconds timeout) const;

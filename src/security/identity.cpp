@@ -18,8 +18,8 @@ bool entry_exists(const std::filesystem::path& p) {
 
 // Opens the sealed seed with the device key, by the rules of the private-key
 // file: at least a nonce, a clean open, exactly 32 bytes.
-std::expected<crypto::Ed25519SigningKey, std::string> open_private_key(const paths::AppPaths& paths,
-                                                                      KeyCache& keys) {
+[[nodiscard]] std::expected<crypto::Ed25519SigningKey, std::string> open_private_key(const paths::AppPaths& paths,
+                                                                                     KeyCache& keys) {
   auto device_key = keys.get_device_key();
   if (!device_key) return std::unexpected(device_key.error());
   auto sealed = util::read_whole_file(paths.private_key_path);

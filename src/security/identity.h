@@ -26,7 +26,7 @@ inline constexpr const char* kSigningKeyNotInitialized = "Private signing key no
 class SigningKeySlot {
  public:
   // A copy of the loaded key, or one of the two errors above.
-  std::expected<crypto::Ed25519SigningKey, std::string> get() const;
+  [[nodiscard]] std::expected<crypto::Ed25519SigningKey, std::string> get() const;
   // Puts `key` in the slot, wiping any key that was there.
   void put(crypto::Ed25519SigningKey key);
 
@@ -42,15 +42,15 @@ class SigningKeySlot {
 // key that does not open under the device key is an error that writes
 // nothing. New files are written private key first, each through a
 // temporary file and a rename.
-std::expected<std::string, std::string> get_public_key(const paths::AppPaths& paths, KeyCache& keys);
+[[nodiscard]] std::expected<std::string, std::string> get_public_key(const paths::AppPaths& paths, KeyCache& keys);
 
 // Loads the signing key into `slot` once per process (guarded by the
 // AppState flag, whose mutex is held throughout).
-std::expected<void, std::string> ensure_signing_key_loaded(commands::AppState& state,
-                                                           const paths::AppPaths& paths, KeyCache& keys,
-                                                           SigningKeySlot& slot);
+[[nodiscard]] std::expected<void, std::string> ensure_signing_key_loaded(commands::AppState& state,
+                                                                         const paths::AppPaths& paths, KeyCache& keys,
+                                                                         SigningKeySlot& slot);
 
 // The base64 text of public_key.bin; never creates a pair.
-std::expected<std::string, std::string> read_public_key_b64(const paths::AppPaths& paths);
+[[nodiscard]] std::expected<std::string, std::string> read_public_key_b64(const paths::AppPaths& paths);
 
 }  // namespace quillory::security

@@ -44,7 +44,7 @@ std::optional<std::filesystem::path> sealed_data_for(std::string_view account, c
 }
 
 // Decodes base64 into a wiping buffer; the error carries the fixed prefix.
-std::expected<util::SecretBytes, std::string> decode_key(std::string_view text) {
+[[nodiscard]] std::expected<util::SecretBytes, std::string> decode_key(std::string_view text) {
   auto bytes = util::base64_decode(text);
   if (!bytes) return std::unexpected("base64 decode: " + bytes.error());
   util::SecretBytes key(*bytes);
@@ -164,7 +164,7 @@ std::expected<const KeysBundle*, std::string> KeyCache::bundle() {
   if (const KeysBundle* ready = cached_.load(std::memory_order_acquire)) return ready;
   // Without the data folder nothing can be checked, and nothing can be
   // stored either: fail rather than make keys blind.
-  auto paths = paths::AppPaths::create();
+  auto paths = app_paths_.resolve();
   if (!paths) return std::unexpected(paths.error());
   const SealedData sealed{paths->db_path, paths->private_key_path, paths->documents_dir, paths->images_dir};
   auto read = get_or_create_keys_bundle(store_, &sealed);

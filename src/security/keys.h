@@ -11,7 +11,8 @@
 // and are never deleted.
 //
 // KeyCache is the process's one cache of the pair: the host creates one
-// beside its keystore and hands it to every command. The first successful
+// beside its keystore and hands it to every command. Before it makes a key
+// it asks the resolver where the data folder is, to find sealed data. The first successful
 // read fills it for good under a lock; later reads take no lock. A failed
 // read leaves it empty, so the next request reads the keychain again.
 #pragma once
@@ -26,6 +27,7 @@
 
 #include "keychain/keystore.h"
 #include "paths/app_paths.h"
+#include "paths/resolver.h"
 #include "util/secret_bytes.h"
 
 namespace quillory::security {
@@ -51,30 +53,33 @@ struct SealedData {
 
 // Reads one single-key item, creating it with a fresh random key when it is
 // missing or holds base64 of another length.
-std::expected<util::SecretBytes, std::string> get_or_create_key_from_keychain(keychain::Keystore& store,
-                                                                               std::string_view account,
-                                                                               const SealedData* sealed);
+[[nodiscard]] std::expected<util::SecretBytes, std::string> get_or_create_key_from_keychain(keychain::Keystore& store,
+                                                                                            std::string_view account,
+                                                                                            const SealedData* sealed);
 
 // Reads the bundle, falling back to (and migrating from) the single-key items.
-std::expected<KeysBundle, std::string> get_or_create_keys_bundle(keychain::Keystore& store,
-                                                                 const SealedData* sealed);
+[[nodiscard]] std::expected<KeysBundle, std::string> get_or_create_keys_bundle(keychain::Keystore& store,
+                                                                               const SealedData* sealed);
 
 // Parses KeysBundleJson: an object with string members device_key and db_key
 // (each exactly once; other members ignored), or a two-element array of the
 // two texts. Nothing but white space may follow. Returns the two texts.
-std::expected<std::pair<std::string, std::string>, std::string> parse_keys_bundle_json(std::string_view text);
+[[nodiscard]] std::expected<std::pair<std::string, std::string>, std::string> parse_keys_bundle_json(
+    std::string_view text);
 
 class KeyCache {
  public:
-  explicit KeyCache(keychain::Keystore& store) : store_(store) {}
+  KeyCache(keychain::Keystore& store, const paths::AppPathsResolver& app_paths)
+      : store_(store), app_paths_(app_paths) {}
 
-  std::expected<util::SecretBytes, std::string> get_device_key();
-  std::expected<util::SecretBytes, std::string> get_db_key();
+  [[nodiscard]] std::expected<util::SecretBytes, std::string> get_device_key();
+  [[nodiscard]] std::expected<util::SecretBytes, std::string> get_db_key();
 
  private:
-  std::expected<const KeysBundle*, std::string> bundle();
+  [[nodiscard]] std::expected<const KeysBundle*, std::string> bundle();
 
   keychain::Keystore& store_;
+  const paths::AppPathsResolver& app_paths_;
   std::mutex fill_lock_;
   std::unique_ptr<KeysBundle> owned_;
   std::atomic<const KeysBundle*> cached_{nullptr};

@@ -16,8 +16,8 @@ struct PeerKeyTexts {
 };
 
 // Decodes and checks the peer's Ed25519 public key and gives its X25519 form.
-std::expected<crypto::X25519PublicKey, std::string> peer_montgomery_key(std::string_view public_key_b64,
-                                                                        const PeerKeyTexts& texts) {
+[[nodiscard]] std::expected<crypto::X25519PublicKey, std::string> peer_montgomery_key(std::string_view public_key_b64,
+                                                                                      const PeerKeyTexts& texts) {
   auto decoded = util::base64_decode(public_key_b64);
   if (!decoded) return std::unexpected(texts.invalid_base64 + decoded.error());
   if (decoded->size() != kPublicKeySize) return std::unexpected(texts.invalid_length);
@@ -29,8 +29,8 @@ std::expected<crypto::X25519PublicKey, std::string> peer_montgomery_key(std::str
 }
 
 // The 32-byte key that wraps data keys between us and the peer.
-std::expected<util::SecretBytes, std::string> wrapping_key(const crypto::X25519PublicKey& peer,
-                                                           const crypto::Ed25519SigningKey& identity) {
+[[nodiscard]] std::expected<util::SecretBytes, std::string> wrapping_key(const crypto::X25519PublicKey& peer,
+                                                                         const crypto::Ed25519SigningKey& identity) {
   auto own_secret = crypto::ed25519_seed_to_x25519_secret(identity.seed());
   if (!own_secret) return std::unexpected(kKeyAgreementFailed + own_secret.error());
   auto shared = crypto::x25519_shared_secret(own_secret->span(), peer);

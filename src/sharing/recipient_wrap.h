@@ -50,9 +50,9 @@ inline constexpr const char* kKeyAgreementFailed = "Key agreement failed: ";
 // base64: ", "Invalid recipient public key length", "Failed to decompress
 // Ed25519 public key", "Key agreement failed: ", "HKDF expand failed: ",
 // "Encryption failed: ".
-std::expected<std::string, std::string> encrypt_dek_for_recipient(std::span<const std::uint8_t> dek,
-                                                                  std::string_view recipient_public_key,
-                                                                  const crypto::Ed25519SigningKey& identity);
+[[nodiscard]] std::expected<std::string, std::string> encrypt_dek_for_recipient(
+    std::span<const std::uint8_t> dek, std::string_view recipient_public_key,
+    const crypto::Ed25519SigningKey& identity);
 
 // Opens a WrappedDek made by the holder of `sender_public_key` for us.
 // Checks, in order: "Invalid encrypted DEK base64: ", "Encrypted DEK too
@@ -60,8 +60,7 @@ std::expected<std::string, std::string> encrypt_dek_for_recipient(std::span<cons
 // length", "Failed to decompress Ed25519 public key", "Key agreement failed:
 // ", "HKDF expand failed: ", "Decryption failed: ", "Invalid DEK length after
 // decryption".
-std::expected<util::SecretBytes, std::string> decrypt_dek_from_sender(std::string_view wrapped_dek,
-                                                                      std::string_view sender_public_key,
-                                                                      const crypto::Ed25519SigningKey& identity);
+[[nodiscard]] std::expected<util::SecretBytes, std::string> decrypt_dek_from_sender(
+    std::string_view wrapped_dek, std::string_view sender_public_key, const crypto::Ed25519SigningKey& identity);
 
 }  // namespace quillory::sharing

@@ -53,37 +53,35 @@ util::SecretBytes new_dek();
 
 // Seals `plaintext` under the 32-byte `key` with a fresh nonce.
 // Error: "Encryption failed: " and the cipher's text.
-std::expected<SealedValue, std::string> encrypt_section_with_dek(std::span<const std::uint8_t> plaintext,
-                                                                 std::span<const std::uint8_t> key);
+[[nodiscard]] std::expected<SealedValue, std::string> encrypt_section_with_dek(std::span<const std::uint8_t> plaintext,
+                                                                               std::span<const std::uint8_t> key);
 
 // Opens ciphertext || tag; the tag is checked before any plaintext is given.
 // Error: "Decryption failed: " and the cipher's text, for every failure
 // (wrong key or nonce, damaged or truncated data).
-std::expected<util::SecretBytes, std::string> decrypt_section_with_dek(
-    std::span<const std::uint8_t> ciphertext, std::span<const std::uint8_t> key,
-    std::span<const std::uint8_t> nonce);
+[[nodiscard]] std::expected<util::SecretBytes, std::string> decrypt_section_with_dek(
+    std::span<const std::uint8_t> ciphertext, std::span<const std::uint8_t> key, std::span<const std::uint8_t> nonce);
 
 // The EncryptedBlob form of a sealed value: nonce, then ciphertext and tag.
 std::vector<std::uint8_t> nonce_then_ciphertext(const SealedValue& sealed);
 
 // encrypt_section_with_dek of the data key under the device key, as base64.
-std::expected<DeviceWrappedDek, std::string> encrypt_dek_with_device_key(std::span<const std::uint8_t> dek,
-                                                                         std::span<const std::uint8_t> device_key);
+[[nodiscard]] std::expected<DeviceWrappedDek, std::string> encrypt_dek_with_device_key(
+    std::span<const std::uint8_t> dek, std::span<const std::uint8_t> device_key);
 
 // Opens a DeviceWrappedDek. Checks, in order: "Invalid base64 for encrypted
 // DEK: ", "Invalid base64 for nonce: ", "Invalid nonce length",
 // "Decryption failed: ", "Invalid DEK length after decryption".
-std::expected<util::SecretBytes, std::string> decrypt_dek_with_device_key(std::string_view encrypted_dek,
-                                                                          std::string_view dek_nonce,
-                                                                          std::span<const std::uint8_t> device_key);
+[[nodiscard]] std::expected<util::SecretBytes, std::string> decrypt_dek_with_device_key(
+    std::string_view encrypted_dek, std::string_view dek_nonce, std::span<const std::uint8_t> device_key);
 
 // Decodes `encrypted_data` and `nonce`, checks the nonce length, opens the
 // value under `dek` and requires UTF-8 text. Checks, in order: "Invalid
 // base64 for encrypted data: ", "Invalid base64 for nonce: ", "Invalid nonce
 // length", "Decryption failed: ", "Invalid UTF-8 in decrypted data: ".
-std::expected<std::string, std::string> open_section_text(std::string_view encrypted_data,
-                                                          std::string_view nonce,
-                                                          std::span<const std::uint8_t> dek);
+[[nodiscard]] std::expected<std::string, std::string> open_section_text(std::string_view encrypted_data,
+                                                                        std::string_view nonce,
+                                                                        std::span<const std::uint8_t> dek);
 
 // Bytes of a text, for sealing it.
 inline std::span<const std::uint8_t> bytes_of(std::string_view text) {

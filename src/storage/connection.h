@@ -51,8 +51,8 @@ class Connection {
   sqlite3* handle() const { return db_; }
 
   // Runs one or more statements that return no rows the caller needs.
-  std::expected<void, std::string> exec(const char* sql);
-  std::expected<Statement, std::string> prepare(std::string_view sql);
+  [[nodiscard]] std::expected<void, std::string> exec(const char* sql);
+  [[nodiscard]] std::expected<Statement, std::string> prepare(std::string_view sql);
 
   // The engine's message for the last failure on this connection.
   std::string error_text() const;
@@ -70,17 +70,17 @@ class Connection {
 // Opens `db_path` with the settings above and runs the key batch with `key`
 // (32 bytes). A failed key batch closes the connection and answers
 // "failed to set SQLCipher key: " followed by the engine's text.
-std::expected<Connection, std::string> open_cipher_conn(const std::filesystem::path& db_path,
-                                                        std::span<const std::uint8_t> key);
+[[nodiscard]] std::expected<Connection, std::string> open_cipher_conn(const std::filesystem::path& db_path,
+                                                                      std::span<const std::uint8_t> key);
 // The same with the database key from the process's key cache; a key failure
 // is returned unchanged.
-std::expected<Connection, std::string> open_cipher_conn(const std::filesystem::path& db_path,
-                                                        security::KeyCache& keys);
+[[nodiscard]] std::expected<Connection, std::string> open_cipher_conn(const std::filesystem::path& db_path,
+                                                                      security::KeyCache& keys);
 
 // Whether `files` has a column of exactly this name ("PRAGMA
 // table_info(files)"). Rows that cannot be read are skipped; only a
 // statement that cannot be prepared is an error.
-std::expected<bool, std::string> files_has_column(Connection& conn, std::string_view name);
+[[nodiscard]] std::expected<bool, std::string> files_has_column(Connection& conn, std::string_view name);
 
 // One prepared statement. Bind values (1-based), then step. A failed bind
 // is reported by the next step().
@@ -99,17 +99,17 @@ class Statement {
   void bind_null(int index);
 
   // True when a row is ready, false when the statement has finished.
-  std::expected<bool, std::string> step();
+  [[nodiscard]] std::expected<bool, std::string> step();
   // Steps until the statement finishes, ignoring any rows.
-  std::expected<void, std::string> run();
+  [[nodiscard]] std::expected<void, std::string> run();
 
   // Column readers for the current row (0-based). Each checks the stored
   // type: an integer column must hold an integer, a text column valid UTF-8
   // text; the optional forms also accept NULL.
-  std::expected<std::int64_t, std::string> int64(int column) const;
-  std::expected<std::optional<std::int64_t>, std::string> opt_int64(int column) const;
-  std::expected<std::string, std::string> text(int column) const;
-  std::expected<std::optional<std::string>, std::string> opt_text(int column) const;
+  [[nodiscard]] std::expected<std::int64_t, std::string> int64(int column) const;
+  [[nodiscard]] std::expected<std::optional<std::int64_t>, std::string> opt_int64(int column) const;
+  [[nodiscard]] std::expected<std::string, std::string> text(int column) const;
+  [[nodiscard]] std::expected<std::optional<std::string>, std::string> opt_text(int column) const;
 
  private:
   friend class Connection;
@@ -126,14 +126,14 @@ class Statement {
 class Transaction {
  public:
   // `begin_sql` is "BEGIN IMMEDIATE", "BEGIN DEFERRED", ...
-  static std::expected<Transaction, std::string> begin(Connection& conn, const char* begin_sql);
+  [[nodiscard]] static std::expected<Transaction, std::string> begin(Connection& conn, const char* begin_sql);
   Transaction(Transaction&& other) noexcept;
   Transaction& operator=(Transaction&&) = delete;
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
   ~Transaction();
 
-  std::expected<void, std::string> commit();
+  [[nodiscard]] std::expected<void, std::string> commit();
 
  private:
   explicit Transaction(Connection& conn) : conn_(&conn) {}

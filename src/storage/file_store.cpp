@@ -16,6 +16,7 @@
 #include "util/file_io.h"
 #include "util/scratch_buffer.h"
 #include "util/uuid.h"
+#include "util/result.h"
 
 namespace quillory::storage {
 namespace {
@@ -25,7 +26,7 @@ constexpr std::size_t kNonceSize = 12;
 // The sealed bytes of a stored upload, read into a scratch buffer (a large
 // file is read often: documents are previewed and opened again and again).
 // A link as the last component is refused.
-std::expected<util::ScratchBuffer, std::string> read_sealed(const std::filesystem::path& path) {
+[[nodiscard]] std::expected<util::ScratchBuffer, std::string> read_sealed(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return std::unexpected(util::os_error_text(errno));
   const auto fail = [fd](int err) {
@@ -50,8 +51,9 @@ std::expected<util::ScratchBuffer, std::string> read_sealed(const std::filesyste
 
 // Opens a stored upload (at least a nonce, then ciphertext and tag) into a
 // buffer that `buffer` provides for the plaintext's length.
-std::expected<void, std::string> open_stored_into(const std::filesystem::path& path, security::KeyCache& keys,
-                                                  const PlaintextBuffer& buffer) {
+[[nodiscard]] std::expected<void, std::string> open_stored_into(const std::filesystem::path& path,
+                                                                security::KeyCache& keys,
+                                                                const PlaintextBuffer& buffer) {
   auto sealed = read_sealed(path);
   if (!sealed) return std::unexpected(sealed.error());
   if (sealed->size() < kNonceSize) return std::unexpected(std::string("encrypted data too short"));
@@ -65,8 +67,8 @@ std::expected<void, std::string> open_stored_into(const std::filesystem::path& p
   return {};
 }
 
-std::expected<util::SecretBytes, std::string> open_stored(const std::filesystem::path& path,
-                                                          security::KeyCache& keys) {
+[[nodiscard]] std::expected<util::SecretBytes, std::string> open_stored(const std::filesystem::path& path,
+                                                                        security::KeyCache& keys) {
   util::SecretBytes plain;
   auto opened = open_stored_into(path, keys, [&](std::size_t size) -> std::expected<std::span<std::uint8_t>, std::string> {
     plain = util::SecretBytes::uninitialized(size);
@@ -81,9 +83,9 @@ struct StoredRow {
   std::string stored_path;
 };
 
-std::expected<std::optional<StoredRow>, std::string> find_stored_row(const paths::AppPaths& paths,
-                                                                     security::KeyCache& keys,
-                                                                     std::int64_t file_id) {
+[[nodiscard]] std::expected<std::optional<StoredRow>, std::string> find_stored_row(const paths::AppPaths& paths,
+                                                                                   security::KeyCache& keys,
+                                                                                   std::int64_t file_id) {
   auto conn = open_cipher_conn(paths.db_path, keys);
   if (!conn) return std::unexpected(conn.error());
   auto stmt = conn->prepare("SELECT stored_path, original_name FROM files WHERE id = ?1");
@@ -112,7 +114,7 @@ std::string select_files_sql(bool has_folder_id, bool has_metadata) {
   return sql;
 }
 
-std::expected<SavedFile, std::string> map_saved_file(const Statement& row) {
+[[nodiscard]] std::expected<SavedFile, std::string> map_saved_file(const Statement& row) {
   SavedFile f;
   auto id = row.int64(0);
   if (!id) return std::unexpected(id.error());
@@ -171,9 +173,9 @@ std::expected<std::filesystem::path, std::string> upload_file_path(const paths::
 }
 
 std::expected<SavedFile, std::string> save_upload_bytes(const paths::AppPaths& paths, security::KeyCache& keys,
-                                                        std::span<const std::uint8_t> bytes,
-                                                        std::string_view file_name, std::string_view kind,
-                                                        const std::optional<std::string>& mime,
+                                                        const platform::Clock& clock,
+                                                        std::span<const std::uint8_t> bytes, std::string_view file_name,
+                                                        std::string_view kind, const std::optional<std::string>& mime,
                                                         std::optional<std::int64_t> folder_id) {
   const bool image = kind == "image" || kind == "images";
   const std::filesystem::path& dir = image ? paths.images_dir : paths.documents_dir;
@@ -205,7 +207,7 @@ std::expected<SavedFile, std::string> save_upload_bytes(const paths::AppPaths& p
   saved.stored_path = target.lexically_relative(paths.data_dir).generic_string();
   saved.mime = mime;
   saved.size = static_cast<std::int64_t>(bytes.size());
-  saved.created_at = now_iso_utc();
+  saved.created_at = now_iso_utc(clock);
   saved.folder_id = folder_id;
 
   auto inserted = [&]() -> std::expected<std::int64_t, std::string> {
@@ -222,7 +224,7 @@ std::expected<SavedFile, std::string> save_upload_bytes(const paths::AppPaths& p
     stmt->bind(5, saved.size);
     stmt->bind(6, std::string_view(saved.created_at));
     stmt->bind(7, saved.folder_id);
-    if (auto done = stmt->run(); !done) return std::unexpected(done.error());
+    TRY(stmt->run());
     return conn->last_insert_rowid();
   }();
   if (!inserted) {
@@ -338,8 +340,8 @@ std::expected<void, std::string> delete_file(const paths::AppPaths& paths, secur
     auto remove = conn->prepare("DELETE FROM files WHERE id=?1");
     if (!remove) return std::unexpected(remove.error());
     remove->bind(1, file_id);
-    if (auto done = remove->run(); !done) return done;
-    if (auto committed = tx->commit(); !committed) return committed;
+    TRY(remove->run());
+    TRY(tx->commit());
   }
   // The row is gone for good; only now the file. A file that is already
   // gone, or cannot be removed, leaves nothing that points at it. A path

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "paths/app_paths.h"
+#include "platform/clock.h"
 #include "storage/records.h"
 #include "util/secret_bytes.h"
 
@@ -41,11 +42,10 @@ namespace quillory::storage {
 // file system's text, or the engine's text of the insert (a folder id naming
 // no folder gives "FOREIGN KEY constraint failed"; the written file is then
 // removed).
-std::expected<SavedFile, std::string> save_upload_bytes(const paths::AppPaths& paths, security::KeyCache& keys,
-                                                        std::span<const std::uint8_t> bytes,
-                                                        std::string_view file_name, std::string_view kind,
-                                                        const std::optional<std::string>& mime,
-                                                        std::optional<std::int64_t> folder_id);
+[[nodiscard]] std::expected<SavedFile, std::string> save_upload_bytes(
+    const paths::AppPaths& paths, security::KeyCache& keys, const platform::Clock& clock,
+    std::span<const std::uint8_t> bytes, std::string_view file_name, std::string_view kind,
+    const std::optional<std::string>& mime, std::optional<std::int64_t> folder_id);
 
 // Gives a writable buffer of exactly the requested size for a plaintext, or
 // an error that ends the read.
@@ -54,14 +54,15 @@ using PlaintextBuffer = std::function<std::expected<std::span<std::uint8_t>, std
 // Decrypts a stored upload into the buffer `buffer` provides (the host's
 // own memory, so the plaintext is not copied again on its way out). Errors
 // as read_file_bytes; on a failed decryption the buffer is wiped.
-std::expected<void, std::string> read_file_into(const paths::AppPaths& paths, security::KeyCache& keys,
-                                                std::int64_t file_id, const PlaintextBuffer& buffer);
+[[nodiscard]] std::expected<void, std::string> read_file_into(const paths::AppPaths& paths, security::KeyCache& keys,
+                                                              std::int64_t file_id, const PlaintextBuffer& buffer);
 
 // The plaintext of a stored upload. Errors: "Query returned no rows" (no such
 // id), a stored path outside the uploads folder, the file system's text,
 // "encrypted data too short" (under 12 bytes), "file decrypt: ...".
-std::expected<util::SecretBytes, std::string> read_file_bytes(const paths::AppPaths& paths,
-                                                              security::KeyCache& keys, std::int64_t file_id);
+[[nodiscard]] std::expected<util::SecretBytes, std::string> read_file_bytes(const paths::AppPaths& paths,
+                                                                            security::KeyCache& keys,
+                                                                            std::int64_t file_id);
 
 // A stored upload's plaintext together with the name the user gave it, read
 // from one row; nothing when no row has `file_id`. Errors as read_file_bytes.
@@ -69,36 +70,36 @@ struct NamedPlaintext {
   std::string original_name;
   util::SecretBytes bytes;
 };
-std::expected<std::optional<NamedPlaintext>, std::string> read_file_with_name(const paths::AppPaths& paths,
-                                                                              security::KeyCache& keys,
-                                                                              std::int64_t file_id);
+[[nodiscard]] std::expected<std::optional<NamedPlaintext>, std::string> read_file_with_name(
+    const paths::AppPaths& paths, security::KeyCache& keys, std::int64_t file_id);
 
 // Files, newest (highest id) first. A folder id keeps that folder's own
 // files; none lists every file. A limit of none or below 0 means no limit.
-std::expected<std::vector<SavedFile>, std::string> list_files(const paths::AppPaths& paths,
-                                                              security::KeyCache& keys,
-                                                              std::optional<std::int64_t> folder_id,
-                                                              std::optional<std::int64_t> limit);
+[[nodiscard]] std::expected<std::vector<SavedFile>, std::string> list_files(const paths::AppPaths& paths,
+                                                                            security::KeyCache& keys,
+                                                                            std::optional<std::int64_t> folder_id,
+                                                                            std::optional<std::int64_t> limit);
 
 // Files the file into a folder (none: into no folder). An unknown file id
 // changes nothing and succeeds.
-std::expected<void, std::string> move_file(const paths::AppPaths& paths, security::KeyCache& keys,
-                                           std::int64_t file_id, std::optional<std::int64_t> folder_id);
+[[nodiscard]] std::expected<void, std::string> move_file(const paths::AppPaths& paths, security::KeyCache& keys,
+                                                         std::int64_t file_id, std::optional<std::int64_t> folder_id);
 
 // Removes the row, then the stored file (a file already gone is no error; a
 // stored path outside the uploads folder is left alone). An unknown id
 // succeeds without doing anything.
-std::expected<void, std::string> delete_file(const paths::AppPaths& paths, security::KeyCache& keys,
-                                             std::int64_t file_id);
+[[nodiscard]] std::expected<void, std::string> delete_file(const paths::AppPaths& paths, security::KeyCache& keys,
+                                                           std::int64_t file_id);
 
 // Replaces the metadata text. An unknown file id changes nothing and succeeds.
-std::expected<void, std::string> update_file_metadata(const paths::AppPaths& paths, security::KeyCache& keys,
-                                                      std::int64_t file_id, std::string_view metadata);
+[[nodiscard]] std::expected<void, std::string> update_file_metadata(const paths::AppPaths& paths,
+                                                                    security::KeyCache& keys, std::int64_t file_id,
+                                                                    std::string_view metadata);
 
 // The absolute path of a stored upload, or an error when `stored_path` is not
 // a plain relative path below "uploads/" (absolute, empty, "." or ".."
 // parts).
-std::expected<std::filesystem::path, std::string> upload_file_path(const paths::AppPaths& paths,
-                                                                   std::string_view stored_path);
+[[nodiscard]] std::expected<std::filesystem::path, std::string> upload_file_path(const paths::AppPaths& paths,
+                                                                                 std::string_view stored_path);
 
 }  // namespace quillory::storage

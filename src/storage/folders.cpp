@@ -1,6 +1,7 @@
 #include "storage/folders.h"
 
 #include "storage/time.h"
+#include "util/result.h"
 
 namespace quillory::storage {
 namespace {
@@ -8,7 +9,7 @@ namespace {
 constexpr const char* kFolderColumns = "SELECT id, name, parent_id, category, created_at, updated_at FROM folders";
 
 // Reads back one folder; "Query returned no rows" when it does not exist.
-std::expected<Folder, std::string> read_folder(Connection& conn, std::int64_t folder_id) {
+[[nodiscard]] std::expected<Folder, std::string> read_folder(Connection& conn, std::int64_t folder_id) {
   auto stmt = conn.prepare(std::string(kFolderColumns) + " WHERE id=?1");
   if (!stmt) return std::unexpected(stmt.error());
   stmt->bind(1, folder_id);
@@ -19,7 +20,7 @@ std::expected<Folder, std::string> read_folder(Connection& conn, std::int64_t fo
 }
 
 template <class T, class Map>
-std::expected<std::vector<T>, std::string> collect(Statement& stmt, Map map) {
+[[nodiscard]] std::expected<std::vector<T>, std::string> collect(Statement& stmt, Map map) {
   std::vector<T> out;
   for (;;) {
     auto row = stmt.step();
@@ -31,7 +32,7 @@ std::expected<std::vector<T>, std::string> collect(Statement& stmt, Map map) {
   }
 }
 
-std::expected<FolderShare, std::string> map_share(const Statement& row) {
+[[nodiscard]] std::expected<FolderShare, std::string> map_share(const Statement& row) {
   FolderShare s;
   auto folder = row.int64(0);
   if (!folder) return std::unexpected(folder.error());
@@ -74,11 +75,12 @@ std::expected<Folder, std::string> map_folder(const Statement& row) {
 }
 
 std::expected<Folder, std::string> create_folder(const paths::AppPaths& paths, security::KeyCache& keys,
-                                                 std::string_view name, std::optional<std::int64_t> parent_id,
+                                                 const platform::Clock& clock, std::string_view name,
+                                                 std::optional<std::int64_t> parent_id,
                                                  const std::optional<std::string>& category) {
   auto conn = open_cipher_conn(paths.db_path, keys);
   if (!conn) return std::unexpected(conn.error());
-  const std::string now = now_iso_utc();
+  const std::string now = now_iso_utc(clock);
   std::int64_t id = 0;
   {
     auto stmt = conn->prepare(
@@ -89,23 +91,24 @@ std::expected<Folder, std::string> create_folder(const paths::AppPaths& paths, s
     stmt->bind(2, parent_id);
     stmt->bind(3, category);
     stmt->bind(4, std::string_view(now));
-    if (auto done = stmt->run(); !done) return std::unexpected(done.error());
+    TRY(stmt->run());
     id = conn->last_insert_rowid();
   }
   return read_folder(*conn, id);
 }
 
 std::expected<Folder, std::string> rename_folder(const paths::AppPaths& paths, security::KeyCache& keys,
-                                                 std::int64_t folder_id, std::string_view name) {
+                                                 const platform::Clock& clock, std::int64_t folder_id,
+                                                 std::string_view name) {
   auto conn = open_cipher_conn(paths.db_path, keys);
   if (!conn) return std::unexpected(conn.error());
   {
     auto stmt = conn->prepare("UPDATE folders SET name=?1, updated_at=?2 WHERE id=?3");
     if (!stmt) return std::unexpected(stmt.error());
     stmt->bind(1, name);
-    stmt->bind(2, std::string_view(now_iso_utc()));
+    stmt->bind(2, std::string_view(now_iso_utc(clock)));
     stmt->bind(3, folder_id);
-    if (auto done = stmt->run(); !done) return std::unexpected(done.error());
+    TRY(stmt->run());
   }
   return read_folder(*conn, folder_id);
 }
@@ -130,7 +133,8 @@ std::expected<std::vector<Folder>, std::string> list_folders(const paths::AppPat
 }
 
 std::expected<Folder, std::string> ensure_category_folder(const paths::AppPaths& paths, security::KeyCache& keys,
-                                                          std::string_view category, std::string_view default_name) {
+                                                          const platform::Clock& clock, std::string_view category,
+                                                          std::string_view default_name) {
   {
     auto conn = open_cipher_conn(paths.db_path, keys);
     if (!conn) return std::unexpected(conn.error());
@@ -141,11 +145,11 @@ std::expected<Folder, std::string> ensure_category_folder(const paths::AppPaths&
     if (!row) return std::unexpected(row.error());
     if (*row) return map_folder(*stmt);
   }
-  return create_folder(paths, keys, default_name, std::nullopt, std::string(category));
+  return create_folder(paths, keys, clock, default_name, std::nullopt, std::string(category));
 }
 
 std::expected<std::vector<FolderShare>, std::string> set_folder_shares(
-    const paths::AppPaths& paths, security::KeyCache& keys, std::int64_t folder_id,
+    const paths::AppPaths& paths, security::KeyCache& keys, const platform::Clock& clock, std::int64_t folder_id,
     const std::vector<std::pair<std::string, std::string>>& shares) {
   {
     auto conn = open_cipher_conn(paths.db_path, keys);
@@ -158,9 +162,9 @@ std::expected<std::vector<FolderShare>, std::string> set_folder_shares(
       auto clear = conn->prepare("DELETE FROM folder_shares WHERE folder_id=?1");
       if (!clear) return std::unexpected(clear.error());
       clear->bind(1, folder_id);
-      if (auto done = clear->run(); !done) return std::unexpected(done.error());
+      TRY(clear->run());
     }
-    const std::string now = now_iso_utc();
+    const std::string now = now_iso_utc(clock);
     for (const auto& [principal, permission] : shares) {
       auto insert = conn->prepare(
           "INSERT INTO folder_shares (folder_id, principal, permission, created_at) VALUES (?1, ?2, ?3, ?4)");
@@ -169,9 +173,9 @@ std::expected<std::vector<FolderShare>, std::string> set_folder_shares(
       insert->bind(2, std::string_view(principal));
       insert->bind(3, std::string_view(permission));
       insert->bind(4, std::string_view(now));
-      if (auto done = insert->run(); !done) return std::unexpected(done.error());
+      TRY(insert->run());
     }
-    if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error());
+    TRY(tx->commit());
   }
   return list_folder_shares(paths, keys, folder_id);
 }

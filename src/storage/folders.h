@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "paths/app_paths.h"
+#include "platform/clock.h"
 #include "storage/connection.h"
 #include "storage/records.h"
 
@@ -31,43 +32,48 @@ namespace quillory::storage {
 // Creates a folder whose created_at and updated_at are the same time.
 // Errors: "FOREIGN KEY constraint failed" (no such parent), the engine's
 // "UNIQUE constraint failed: folders.category" (category already held).
-std::expected<Folder, std::string> create_folder(const paths::AppPaths& paths, security::KeyCache& keys,
-                                                 std::string_view name, std::optional<std::int64_t> parent_id,
-                                                 const std::optional<std::string>& category);
+[[nodiscard]] std::expected<Folder, std::string> create_folder(const paths::AppPaths& paths, security::KeyCache& keys,
+                                                               const platform::Clock& clock, std::string_view name,
+                                                               std::optional<std::int64_t> parent_id,
+                                                               const std::optional<std::string>& category);
 
 // Renames a folder and moves its updated_at; "Query returned no rows" for an
 // unknown id.
-std::expected<Folder, std::string> rename_folder(const paths::AppPaths& paths, security::KeyCache& keys,
-                                                 std::int64_t folder_id, std::string_view name);
+[[nodiscard]] std::expected<Folder, std::string> rename_folder(const paths::AppPaths& paths, security::KeyCache& keys,
+                                                               const platform::Clock& clock, std::int64_t folder_id,
+                                                               std::string_view name);
 
 // Deletes a folder with its subfolders and shares; an unknown id succeeds.
-std::expected<void, std::string> delete_folder(const paths::AppPaths& paths, security::KeyCache& keys,
-                                               std::int64_t folder_id);
+[[nodiscard]] std::expected<void, std::string> delete_folder(const paths::AppPaths& paths, security::KeyCache& keys,
+                                                             std::int64_t folder_id);
 
 // Every folder of every level, ordered by name with ASCII case ignored.
-std::expected<std::vector<Folder>, std::string> list_folders(const paths::AppPaths& paths,
-                                                             security::KeyCache& keys);
+[[nodiscard]] std::expected<std::vector<Folder>, std::string> list_folders(const paths::AppPaths& paths,
+                                                                           security::KeyCache& keys);
 
 // The folder of `category` (exact match), unchanged, or a new top-level
 // folder named `default_name` with that category.
-std::expected<Folder, std::string> ensure_category_folder(const paths::AppPaths& paths, security::KeyCache& keys,
-                                                          std::string_view category, std::string_view default_name);
+[[nodiscard]] std::expected<Folder, std::string> ensure_category_folder(const paths::AppPaths& paths,
+                                                                        security::KeyCache& keys,
+                                                                        const platform::Clock& clock,
+                                                                        std::string_view category,
+                                                                        std::string_view default_name);
 
 // Replaces a folder's whole share list in one transaction; on any failure
 // (no such folder, a principal twice) the previous list stays. Answers the
 // new list.
-std::expected<std::vector<FolderShare>, std::string> set_folder_shares(
-    const paths::AppPaths& paths, security::KeyCache& keys, std::int64_t folder_id,
+[[nodiscard]] std::expected<std::vector<FolderShare>, std::string> set_folder_shares(
+    const paths::AppPaths& paths, security::KeyCache& keys, const platform::Clock& clock, std::int64_t folder_id,
     const std::vector<std::pair<std::string, std::string>>& shares);
 
 // The shares of a folder ordered by principal with ASCII case ignored; an
 // unknown folder has none.
-std::expected<std::vector<FolderShare>, std::string> list_folder_shares(const paths::AppPaths& paths,
-                                                                        security::KeyCache& keys,
-                                                                        std::int64_t folder_id);
+[[nodiscard]] std::expected<std::vector<FolderShare>, std::string> list_folder_shares(const paths::AppPaths& paths,
+                                                                                      security::KeyCache& keys,
+                                                                                      std::int64_t folder_id);
 
 // Maps a row of columns id, name, parent_id, category, created_at,
 // updated_at; a column of the wrong type fails the mapping.
-std::expected<Folder, std::string> map_folder(const Statement& row);
+[[nodiscard]] std::expected<Folder, std::string> map_folder(const Statement& row);
 
 }  // namespace quillory::storage

@@ -17,9 +17,9 @@ inline constexpr std::string_view kLastProfileChangeAt = "last_profile_change_at
 inline constexpr std::string_view kLastSnapshotAt = "last_snapshot_at";
 
 // Inserts or replaces the value of `key`.
-std::expected<void, std::string> set_meta(Connection& conn, std::string_view key, std::string_view value);
+[[nodiscard]] std::expected<void, std::string> set_meta(Connection& conn, std::string_view key, std::string_view value);
 
 // The value of `key`, or nothing when it has no row.
-std::expected<std::optional<std::string>, std::string> get_meta(Connection& conn, std::string_view key);
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> get_meta(Connection& conn, std::string_view key);
 
 }  // namespace quillory::storage

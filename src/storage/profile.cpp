@@ -5,6 +5,7 @@
 #include "storage/connection.h"
 #include "storage/meta.h"
 #include "storage/time.h"
+#include "util/result.h"
 
 namespace quillory::storage {
 namespace {
@@ -54,7 +55,7 @@ constexpr std::array kCreateFolderIndexes = {
 
 constexpr const char* kCreateFilesIndex = "CREATE INDEX IF NOT EXISTS idx_files_folder ON files(folder_id)";
 
-std::expected<bool, std::string> profile_row_exists(Connection& conn) {
+[[nodiscard]] std::expected<bool, std::string> profile_row_exists(Connection& conn) {
   auto stmt = conn.prepare("SELECT data FROM profile WHERE id=1");
   if (!stmt) return std::unexpected(stmt.error());
   return stmt->step();
@@ -62,30 +63,31 @@ std::expected<bool, std::string> profile_row_exists(Connection& conn) {
 
 // Inserts the row "{}" with its two stamps, all or nothing. The check is
 // repeated under the write lock, so two processes never both insert.
-std::expected<void, std::string> create_profile_row(Connection& conn) {
+[[nodiscard]] std::expected<void, std::string> create_profile_row(Connection& conn, const platform::Clock& clock) {
   auto tx = Transaction::begin(conn, "BEGIN IMMEDIATE");
   if (!tx) return std::unexpected(tx.error());
   auto exists = profile_row_exists(conn);
   if (!exists) return std::unexpected(exists.error());
   if (*exists) return tx->commit();
-  if (auto inserted = conn.exec("INSERT INTO profile(id, data) VALUES(1, '{}')"); !inserted) return inserted;
-  if (auto s = set_meta(conn, kLastProfileChangeAt, now_iso_utc()); !s) return s;
-  if (auto s = set_meta(conn, kLastSnapshotAt, ""); !s) return s;
+  TRY(conn.exec("INSERT INTO profile(id, data) VALUES(1, '{}')"));
+  TRY(set_meta(conn, kLastProfileChangeAt, now_iso_utc(clock)));
+  TRY(set_meta(conn, kLastSnapshotAt, ""));
   return tx->commit();
 }
 
 }  // namespace
 
-std::expected<void, std::string> ensure_database(const paths::AppPaths& paths, security::KeyCache& keys) {
+std::expected<void, std::string> ensure_database(const paths::AppPaths& paths, security::KeyCache& keys,
+                                                 const platform::Clock& clock) {
   auto conn = open_cipher_conn(paths.db_path, keys);
   if (!conn) return std::unexpected(conn.error());
   // Read before writing: under a wrong key the engine names the problem
   // ("file is not a database") only when a read meets the first page; a
   // CREATE as the first statement reports it as "out of memory".
-  if (auto read = conn->exec("SELECT count(*) FROM sqlite_master"); !read) return read;
+  TRY(conn->exec("SELECT count(*) FROM sqlite_master"));
 
   for (const char* sql : kCreateTables) {
-    if (auto made = conn->exec(sql); !made) return made;
+    TRY(conn->exec(sql));
   }
   for (const char* sql : kCreateFolderIndexes) (void)conn->exec(sql);
 
@@ -102,7 +104,7 @@ std::expected<void, std::string> ensure_database(const paths::AppPaths& paths, s
   auto exists = profile_row_exists(*conn);
   if (!exists) return std::unexpected(exists.error());
   if (*exists) return {};
-  return create_profile_row(*conn);
+  return create_profile_row(*conn, clock);
 }
 
 std::expected<std::optional<std::string>, std::string> load_profile_json(const paths::AppPaths& paths,
@@ -120,7 +122,7 @@ std::expected<std::optional<std::string>, std::string> load_profile_json(const p
 }
 
 std::expected<void, std::string> save_profile_json(const paths::AppPaths& paths, security::KeyCache& keys,
-                                                   std::string_view profile_json) {
+                                                   const platform::Clock& clock, std::string_view profile_json) {
   auto conn = open_cipher_conn(paths.db_path, keys);
   if (!conn) return std::unexpected(conn.error());
   auto tx = Transaction::begin(*conn, "BEGIN IMMEDIATE");
@@ -128,10 +130,10 @@ std::expected<void, std::string> save_profile_json(const paths::AppPaths& paths,
   auto update = conn->prepare("UPDATE profile SET data=? WHERE id=1");
   if (!update) return std::unexpected(update.error());
   update->bind(1, profile_json);
-  if (auto done = update->run(); !done) return done;
+  TRY(update->run());
   // The number of changed rows is not examined: without a profile row the
   // stamp is still written.
-  if (auto stamped = set_meta(*conn, kLastProfileChangeAt, now_iso_utc()); !stamped) return stamped;
+  TRY(set_meta(*conn, kLastProfileChangeAt, now_iso_utc(clock)));
   return tx->commit();
 }
 

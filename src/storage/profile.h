@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "paths/app_paths.h"
+#include "platform/clock.h"
 
 namespace quillory::security {
 class KeyCache;
@@ -26,16 +27,18 @@ namespace quillory::storage {
 // transaction. Index and column-upgrade failures are ignored (two folders
 // sharing a category, for one, keep the category index from being built);
 // any other failure stops the step and is returned.
-std::expected<void, std::string> ensure_database(const paths::AppPaths& paths, security::KeyCache& keys);
+[[nodiscard]] std::expected<void, std::string> ensure_database(const paths::AppPaths& paths, security::KeyCache& keys,
+                                                               const platform::Clock& clock);
 
 // The stored profile text, or nothing when there is no profile row. Reads
 // only; fails with "no such table: profile" before the schema step has run.
-std::expected<std::optional<std::string>, std::string> load_profile_json(const paths::AppPaths& paths,
-                                                                         security::KeyCache& keys);
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> load_profile_json(const paths::AppPaths& paths,
+                                                                                       security::KeyCache& keys);
 
 // Replaces the profile text and stamps `last_profile_change_at`, both in one
 // transaction: a failure or a crash leaves the old text and the old stamp.
-std::expected<void, std::string> save_profile_json(const paths::AppPaths& paths, security::KeyCache& keys,
-                                                   std::string_view profile_json);
+[[nodiscard]] std::expected<void, std::string> save_profile_json(const paths::AppPaths& paths, security::KeyCache& keys,
+                                                                 const platform::Clock& clock,
+                                                                 std::string_view profile_json);
 
 }  // namespace quillory::storage

@@ -11,6 +11,7 @@
 #include "storage/time.h"
 #include "util/atomic_file.h"
 #include "util/utf8.h"
+#include "util/result.h"
 
 namespace quillory::storage {
 namespace {
@@ -37,7 +38,7 @@ bool stable_for(Instant since, Instant now, std::int64_t stable_days) {
 // handle. Going through the engine's handle, rather than opening the file a
 // second time, matters: closing any other descriptor of the file would drop
 // the process's POSIX locks on it, including the one this transaction holds.
-std::expected<std::vector<std::uint8_t>, std::string> read_database_file(Connection& conn) {
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> read_database_file(Connection& conn) {
   sqlite3_file* file = nullptr;
   int rc = sqlite3_file_control(conn.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file);
   if (rc != SQLITE_OK || file == nullptr || file->pMethods == nullptr) {
@@ -58,10 +59,6 @@ std::expected<std::vector<std::uint8_t>, std::string> read_database_file(Connect
 
 }  // namespace
 
-util::SystemTime system_now() {
-  return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
-}
-
 std::string snapshot_file_name(util::SystemTime t) {
   std::string text = util::rfc3339_utc(t);
   std::replace(text.begin(), text.end(), ':', '-');
@@ -70,8 +67,8 @@ std::string snapshot_file_name(util::SystemTime t) {
 
 std::expected<std::optional<std::string>, std::string> maybe_snapshot_profile(const paths::AppPaths& paths,
                                                                               security::KeyCache& keys,
-                                                                              std::int64_t stable_days,
-                                                                              const Clock& clock) {
+                                                                              const platform::Clock& clock,
+                                                                              std::int64_t stable_days) {
   using Result = std::optional<std::string>;
   auto conn = open_cipher_conn(paths.db_path, keys);
   if (!conn) return std::unexpected(conn.error());
@@ -85,7 +82,7 @@ std::expected<std::optional<std::string>, std::string> maybe_snapshot_profile(co
   if (!change_text) return std::unexpected(change_text.error());
   auto snapshot_text = get_meta(*conn, kLastSnapshotAt);
   if (!snapshot_text) return std::unexpected(snapshot_text.error());
-  const util::SystemTime now = clock();
+  const util::SystemTime now = clock.wall();
 
   const auto changed = recorded_time(*change_text);
   if (!changed) return Result();
@@ -99,10 +96,10 @@ std::expected<std::optional<std::string>, std::string> maybe_snapshot_profile(co
   if (auto written = util::write_file_atomically(target, *bytes, 0600); !written) {
     return std::unexpected(written.error());
   }
-  if (auto stamped = set_meta(*conn, kLastSnapshotAt, util::rfc3339_utc(clock())); !stamped) {
+  if (auto stamped = set_meta(*conn, kLastSnapshotAt, util::rfc3339_utc(clock.wall())); !stamped) {
     return std::unexpected(stamped.error());
   }
-  if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error());
+  TRY(tx->commit());
   return Result(util::utf8_lossy(target.string()));
 }
 

@@ -12,11 +12,11 @@
 
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "paths/app_paths.h"
+#include "platform/clock.h"
 #include "util/time_text.h"
 
 namespace quillory::security {
@@ -29,16 +29,11 @@ namespace quillory::storage {
 // a longer one can never have passed, so it never takes a snapshot.
 inline constexpr std::int64_t kMaxStableDays = 106'751'991'167'300;
 
-using Clock = std::function<util::SystemTime()>;
-util::SystemTime system_now();
-
 // The full path of the new snapshot (invalid UTF-8 replaced by U+FFFD), or
 // nothing when none is due. A negative `stable_days` counts as 0. The
 // backups folder is not created here.
-std::expected<std::optional<std::string>, std::string> maybe_snapshot_profile(const paths::AppPaths& paths,
-                                                                              security::KeyCache& keys,
-                                                                              std::int64_t stable_days,
-                                                                              const Clock& clock = system_now);
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> maybe_snapshot_profile(
+    const paths::AppPaths& paths, security::KeyCache& keys, const platform::Clock& clock, std::int64_t stable_days);
 
 // "snapshot_" + the time text with every ":" replaced by "-" + ".db".
 std::string snapshot_file_name(util::SystemTime t);

@@ -22,7 +22,7 @@ bool at(std::string_view s, std::size_t pos, char c) { return pos < s.size() && 
 
 }  // namespace
 
-std::string now_iso_utc() { return util::rfc3339_utc_now(); }
+std::string now_iso_utc(const platform::Clock& clock) { return util::rfc3339_utc(clock.wall()); }
 
 Instant to_instant(util::SystemTime t) {
   const util::UtcParts p = util::utc_parts(t);

@@ -9,12 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "util/time_text.h"
 
 namespace quillory::storage {
 
-// The current time in the format above. Never fails.
-std::string now_iso_utc();
+// The clock's time in the format above. Never fails.
+std::string now_iso_utc(const platform::Clock& clock);
 
 // An instant as whole seconds since 1970 plus nanoseconds (0..999999999):
 // wide enough for every RFC 3339 date, from year 0 to 9999, without the

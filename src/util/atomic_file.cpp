@@ -40,7 +40,7 @@ std::unexpected<std::string> fail(int err) { return std::unexpected(os_error_tex
 
 // ".<name>.tmp-<16 hex digits>": hidden, next to the target, unguessable.
 // A long name is shortened so the temporary name stays a valid file name.
-std::expected<std::string, std::string> temp_name_for(const std::string& name) {
+[[nodiscard]] std::expected<std::string, std::string> temp_name_for(const std::string& name) {
   std::array<unsigned char, 8> raw{};
   std::size_t got = 0;
   while (got < raw.size()) {

@@ -27,16 +27,16 @@
 
 namespace quillory::util {
 
-std::expected<void, std::string> write_file_atomically(const std::filesystem::path& target,
-                                                       std::span<const std::uint8_t> bytes,
-                                                       mode_t mode = 0600);
+[[nodiscard]] std::expected<void, std::string> write_file_atomically(const std::filesystem::path& target,
+                                                                     std::span<const std::uint8_t> bytes,
+                                                                     mode_t mode = 0600);
 
 // As write_file_atomically, with the content produced piece by piece: `fill`
 // gets a function that appends bytes to the temporary file. An error from
 // `fill` (its own, or one the append function reported) abandons the
 // temporary file and is returned as it stands.
 using FileAppender = std::function<std::expected<void, std::string>(std::span<const std::uint8_t>)>;
-std::expected<void, std::string> write_file_atomically_with(
+[[nodiscard]] std::expected<void, std::string> write_file_atomically_with(
     const std::filesystem::path& target, mode_t mode,
     const std::function<std::expected<void, std::string>(const FileAppender& append)>& fill);
 

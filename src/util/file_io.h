@@ -18,7 +18,7 @@ enum class LastLink { Follow, Refuse };
 // The whole content of a file. With LastLink::Refuse a symbolic link as the
 // last component is an error (for files that are always plain files).
 // Errors are os_error_text of the failing call.
-std::expected<std::vector<std::uint8_t>, std::string> read_whole_file(const std::filesystem::path& path,
-                                                                      LastLink last_link = LastLink::Follow);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> read_whole_file(
+    const std::filesystem::path& path, LastLink last_link = LastLink::Follow);
 
 }  // namespace quillory::util

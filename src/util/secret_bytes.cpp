@@ -1,7 +1,7 @@
 #include "util/secret_bytes.h"
 
-#include <sodium.h>
-
+#include "crypto/constant_time.h"
+#include "crypto/secure_zero.h"
 #include "util/huge_pages.h"
 
 #include <utility>
@@ -49,14 +49,8 @@ void SecretBytes::clear() {
 
 void SecretBytes::wipe() { util::wipe(bytes_.data(), bytes_.size()); }
 
-bool operator==(const SecretBytes& a, const SecretBytes& b) {
-  if (a.size() != b.size()) return false;
-  if (a.empty()) return true;
-  return sodium_memcmp(a.data(), b.data(), a.size()) == 0;
-}
+bool operator==(const SecretBytes& a, const SecretBytes& b) { return crypto::constant_time_equal(a.span(), b.span()); }
 
-void wipe(void* data, std::size_t size) {
-  if (data != nullptr && size != 0) sodium_memzero(data, size);
-}
+void wipe(void* data, std::size_t size) { crypto::secure_zero(data, size); }
 
 }  // namespace quillory::util

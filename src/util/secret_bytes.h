@@ -1,5 +1,5 @@
 // SecretBytes: an owned byte buffer for keys, seeds and plaintexts that wipes
-// its memory (sodium_memzero) when it is destroyed, reassigned or cleared.
+// its memory (crypto::secure_zero) when it is destroyed, reassigned or cleared.
 // Copying is explicit (clone) so secrets are not duplicated by accident.
 // Not thread-safe; treat like std::vector.
 #pragma once

@@ -1,21 +1,15 @@
 #include "util/uuid.h"
 
-#include <openssl/rand.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+
+#include "crypto/random.h"
 
 namespace quillory::util {
 
 std::string uuid_v4() {
-  std::uint8_t b[16];
-  if (RAND_bytes(b, sizeof b) != 1) {
-    // Names built from a broken random source could collide and overwrite
-    // files; there is nothing sensible to fall back to.
-    std::fputs("quillory: the system random source failed\n", stderr);
-    std::abort();
-  }
+  // The generator aborts rather than answer weak bytes: names built from a
+  // broken source could collide and overwrite files.
+  auto b = crypto::random_array<16>();
   b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);  // version 4
   b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);  // variant 10xx
 

@@ -30,7 +30,7 @@ class HttpFacilityTest : public ::testing::Test {
     return std::make_unique<HttpFacility>(*allow, dir.path() / "cookies.sqlite", "Quillory-test");
   }
 
-  Reply call(void (HttpFacility::*command)(const Json&, PluginReply), const Json& args) {
+  [[nodiscard]] Reply call(void (HttpFacility::*command)(const Json&, PluginReply), const Json& args) {
     Answer answer;
     (facility.get()->*command)(args, answer.sink());
     EXPECT_TRUE(answer.wait()) << "no answer in time";
@@ -42,7 +42,7 @@ class HttpFacilityTest : public ::testing::Test {
     Reply head;
     Reply body;
   };
-  Fetched fetch(const Json& request) {
+  [[nodiscard]] Fetched fetch(const Json& request) {
     Reply rid = call(&HttpFacility::fetch, request);
     if (!rid) return {rid, rid};
     Reply head = call(&HttpFacility::fetch_send, Json{{"rid", *rid}});

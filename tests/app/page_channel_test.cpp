@@ -52,7 +52,7 @@ class PageChannelTest : public ::testing::Test {
   }
 
   PageChannelTest() {
-    auto paths = paths::AppPaths::create();
+    auto paths = core.app_paths.resolve();
     EXPECT_TRUE(paths && paths->ensure_all());
     // The profile commands create the tables the file commands use.
     EXPECT_TRUE(core.call("load_profile_data"));

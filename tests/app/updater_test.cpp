@@ -73,14 +73,14 @@ class UpdaterTest : public ::testing::Test {
     server.route("/latest.json", {200, manifest.dump(), "application/json"});
   }
 
-  Reply check(Updater& updater) {
+  [[nodiscard]] Reply check(Updater& updater) {
     Answer answer;
     updater.check(answer.sink());
     EXPECT_TRUE(answer.wait());
     return answer.reply.value_or(std::unexpected("no answer"));
   }
 
-  Reply download_and_install(Updater& updater, std::uint64_t rid, std::vector<Json>* events = nullptr) {
+  [[nodiscard]] Reply download_and_install(Updater& updater, std::uint64_t rid, std::vector<Json>* events = nullptr) {
     Answer answer;
     updater.download_and_install(
         rid, [events](const Json& e) { if (events) events->push_back(e); }, answer.sink());

@@ -281,7 +281,7 @@ class WindowTest : public ::testing::Test {
     }
     // Runs `script` (an async function body) in the page: its JSON result,
     // or the error text.
-    std::expected<ordered_json, std::string> try_eval(const std::string& script) {
+    [[nodiscard]] std::expected<ordered_json, std::string> try_eval(const std::string& script) {
       const int id = next_id++;
       child->send_line(ordered_json{{"id", id}, {"script", script}}.dump());
       auto result = wait_for([id](const ordered_json& l) { return l.value("kind", "") == "result" && l["id"] == id; });

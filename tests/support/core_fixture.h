@@ -1,7 +1,9 @@
 // A CommandContext over test doubles (in-memory keystore, fake biometric,
-// recording opener) in a fresh temporary HOME, for command-level tests.
+// recording opener) whose resolver answers a data folder in a fresh
+// temporary folder, for command-level tests.
 #pragma once
 
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <string_view>
@@ -19,20 +21,25 @@
 namespace quillory::testing {
 
 struct CoreFixture {
-  CoreFixture() = default;
-  // Transfer state with its clock and audit echo chosen by the test.
-  CoreFixture(std::shared_ptr<const secure_transfer::Clock> clock, std::ostream& audit_echo)
-      : transfer(std::move(clock), audit_echo) {}
+  CoreFixture() : CoreFixture(std::make_shared<platform::SystemClock>(), std::cerr) {}
+  // The clock and the transfer audit echo chosen by the test.
+  CoreFixture(std::shared_ptr<const platform::Clock> clock, std::ostream& audit_echo)
+      : clock(std::move(clock)), transfer(app_paths, *this->clock, audit_echo) {}
 
   TempHome home;
+  paths::FixedAppPathsResolver app_paths = home.resolver();
+  std::shared_ptr<const platform::Clock> clock;
   commands::AppState state;
   keychain::MemoryKeystore keystore;
-  security::KeyCache keys{keystore};
+  security::KeyCache keys{keystore, app_paths};
   security::SigningKeySlot signing_key;
   security::FakeBiometric biometric;
   platform::RecordingOpener opener;
   secure_transfer::TransferState transfer;
-  commands::CommandContext ctx{state, keystore, keys, signing_key, biometric, opener, transfer};
+  commands::CommandContext ctx{state, keystore, keys, signing_key, biometric, opener, transfer, app_paths, *clock};
+
+  // The data folder's layout, as the commands see it.
+  paths::AppPaths paths() const { return home.paths(); }
 
   // Runs a command of the real table on this thread, whatever its kind.
   commands::Reply call(std::string_view name, std::string_view args_json = "{}") {

@@ -166,7 +166,7 @@ class TestSystemBus {
   GDBusConnection* connection() const { return connection_; }
 
   // A method call from the test; the reply, or the error's text.
-  std::expected<GVariant*, std::string> call(const char* name, const char* path, const char* interface,
+  [[nodiscard]] std::expected<GVariant*, std::string> call(const char* name, const char* path, const char* interface,
                                              const char* method, GVariant* args, int timeout_ms = 10000) const {
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(connection_, name, path, interface, method, args, nullptr,

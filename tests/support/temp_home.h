@@ -1,11 +1,14 @@
-// TempHome: a fresh temporary folder used as HOME and XDG_DATA_HOME for the
-// life of one test; restores the previous values and removes the folder.
+// TempHome: a fresh temporary folder laid out like a home folder for the life
+// of one test, removed afterwards. It does not touch the environment: code
+// under test finds its data folder through the resolver the test hands it
+// (resolver() below, or CoreFixture's).
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
+
+#include "paths/resolver.h"
 
 namespace quillory::testing {
 
@@ -14,14 +17,8 @@ class TempHome {
   TempHome() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "quillory-test-XXXXXX").string();
     root_ = ::mkdtemp(tmpl.data());
-    save("HOME");
-    save("XDG_DATA_HOME");
-    ::setenv("HOME", root_.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root_ / ".local" / "share").c_str(), 1);
   }
   ~TempHome() {
-    restore("HOME", old_home_);
-    restore("XDG_DATA_HOME", old_xdg_);
     std::error_code ec;
     std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ec);
     std::filesystem::remove_all(root_, ec);
@@ -31,19 +28,14 @@ class TempHome {
 
   const std::filesystem::path& root() const { return root_; }
   std::filesystem::path data_dir() const { return root_ / ".local" / "share" / "Quillory"; }
+  std::filesystem::path opened_files_dir() const { return root_ / "run" / "quillory-opened"; }
+  // The data folder's layout (no folder is created).
+  paths::AppPaths paths() const { return paths::AppPaths::under(data_dir()); }
+  // A resolver that answers this folder's data folder.
+  paths::FixedAppPathsResolver resolver() const { return {data_dir(), opened_files_dir()}; }
 
  private:
-  void save(const char* name) {
-    const char* v = std::getenv(name);
-    (std::string(name) == "HOME" ? old_home_ : old_xdg_) = v ? std::optional<std::string>(v) : std::nullopt;
-  }
-  static void restore(const char* name, const std::optional<std::string>& v) {
-    if (v) ::setenv(name, v->c_str(), 1);
-    else ::unsetenv(name);
-  }
   std::filesystem::path root_;
-  std::optional<std::string> old_home_;
-  std::optional<std::string> old_xdg_;
 };
 
 }  // namespace quillory::testing

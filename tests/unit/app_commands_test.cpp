@@ -15,18 +15,12 @@ namespace fs = std::filesystem;
 class AppCommandsTest : public ::testing::Test {
  protected:
   testing::CoreFixture f;
-  fs::path runtime_dir = f.home.root() / "run";
-  std::optional<std::string> old_runtime;
+  // The runtime folder that holds the folder of opened copies.
+  fs::path runtime_dir = f.home.opened_files_dir().parent_path();
 
   void SetUp() override {
-    if (const char* v = std::getenv("XDG_RUNTIME_DIR")) old_runtime = v;
     fs::create_directories(runtime_dir);
     fs::permissions(runtime_dir, fs::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
-  }
-  void TearDown() override {
-    if (old_runtime) ::setenv("XDG_RUNTIME_DIR", old_runtime->c_str(), 1);
-    else ::unsetenv("XDG_RUNTIME_DIR");
   }
 
   std::int64_t upload(const std::string& name, const std::string& content) {
@@ -53,7 +47,7 @@ TEST_F(AppCommandsTest, InitializeAppCreatesTheFoldersAndNeedsThePublicKey) {
   auto first = f.call("initialize_app");
   ASSERT_FALSE(first);
   EXPECT_NE(first.error().find("No such file or directory"), std::string::npos) << first.error();
-  auto paths = *paths::AppPaths::create();
+  auto paths = f.paths();
   for (const fs::path& dir : {paths.db_dir, paths.keys_dir, paths.exports_dir, paths.documents_dir,
                               paths.images_dir, paths.backups_dir, paths.logs_dir}) {
     EXPECT_TRUE(fs::is_directory(dir)) << dir;
@@ -91,7 +85,7 @@ TEST_F(AppCommandsTest, OpenFileWritesAPrivateCopyUnderTheLastNamePart) {
   const auto first = upload("/etc/../../escape/report.txt", "first copy");
   const auto second = upload("report.txt", "second copy");
   ASSERT_TRUE(f.call("open_file_in_system_cmd", "{\"fileId\":" + std::to_string(first) + "}"));
-  const fs::path dir = *opened_files_dir();
+  const fs::path dir = *opened_files_dir(f.app_paths);
   EXPECT_EQ(dir.parent_path(), runtime_dir);
   const fs::path copy = dir / "report.txt";
   EXPECT_EQ(read(copy), "first copy");
@@ -129,7 +123,7 @@ TEST_F(AppCommandsTest, ExportCommandsWriteOpenAndNeedTheTables) {
   EXPECT_EQ(early.error(), "no such table: profile");
 
   ASSERT_TRUE(f.call("save_profile_data", R"({"profileJson":"{\"personal.fullName\":\"Ana Ngata\"}"})"));
-  const auto paths = *paths::AppPaths::create();
+  const auto paths = f.paths();
   EXPECT_EQ(*f.call("export_profile_pdf_cmd"), paths.profile_pdf_path.string());
   EXPECT_TRUE(f.opener.opened().empty());
   EXPECT_EQ(*f.call("print_profile_sections_cmd", R"({"sections":[]})"), paths.profile_pdf_path.string());

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "paths/app_paths.h"
+#include "paths/resolver.h"
 #include "support/temp_home.h"
 
 namespace quillory::paths {
@@ -17,9 +18,9 @@ unsigned mode_of(const fs::path& p) {
   return st.st_mode & 07777;
 }
 
-TEST(AppPathsTest, LayoutFollowsXdgDataHome) {
+TEST(AppPathsTest, LayoutUnderTheResolvedDataFolder) {
   testing::TempHome home;
-  auto paths = AppPaths::create();
+  auto paths = home.resolver().resolve();
   ASSERT_TRUE(paths);
   const fs::path d = home.data_dir();
   EXPECT_EQ(paths->data_dir, d);
@@ -34,18 +35,45 @@ TEST(AppPathsTest, LayoutFollowsXdgDataHome) {
   EXPECT_FALSE(fs::exists(d)) << "building the paths must not touch the disk";
 }
 
-TEST(AppPathsTest, FallsBackToHomeAndFailsWithoutOne) {
-  testing::TempHome home;
-  ::setenv("XDG_DATA_HOME", "relative/not/allowed", 1);
-  EXPECT_EQ(AppPaths::create()->data_dir, home.root() / ".local/share/Quillory");
-  ::unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(AppPaths::create()->data_dir, home.root() / ".local/share/Quillory");
+// The data folder: XDG_DATA_HOME when absolute, else HOME when absolute,
+// else the user database's home; nothing without an absolute home.
+TEST(AppPathsTest, DataFolderFollowsXdgDataHomeThenHome) {
+  using S = DataFolderSources;
+  const auto none = std::nullopt;
+  struct Case {
+    S sources;
+    std::optional<fs::path> want;
+  } cases[] = {
+      {S{"/x/data", "/home/a", "/home/db"}, fs::path("/x/data/Quillory")},
+      {S{"relative/not/allowed", "/home/a", none}, fs::path("/home/a/.local/share/Quillory")},
+      {S{"", "/home/a", none}, fs::path("/home/a/.local/share/Quillory")},
+      {S{none, "/home/a", "/home/db"}, fs::path("/home/a/.local/share/Quillory")},
+      {S{none, "relative", "/home/db"}, fs::path("/home/db/.local/share/Quillory")},
+      {S{none, "", "/home/db"}, fs::path("/home/db/.local/share/Quillory")},
+      {S{none, none, "relative"}, std::nullopt},
+      {S{none, none, none}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(data_dir_from(c.sources), c.want)
+        << c.sources.xdg_data_home.value_or("-") << " " << c.sources.home.value_or("-") << " "
+        << c.sources.user_database_home.value_or("-");
+  }
+  EXPECT_EQ(opened_files_dir_from("/run/user/7", "/tmp", 7), fs::path("/run/user/7/quillory-opened"));
+  EXPECT_EQ(opened_files_dir_from("run", "/tmp", 7), fs::path("/tmp/quillory-opened-7"));
+  EXPECT_EQ(opened_files_dir_from(std::nullopt, "/tmp", 7), fs::path("/tmp/quillory-opened-7"));
+}
+
+TEST(AppPathsTest, UnknownHomeFailsWithTheFixedText) {
+  const FixedAppPathsResolver nowhere(std::nullopt, "/tmp");
+  auto paths = nowhere.resolve();
+  ASSERT_FALSE(paths);
+  EXPECT_EQ(paths.error(), "failed to resolve app data dir");
 }
 
 TEST(AppPathsTest, EnsureAllCreatesNinePrivateFoldersOnAFreshHome) {
   testing::TempHome home;
   ::umask(022);
-  auto paths = AppPaths::create();
+  auto paths = home.resolver().resolve();
   ASSERT_TRUE(paths->ensure_all());
   for (const fs::path& dir : {paths->data_dir, paths->db_dir, paths->keys_dir, paths->exports_dir,
                               paths->uploads_dir, paths->documents_dir, paths->images_dir, paths->backups_dir,
@@ -62,7 +90,7 @@ TEST(AppPathsTest, EnsureAllCreatesNinePrivateFoldersOnAFreshHome) {
 
 TEST(AppPathsTest, PlainFileCountsAsPresentButBlocksChildren) {
   testing::TempHome home;
-  auto paths = AppPaths::create();
+  auto paths = home.resolver().resolve();
   fs::create_directories(paths->data_dir);
   std::ofstream(paths->exports_dir) << "x";
   EXPECT_TRUE(AppPaths::ensure_dir(paths->exports_dir));
@@ -77,7 +105,7 @@ TEST(AppPathsTest, PlainFileCountsAsPresentButBlocksChildren) {
 
 TEST(AppPathsTest, DanglingLinkIsAnError) {
   testing::TempHome home;
-  auto paths = AppPaths::create();
+  auto paths = home.resolver().resolve();
   fs::create_directories(paths->data_dir);
   fs::create_symlink(home.root() / "nowhere", paths->backups_dir);
   auto made = AppPaths::ensure_dir(paths->backups_dir);

@@ -26,7 +26,7 @@ using Answer = std::expected<bool, std::string>;
 // The test of a service that never answers sets its own.
 constexpr FprintdTimeouts kPatient{10s, 10s, 10s};
 
-Answer rejected(std::string_view text) { return std::unexpected(std::string(text)); }
+[[nodiscard]] Answer rejected(std::string_view text) { return std::unexpected(std::string(text)); }
 
 // What the person (or the service) does once the dialog is up.
 enum class Act { Scans, Cancel, CloseWindow, StopService };

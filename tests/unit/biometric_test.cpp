@@ -16,7 +16,7 @@ namespace {
 using namespace std::string_literals;
 using Answer = std::expected<bool, std::string>;
 
-Answer rejected(std::string_view text) { return std::unexpected(std::string(text)); }
+[[nodiscard]] Answer rejected(std::string_view text) { return std::unexpected(std::string(text)); }
 
 struct OutcomeCase {
   const char* name;

@@ -34,10 +34,10 @@ Json restore_args(const Json& envelope) {
 
 // A fresh installation with its data folders made.
 struct Fixture : CoreFixture {
-  Fixture() { make_data_folders(); }
+  Fixture() { make_data_folders(app_paths); }
 };
 
-Reply call(CoreFixture& f, std::string_view name, const Json& args = Json::object()) {
+[[nodiscard]] Reply call(CoreFixture& f, std::string_view name, const Json& args = Json::object()) {
   return f.call(name, args.dump());
 }
 
@@ -95,7 +95,7 @@ TEST(CloudSyncTest, MissingDatabaseOrRowRejectsTheCall) {
   EXPECT_EQ(rejection_of(call(f, "prepare_profile_sync")), "no such table: profile");
 
   ASSERT_TRUE(call(f, "save_profile_data", {{"profileJson", "{\"a\":\"b\"}"}}));
-  auto paths = paths::AppPaths::create();
+  auto paths = f.app_paths.resolve();
   ASSERT_TRUE(paths);
   auto conn = storage::open_cipher_conn(paths->db_path, f.keys);
   ASSERT_TRUE(conn) << conn.error();

@@ -125,7 +125,7 @@ TEST(CsvExportTest, DeepNestingStopsWithAClearError) {
 
 TEST(CsvExportTest, WritesThePrivateFileAndOverwritesItOnTheNextExport) {
   ::quillory::testing::TempHome home;
-  const auto paths = paths::AppPaths::create();
+  const auto paths = home.resolver().resolve();
   ASSERT_TRUE(paths && paths->ensure_all());
 
   auto first = export_profile_csv(*paths, std::string_view(R"({"personal.fullName": "Ana, Jr.", "k": 1})"));
@@ -166,7 +166,7 @@ TEST(CsvExportTest, RichFixtureGivesOneRecordPerMember) {
 
 TEST(CsvExportTest, MissingExportsFolderFailsWithTheSystemError) {
   ::quillory::testing::TempHome home;
-  const auto paths = paths::AppPaths::create();
+  const auto paths = home.resolver().resolve();
   ASSERT_TRUE(paths);
   auto written = export_profile_csv(*paths, std::string_view("{}"));
   ASSERT_FALSE(written);

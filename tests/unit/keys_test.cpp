@@ -126,7 +126,7 @@ TEST(KeysTest, LockedOrDeniedKeychainCreatesNothing) {
 
 TEST(KeysTest, NoNewKeyWhileDataSealedUnderTheOldOneExists) {
   testing::TempHome home;
-  auto paths = paths::AppPaths::create();
+  auto paths = home.resolver().resolve();
   ASSERT_TRUE(paths->ensure_all());
   const SealedData sealed{paths->db_path, paths->private_key_path, paths->documents_dir, paths->images_dir};
 
@@ -158,7 +158,8 @@ TEST(KeyCacheTest, ManyThreadsAtFirstUseReadTheKeychainOnce) {
   testing::TempHome home;
   MemoryKeystore store;
   store.put("Quillory", "keys_bundle", bundle(kKeyA, kKeyB));
-  KeyCache cache(store);
+  const paths::FixedAppPathsResolver app_paths = home.resolver();
+  KeyCache cache(store, app_paths);
   std::vector<std::thread> threads;
   std::atomic<int> good{0};
   for (int i = 0; i < 16; ++i) {
@@ -181,7 +182,8 @@ TEST(KeyCacheTest, AFailedReadIsTriedAgainNextTime) {
   MemoryKeystore store;
   store.put("Quillory", "keys_bundle", bundle(kKeyA, kKeyB));
   store.fail_next(Op::Get, MemoryKeystore::Fault::Locked);
-  KeyCache cache(store);
+  const paths::FixedAppPathsResolver app_paths = home.resolver();
+  KeyCache cache(store, app_paths);
   auto first = cache.get_db_key();
   ASSERT_FALSE(first);
   EXPECT_EQ(first.error(), "keychain is locked");
@@ -194,7 +196,7 @@ TEST(KeyCacheTest, AFailedReadIsTriedAgainNextTime) {
 class IdentityTest : public ::testing::Test {
  protected:
   testing::CoreFixture f;
-  paths::AppPaths paths = *paths::AppPaths::create();
+  paths::AppPaths paths = f.paths();
   void SetUp() override { ASSERT_TRUE(paths.ensure_all()); }
 
   std::vector<std::uint8_t> read(const fs::path& p) {

@@ -539,6 +539,9 @@ TEST(LibsecretKeystoreLockedTest, LockedCollectionIsAFailureNotMissing) {
     env = g_environ_setenv(env, "QUILLORY_PRIVATE_KEYRING", "1", TRUE);
     env = g_environ_unsetenv(env, "DISPLAY");
     env = g_environ_unsetenv(env, "WAYLAND_DISPLAY");
+    // The filter picks the one case; a shard of this run's must not narrow it.
+    env = g_environ_unsetenv(env, "GTEST_TOTAL_SHARDS");
+    env = g_environ_unsetenv(env, "GTEST_SHARD_INDEX");
     gchar* out = nullptr;
     gchar* err = nullptr;
     gint status = 0;
@@ -596,7 +599,7 @@ TEST(LibsecretKeystoreNoBusTest, MissingSessionBusIsAFailureNotMissing) {
       {
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
         unsetenv("DISPLAY");
-        unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("XDG_RUNTIME_DIR");  // in the death-test child only; source-rules: allow
         LibsecretKeystore store;
         auto got = store.get("Quillory", "acct");
         auto stored = store.set("Quillory", "acct", "v");

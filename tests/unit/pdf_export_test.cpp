@@ -7,6 +7,7 @@
 
 #include "paths/app_paths.h"
 #include "pdf/profile_export.h"
+#include "pdf/profile_layout.h"
 #include "pdf_test_support.h"
 #include "support/temp_home.h"
 
@@ -27,21 +28,26 @@ unsigned mode_of(const fs::path& p) {
 
 std::string rich_profile_text() { return read_all(QUILLORY_SOURCE_DIR "/tests/fixtures/profile_rich.json"); }
 
+// 2026-12-17T03:24:05Z: the time the exports below say they were made.
+const util::SystemTime kAt{std::chrono::seconds(1'797'477'845)};
+
 TEST(PdfExportTest, WritesThePrivateFileAndOverwritesItOnTheNextExport) {
   ::quillory::testing::TempHome home;
-  const auto paths = paths::AppPaths::create();
+  const auto paths = home.resolver().resolve();
   ASSERT_TRUE(paths && paths->ensure_all());
 
   const std::string rich = rich_profile_text();
-  auto first = export_profile_pdf(*paths, std::string_view(rich));
+  auto first = export_profile_pdf(*paths, std::string_view(rich), kAt);
   ASSERT_TRUE(first) << first.error();
   EXPECT_EQ(*first, home.data_dir() / "exports" / "information_profile.pdf");
   EXPECT_EQ(mode_of(*first), 0600u);
   const std::string rich_pdf = read_all(*first);
   EXPECT_NE(testing::pdftotext(*first).find("Tama Whitfield"), std::string::npos);
+  // The time comes from the caller's clock, in local time.
+  EXPECT_NE(testing::pdftotext(*first).find(generated_on_text(local_time(kAt))), std::string::npos);
 
   // No stored profile: every heading, no rows; same path, whole new file.
-  auto second = export_profile_pdf(*paths, std::nullopt);
+  auto second = export_profile_pdf(*paths, std::nullopt, kAt);
   ASSERT_TRUE(second) << second.error();
   EXPECT_EQ(*second, *first);
   const std::string text = testing::pdftotext(*second);
@@ -56,11 +62,11 @@ TEST(PdfExportTest, WritesThePrivateFileAndOverwritesItOnTheNextExport) {
 
 TEST(PdfExportTest, ChosenSectionsAreDrawnInTheirOrder) {
   ::quillory::testing::TempHome home;
-  const auto paths = paths::AppPaths::create();
+  const auto paths = home.resolver().resolve();
   ASSERT_TRUE(paths && paths->ensure_all());
   const std::string rich = rich_profile_text();
   const std::vector<std::string> sections = {"final-wishes", "nope", "personal-info"};
-  auto written = export_profile_pdf_with_sections(*paths, std::string_view(rich), sections);
+  auto written = export_profile_pdf_with_sections(*paths, std::string_view(rich), sections, kAt);
   ASSERT_TRUE(written) << written.error();
   const std::string text = testing::pdftotext(*written);
   const auto wishes = text.find("FINAL WISHES");
@@ -73,9 +79,9 @@ TEST(PdfExportTest, ChosenSectionsAreDrawnInTheirOrder) {
 
 TEST(PdfExportTest, MissingExportsFolderFailsWithTheSystemErrorAndCreatesNothing) {
   ::quillory::testing::TempHome home;
-  const auto paths = paths::AppPaths::create();
+  const auto paths = home.resolver().resolve();
   ASSERT_TRUE(paths);
-  auto written = export_profile_pdf(*paths, std::string_view("{}"));
+  auto written = export_profile_pdf(*paths, std::string_view("{}"), kAt);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(), "No such file or directory (os error 2)");
   EXPECT_FALSE(fs::exists(paths->data_dir));

@@ -32,7 +32,7 @@ Shared share(Installation& owner, const std::string& recipient_public_key, const
   return {text_of(sealed["encrypted_data"]), text_of(sealed["nonce"]), text_of(wrapped["encrypted_dek"])};
 }
 
-Reply open_shared(Installation& reader, const Shared& s, const std::string& owner_public_key) {
+[[nodiscard]] Reply open_shared(Installation& reader, const Shared& s, const std::string& owner_public_key) {
   return reader.call("decrypt_shared_section", {{"encryptedData", s.data},
                                                 {"nonce", s.nonce},
                                                 {"encryptedDek", s.wrapped_dek},

@@ -65,9 +65,9 @@ inline std::vector<std::uint8_t> unb64(const std::string& text) {
   return bytes ? *bytes : std::vector<std::uint8_t>{};
 }
 
-// The data folders of the current HOME, as initialize_app makes them.
-inline void make_data_folders() {
-  auto paths = paths::AppPaths::create();
+// The data folders, as initialize_app makes them.
+inline void make_data_folders(const paths::AppPathsResolver& app_paths) {
+  auto paths = app_paths.resolve();
   ASSERT_TRUE(paths) << paths.error();
   auto made = paths->ensure_all();
   ASSERT_TRUE(made) << made.error();
@@ -79,12 +79,12 @@ struct Installation {
 
   // As the program's first start does: the data folders, then the identity.
   Installation() {
-    make_data_folders();
+    make_data_folders(core.app_paths);
     public_key = answer_of(core.call("get_public_key")).get<std::string>();
     EXPECT_TRUE(core.call("ensure_signing_key_loaded"));
   }
 
-  Reply call(std::string_view name, const Json& args) { return core.call(name, args.dump()); }
+  [[nodiscard]] Reply call(std::string_view name, const Json& args) { return core.call(name, args.dump()); }
   Json ok(std::string_view name, const Json& args) { return answer_of(call(name, args)); }
 };
 

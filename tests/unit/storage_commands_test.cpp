@@ -17,7 +17,7 @@ class StorageCommands : public ::testing::Test {
     core.keystore.put("Quillory", "keys_bundle",
                       "{\"device_key\":\"" + util::base64_encode(std::string(32, 'D')) + "\",\"db_key\":\"" +
                           util::base64_encode(std::string(32, 'K')) + "\"}");
-    auto paths = paths::AppPaths::create();
+    auto paths = core.app_paths.resolve();
     ASSERT_TRUE(paths);
     ASSERT_TRUE(paths->ensure_all());
   }

@@ -30,11 +30,12 @@ std::vector<std::uint8_t> upload_content(long v) {
   return bytes;
 }
 
-[[noreturn]] void write_forever(const paths::AppPaths& paths, security::KeyCache& keys, long first) {
+[[noreturn]] void write_forever(const paths::AppPaths& paths, security::KeyCache& keys, const platform::Clock& clock,
+                                long first) {
   for (long v = first;; ++v) {
-    (void)save_profile_json(paths, keys, profile_version(v));
+    (void)save_profile_json(paths, keys, clock, profile_version(v));
     const auto bytes = upload_content(v);
-    auto saved = save_upload_bytes(paths, keys, bytes, "file-" + std::to_string(v), v % 2 ? "image" : "document",
+    auto saved = save_upload_bytes(paths, keys, clock, bytes, "file-" + std::to_string(v), v % 2 ? "image" : "document",
                                    std::nullopt, std::nullopt);
     if (saved && v % 3 == 0) (void)delete_file(paths, keys, saved->id);
   }
@@ -53,7 +54,7 @@ TEST_F(StorageCrash, KilledWritesLeaveAWholeStore) {
   for (long round = 0; round < 16; ++round) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) write_forever(paths, keys, round * 1'000'000);
+    if (pid == 0) write_forever(paths, keys, clock, round * 1'000'000);
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(500, 120'000)(rng)));
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     int status = 0;

@@ -140,19 +140,19 @@ TEST_F(StorageDatabase, LegacyDatabaseGainsColumnsAndKeepsItsRows) {
 
 TEST_F(StorageDatabase, WrongKeyFailsAndLeavesTheFileUnchanged) {
   ensure();
-  ASSERT_TRUE(save_profile_json(paths, keys, R"({"a":"1"})"));
+  ASSERT_TRUE(save_profile_json(paths, keys, clock, R"({"a":"1"})"));
   const auto before = read_bytes(paths.db_path);
 
   keychain::MemoryKeystore other_store;
   other_store.put("Quillory", "keys_bundle", testsupport::keys_bundle('D', 'X'));
-  security::KeyCache other_keys{other_store};
-  auto ready = ensure_database(paths, other_keys);
+  security::KeyCache other_keys{other_store, app_paths};
+  auto ready = ensure_database(paths, other_keys, clock);
   ASSERT_FALSE(ready);
   EXPECT_EQ(ready.error(), "file is not a database");
   auto loaded = load_profile_json(paths, other_keys);
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error(), "file is not a database");
-  auto saved = save_profile_json(paths, other_keys, "{}");
+  auto saved = save_profile_json(paths, other_keys, clock, "{}");
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error(), "file is not a database");
 
@@ -171,8 +171,8 @@ TEST_F(StorageDatabase, KeyAndTableFailuresReachTheCaller) {
 
   keychain::MemoryKeystore locked;
   locked.fail_always(keychain::MemoryKeystore::Fault::Locked);
-  security::KeyCache locked_keys{locked};
-  auto ready = ensure_database(paths, locked_keys);
+  security::KeyCache locked_keys{locked, app_paths};
+  auto ready = ensure_database(paths, locked_keys, clock);
   ASSERT_FALSE(ready);
   EXPECT_EQ(ready.error(), keychain::MemoryKeystore::fault_message(keychain::MemoryKeystore::Fault::Locked));
 
@@ -187,7 +187,7 @@ TEST_F(StorageDatabase, SavedTextIsStoredExactlyAndStamped) {
   ASSERT_TRUE(set_meta(c, kLastProfileChangeAt, "2000-01-01T00:00:00Z"));
   for (const std::string& text : {std::string("not json at all"), std::string(""), std::string("{\"k\":\"\xc3\xa9\"}"),
                                  std::string(40 * 1024, 'x')}) {
-    auto saved = save_profile_json(paths, keys, text);
+    auto saved = save_profile_json(paths, keys, clock, text);
     ASSERT_TRUE(saved) << saved.error();
     auto loaded = load_profile_json(paths, keys);
     ASSERT_TRUE(loaded) << loaded.error();
@@ -202,11 +202,11 @@ TEST_F(StorageDatabase, SavedTextIsStoredExactlyAndStamped) {
 // text. A trigger stands in for any failure of the metadata write.
 TEST_F(StorageDatabase, SaveAndItsStampCommitTogether) {
   ensure();
-  ASSERT_TRUE(save_profile_json(paths, keys, "old"));
+  ASSERT_TRUE(save_profile_json(paths, keys, clock, "old"));
   const auto stamp = query_text("SELECT value FROM meta WHERE key='last_profile_change_at'");
   exec("CREATE TRIGGER refuse_stamp BEFORE UPDATE ON meta BEGIN SELECT RAISE(ABORT, 'stamp refused'); END");
 
-  auto saved = save_profile_json(paths, keys, "new");
+  auto saved = save_profile_json(paths, keys, clock, "new");
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error(), "stamp refused");
   EXPECT_EQ(query_text("SELECT data FROM profile"), "old");
@@ -219,7 +219,7 @@ TEST_F(StorageDatabase, ProfileRowAndItsStampsCommitTogether) {
   exec("CREATE TRIGGER refuse_snapshot_stamp BEFORE INSERT ON meta WHEN NEW.key = 'last_snapshot_at'"
        " BEGIN SELECT RAISE(ABORT, 'stamp refused'); END");
 
-  auto ready = ensure_database(paths, keys);
+  auto ready = ensure_database(paths, keys, clock);
   ASSERT_FALSE(ready);
   EXPECT_EQ(ready.error(), "stamp refused");
   EXPECT_EQ(query_text("SELECT count(*) FROM profile"), "0");
@@ -269,7 +269,7 @@ TEST(StorageTime, ParsesRfc3339WithAnyOffset) {
 }
 
 TEST(StorageTime, NowRoundTripsThroughTheParser) {
-  const std::string now = now_iso_utc();
+  const std::string now = now_iso_utc(platform::SystemClock());
   const auto parsed = parse_rfc3339(now);
   ASSERT_TRUE(parsed) << now;
   EXPECT_EQ(util::rfc3339_utc(util::SystemTime(std::chrono::nanoseconds(parsed->seconds * 1'000'000'000LL +

@@ -26,7 +26,7 @@ class StorageFileStore : public testsupport::StorageFixture {
 
   SavedFile upload(std::string_view text, std::string_view name = "note.txt", std::string_view kind = "document",
                    std::optional<std::int64_t> folder = std::nullopt) {
-    auto saved = save_upload_bytes(paths, keys, bytes_of(text), name, kind, std::string("text/plain"), folder);
+    auto saved = save_upload_bytes(paths, keys, clock, bytes_of(text), name, kind, std::string("text/plain"), folder);
     EXPECT_TRUE(saved) << saved.error();
     return saved ? *saved : SavedFile{};
   }
@@ -49,7 +49,7 @@ class StorageFileStore : public testsupport::StorageFixture {
 
   Folder folder(std::string_view name, std::optional<std::int64_t> parent = std::nullopt,
                 std::optional<std::string> category = std::nullopt) {
-    auto made = create_folder(paths, keys, name, parent, category);
+    auto made = create_folder(paths, keys, clock, name, parent, category);
     EXPECT_TRUE(made) << made.error();
     return made ? *made : Folder{};
   }
@@ -99,7 +99,7 @@ TEST_F(StorageFileStore, LargeUploadsSealInPiecesAndReadBackWhole) {
     SCOPED_TRACE(size);
     std::vector<std::uint8_t> content(size);
     for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<std::uint8_t>((i * 131) ^ (i >> 9));
-    auto saved = save_upload_bytes(paths, keys, content, "big.bin", "document", std::nullopt, std::nullopt);
+    auto saved = save_upload_bytes(paths, keys, clock, content, "big.bin", "document", std::nullopt, std::nullopt);
     ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(saved->size, static_cast<std::int64_t>(size));
     EXPECT_EQ(read_bytes(paths.data_dir / saved->stored_path).size(), size + 28);
@@ -197,7 +197,7 @@ TEST_F(StorageFileStore, DamagedOrMissingStoredFilesAreReportedNotReturned) {
   // Another installation's device key does not open this one's files.
   keychain::MemoryKeystore other_store;
   other_store.put("Quillory", "keys_bundle", testsupport::keys_bundle('E', 'K'));
-  security::KeyCache other_keys{other_store};
+  security::KeyCache other_keys{other_store, app_paths};
   const SavedFile fine = upload("readable");
   read = read_file_bytes(paths, other_keys, fine.id);
   ASSERT_FALSE(read);
@@ -254,7 +254,7 @@ TEST_F(StorageFileStore, ListingIsNewestFirstWithFolderFilterAndLimit) {
 }
 
 TEST_F(StorageFileStore, FailedInsertLeavesNoFileBehind) {
-  auto saved = save_upload_bytes(paths, keys, bytes_of("orphan?"), "o.txt", "document", std::nullopt, 4242);
+  auto saved = save_upload_bytes(paths, keys, clock, bytes_of("orphan?"), "o.txt", "document", std::nullopt, 4242);
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error(), "FOREIGN KEY constraint failed");
   EXPECT_TRUE(files_in(paths.documents_dir).empty());
@@ -262,7 +262,7 @@ TEST_F(StorageFileStore, FailedInsertLeavesNoFileBehind) {
 
   // Without the tables the insert fails too, and cleans up the same way.
   exec("DROP TABLE files");
-  saved = save_upload_bytes(paths, keys, bytes_of("x"), "x", "image", std::nullopt, std::nullopt);
+  saved = save_upload_bytes(paths, keys, clock, bytes_of("x"), "x", "image", std::nullopt, std::nullopt);
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error(), "no such table: files");
   EXPECT_TRUE(files_in(paths.images_dir).empty());
@@ -340,16 +340,18 @@ TEST_F(StorageFolders, CreateRenameAndList) {
   folder("apple");
   folder("taxes");  // names may repeat
 
-  auto orphan = create_folder(paths, keys, "orphan", 4242, std::nullopt);
+  auto orphan = create_folder(paths, keys, clock, "orphan", 4242, std::nullopt);
   ASSERT_FALSE(orphan);
   EXPECT_EQ(orphan.error(), "FOREIGN KEY constraint failed");
 
-  auto renamed = rename_folder(paths, keys, top.id, "Taxes 2026");
+  EXPECT_EQ(top.created_at, util::rfc3339_utc(clock.wall()));
+  clock.advance(std::chrono::milliseconds(1500));
+  auto renamed = rename_folder(paths, keys, clock, top.id, "Taxes 2026");
   ASSERT_TRUE(renamed) << renamed.error();
   EXPECT_EQ(renamed->name, "Taxes 2026");
   EXPECT_EQ(renamed->created_at, top.created_at);
-  EXPECT_NE(renamed->updated_at, top.updated_at);
-  auto missing = rename_folder(paths, keys, 4242, "x");
+  EXPECT_EQ(renamed->updated_at, util::rfc3339_utc(clock.wall()));
+  auto missing = rename_folder(paths, keys, clock, 4242, "x");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "Query returned no rows");
 
@@ -361,23 +363,23 @@ TEST_F(StorageFolders, CreateRenameAndList) {
 }
 
 TEST_F(StorageFolders, CategoryFolderIsUniqueAndKeepsItsName) {
-  auto first = ensure_category_folder(paths, keys, "wills", "Wills");
+  auto first = ensure_category_folder(paths, keys, clock, "wills", "Wills");
   ASSERT_TRUE(first) << first.error();
   EXPECT_EQ(first->category, "wills");
   EXPECT_EQ(first->parent_id, std::nullopt);
-  auto second = ensure_category_folder(paths, keys, "wills", "Other name");
+  auto second = ensure_category_folder(paths, keys, clock, "wills", "Other name");
   ASSERT_TRUE(second) << second.error();
   EXPECT_EQ(second->id, first->id);
   EXPECT_EQ(second->name, "Wills");
 
-  auto duplicate = create_folder(paths, keys, "Also wills", std::nullopt, std::string("wills"));
+  auto duplicate = create_folder(paths, keys, clock, "Also wills", std::nullopt, std::string("wills"));
   ASSERT_FALSE(duplicate);
   EXPECT_EQ(duplicate.error(), "UNIQUE constraint failed: folders.category");
-  auto still = ensure_category_folder(paths, keys, "wills", "x");
+  auto still = ensure_category_folder(paths, keys, clock, "wills", "x");
   ASSERT_TRUE(still);
   EXPECT_EQ(still->id, first->id);
 
-  auto other_case = ensure_category_folder(paths, keys, "Wills", "Capital");
+  auto other_case = ensure_category_folder(paths, keys, clock, "Wills", "Capital");
   ASSERT_TRUE(other_case);
   EXPECT_NE(other_case->id, first->id) << "the category match is case-sensitive";
 }
@@ -386,8 +388,8 @@ TEST_F(StorageFolders, FolderHoldingFilesAnywhereBelowIsNotDeleted) {
   const Folder top = folder("top");
   const Folder sub = folder("sub", top.id);
   const Folder subsub = folder("subsub", sub.id);
-  ASSERT_TRUE(set_folder_shares(paths, keys, top.id, {{"ann@example.com", "read"}}));
-  ASSERT_TRUE(set_folder_shares(paths, keys, sub.id, {{"bob@example.com", "write"}}));
+  ASSERT_TRUE(set_folder_shares(paths, keys, clock, top.id, {{"ann@example.com", "read"}}));
+  ASSERT_TRUE(set_folder_shares(paths, keys, clock, sub.id, {{"bob@example.com", "write"}}));
   const SavedFile f = upload("inside", "inside.txt", "document", subsub.id);
 
   auto refused = delete_folder(paths, keys, top.id);
@@ -406,7 +408,7 @@ TEST_F(StorageFolders, FolderHoldingFilesAnywhereBelowIsNotDeleted) {
 
 TEST_F(StorageFolders, ShareListIsReplacedWholeOrNotAtAll) {
   const Folder f = folder("shared");
-  auto set = set_folder_shares(paths, keys, f.id, {{"Bob", "write"}, {"alice", "read"}});
+  auto set = set_folder_shares(paths, keys, clock, f.id, {{"Bob", "write"}, {"alice", "read"}});
   ASSERT_TRUE(set) << set.error();
   ASSERT_EQ(set->size(), 2u);
   EXPECT_EQ((*set)[0].principal, "alice");
@@ -414,7 +416,7 @@ TEST_F(StorageFolders, ShareListIsReplacedWholeOrNotAtAll) {
   EXPECT_EQ((*set)[0].created_at, (*set)[1].created_at);
   EXPECT_EQ((*set)[0].folder_id, f.id);
 
-  auto duplicate = set_folder_shares(paths, keys, f.id, {{"carol", "read"}, {"carol", "write"}});
+  auto duplicate = set_folder_shares(paths, keys, clock, f.id, {{"carol", "read"}, {"carol", "write"}});
   ASSERT_FALSE(duplicate);
   EXPECT_EQ(duplicate.error(), "UNIQUE constraint failed: folder_shares.folder_id, folder_shares.principal");
   auto kept = list_folder_shares(paths, keys, f.id);
@@ -423,11 +425,11 @@ TEST_F(StorageFolders, ShareListIsReplacedWholeOrNotAtAll) {
   EXPECT_EQ((*kept)[0].principal, "alice");
   EXPECT_EQ((*kept)[1].permission, "write");
 
-  auto unknown = set_folder_shares(paths, keys, 4242, {{"dave", "read"}});
+  auto unknown = set_folder_shares(paths, keys, clock, 4242, {{"dave", "read"}});
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error(), "FOREIGN KEY constraint failed");
 
-  auto cleared = set_folder_shares(paths, keys, f.id, {});
+  auto cleared = set_folder_shares(paths, keys, clock, f.id, {});
   ASSERT_TRUE(cleared);
   EXPECT_TRUE(cleared->empty());
   auto none = list_folder_shares(paths, keys, 4242);

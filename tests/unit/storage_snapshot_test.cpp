@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -41,9 +43,23 @@ class StorageSnapshot : public testsupport::StorageFixture {
     return v ? *v : std::nullopt;
   }
 
-  std::expected<std::optional<std::string>, std::string> snapshot_at(util::SystemTime now, std::int64_t days) {
-    return maybe_snapshot_profile(paths, keys, days, [now] { return now; });
+  [[nodiscard]] std::expected<std::optional<std::string>, std::string> snapshot_at(util::SystemTime now,
+                                                                                   std::int64_t days) {
+    const platform::ManualClock at(now);
+    return maybe_snapshot_profile(paths, keys, at, days);
   }
+};
+
+// A clock whose every reading runs `read`: a test acts at the moment the
+// code under test looks at the time.
+class ReadingClock final : public platform::Clock {
+ public:
+  explicit ReadingClock(std::function<util::SystemTime()> read) : read_(std::move(read)) {}
+  util::SystemTime wall() const override { return read_(); }
+  platform::MonotonicTime monotonic() const override { return {}; }
+
+ private:
+  std::function<util::SystemTime()> read_;
 };
 
 struct BoundaryCase {
@@ -125,7 +141,7 @@ TEST_F(StorageSnapshot, OnlyAChangeAfterTheLastSnapshotIsCopied) {
 }
 
 TEST_F(StorageSnapshot, CopyIsTheExactEncryptedFileAndOpensWithTheSameKey) {
-  ASSERT_TRUE(save_profile_json(paths, keys, R"({"personal.fullName":"Ana"})"));
+  ASSERT_TRUE(save_profile_json(paths, keys, clock, R"({"personal.fullName":"Ana"})"));
   stamp(kLastProfileChangeAt, util::rfc3339_utc(kChange));
   stamp(kLastSnapshotAt, "");
   const auto db_bytes = read_bytes(paths.db_path);
@@ -180,7 +196,7 @@ TEST_F(StorageSnapshot, WritersAreHeldOffWhileTheCopyIsTaken) {
   int calls = 0;
   std::string write_error;
   std::optional<std::string> read_back;
-  auto taken = maybe_snapshot_profile(paths, keys, 0, [&] {
+  const ReadingClock reading([&] {
     if (calls++ == 0) {
       auto other = conn();
       sqlite3_busy_timeout(other.handle(), 0);
@@ -191,6 +207,7 @@ TEST_F(StorageSnapshot, WritersAreHeldOffWhileTheCopyIsTaken) {
     }
     return kChange + std::chrono::seconds(kDay);
   });
+  auto taken = maybe_snapshot_profile(paths, keys, reading, 0);
   ASSERT_TRUE(taken) << taken.error();
   ASSERT_TRUE(*taken);
   EXPECT_EQ(write_error, "database is locked");
@@ -200,10 +217,10 @@ TEST_F(StorageSnapshot, WritersAreHeldOffWhileTheCopyIsTaken) {
 
 TEST_F(StorageSnapshot, CommandTakesThreeDaysWhenNoneIsGiven) {
   // A brand-new profile row counts as a change made just now.
-  auto taken = maybe_snapshot_profile(paths, keys, 3);
+  auto taken = maybe_snapshot_profile(paths, keys, clock, 3);
   ASSERT_TRUE(taken) << taken.error();
   EXPECT_FALSE(*taken);
-  auto at_once = maybe_snapshot_profile(paths, keys, 0);
+  auto at_once = maybe_snapshot_profile(paths, keys, clock, 0);
   ASSERT_TRUE(at_once) << at_once.error();
   ASSERT_TRUE(*at_once);
   EXPECT_TRUE(fs::exists(**at_once));

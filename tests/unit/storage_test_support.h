@@ -18,6 +18,7 @@
 #include "security/keys.h"
 #include "storage/connection.h"
 #include "storage/profile.h"
+#include "platform/clock.h"
 #include "support/temp_home.h"
 #include "util/base64.h"
 
@@ -51,14 +52,12 @@ class StorageFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     keystore.put("Quillory", "keys_bundle", keys_bundle('D', 'K'));
-    auto p = paths::AppPaths::create();
-    ASSERT_TRUE(p) << p.error();
-    paths = *p;
+    paths = home.paths();
     ASSERT_TRUE(paths.ensure_all());
   }
 
   void ensure() {
-    auto ready = ensure_database(paths, keys);
+    auto ready = ensure_database(paths, keys, clock);
     ASSERT_TRUE(ready) << ready.error();
   }
 
@@ -90,8 +89,11 @@ class StorageFixture : public ::testing::Test {
   }
 
   testing::TempHome home;
+  paths::FixedAppPathsResolver app_paths = home.resolver();
   keychain::MemoryKeystore keystore;
-  security::KeyCache keys{keystore};
+  security::KeyCache keys{keystore, app_paths};
+  // Stands at the time the test started until a test moves it.
+  platform::ManualClock clock{platform::SystemClock().wall()};
   paths::AppPaths paths;
 };
 

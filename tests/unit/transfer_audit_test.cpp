@@ -14,6 +14,8 @@
 namespace quillory::secure_transfer {
 namespace {
 
+using platform::ManualClock;
+
 std::vector<std::string> read_lines(const std::filesystem::path& p) {
   std::ifstream in(p);
   std::vector<std::string> lines;
@@ -129,10 +131,11 @@ TEST_F(TransferAuditTest, OpenFailsWhenTheFolderCannotBeMade) {
 // The state opens the logger on first use in the data folder's logs folder;
 // while that fails, events are lost (with a note) and creation is retried.
 TEST_F(TransferAuditTest, StateOpensTheLoggerLazilyAndRetries) {
-  const auto logs_dir = paths::AppPaths::create()->logs_dir;
+  const paths::FixedAppPathsResolver app_paths = home.resolver();
+  const auto logs_dir = home.paths().logs_dir;
   std::filesystem::create_directories(logs_dir.parent_path());
   std::ofstream(logs_dir) << "in the way";
-  TransferState state(clock, echo);
+  TransferState state(app_paths, *clock, echo);
   EXPECT_EQ(state.audit(), nullptr);
   EXPECT_NE(echo.str().find("[AUDIT] Failed to initialize audit logger: "), std::string::npos) << echo.str();
 

@@ -33,14 +33,14 @@ std::string q(std::string_view text) { return json(std::string(text)).dump(); }
 
 class TransferCommandsTest : public ::testing::Test {
  protected:
-  std::shared_ptr<secure_transfer::ManualClock> clock = test::make_clock();
+  std::shared_ptr<platform::ManualClock> clock = test::make_clock();
   std::ostringstream echo;
   testing::CoreFixture core{clock, echo};
   security::SigningKeySlot& signing_key = core.signing_key;
   secure_transfer::TransferState& transfer = core.transfer;
   TestPhone phone;
 
-  Reply call(std::string_view name, const json& args = json::object()) {
+  [[nodiscard]] Reply call(std::string_view name, const json& args = json::object()) {
     for (const Command& c : command_table()) {
       if (c.name == name) return run_command(c, core.ctx, args.dump());
     }
@@ -53,7 +53,7 @@ class TransferCommandsTest : public ::testing::Test {
 
   // Creates the identity pair and loads the signing key, as the pages do.
   std::string load_identity() {
-    EXPECT_TRUE(paths::AppPaths::create()->ensure_all());  // as initialize_app does first
+    EXPECT_TRUE(core.paths().ensure_all());  // as initialize_app does first
     auto key = call("get_public_key");
     EXPECT_TRUE(key) << key.error();
     auto loaded = call("ensure_signing_key_loaded");
@@ -67,7 +67,7 @@ class TransferCommandsTest : public ::testing::Test {
     return r ? test::init_from_json(r->get<std::string>()) : HandshakeInit{};
   }
 
-  Reply complete(const HandshakeInit& init, const json& expected = nullptr) {
+  [[nodiscard]] Reply complete(const HandshakeInit& init, const json& expected = nullptr) {
     return call("complete_secure_handshake",
                 {{"responseJson", test::to_json(phone.respond(init, clock->wall_millis()))},
                  {"expectedMobilePublicKeyB64", expected}});
@@ -80,12 +80,12 @@ class TransferCommandsTest : public ::testing::Test {
     return done ? json::parse(done->get<std::string>()).at("session_id").get<std::string>() : "";
   }
 
-  Reply receive(const std::string& session, const secure_transfer::SecureMessage& m) {
+  [[nodiscard]] Reply receive(const std::string& session, const secure_transfer::SecureMessage& m) {
     return call("receive_mobile_message", {{"sessionId", session}, {"encryptedMessageJson", test::to_json(m)}});
   }
 
   std::vector<json> audit_lines() {
-    const auto dir = paths::AppPaths::create()->logs_dir;
+    const auto dir = core.paths().logs_dir;
     std::ifstream in(dir / secure_transfer::audit_file_name(clock->wall()));
     std::vector<json> out;
     for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
@@ -332,7 +332,7 @@ TEST_F(TransferCommandsTest, PayloadRecordsOrdersAndSignature) {
   EXPECT_EQ(keys_of(payload["profileSnapshot"]), (V{"version", "snapshotId", "createdAt", "sourceDevice", "encryptedData",
                                                     "nonce", "categories", "transferCode"}));
 
-  const auto paths = *paths::AppPaths::create();
+  const auto paths = core.paths();
   std::ifstream in(paths.private_key_path, std::ios::binary);
   const std::vector<std::uint8_t> sealed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_EQ(sealed.size(), 60u);
@@ -377,7 +377,7 @@ TEST_F(TransferCommandsTest, PayloadRecordsOrdersAndSignature) {
 TEST_F(TransferCommandsTest, PayloadKeyFileErrors) {
   load_identity();
   const std::string session = pair();
-  const auto paths = *paths::AppPaths::create();
+  const auto paths = core.paths();
   const json args = {{"sessionId", session}};
 
   std::filesystem::resize_file(paths.private_key_path, 11);
@@ -390,8 +390,7 @@ TEST_F(TransferCommandsTest, PayloadKeyFileErrors) {
 
 TEST_F(TransferCommandsTest, HostNameThatIsNotUtf8IsReplacedAndSigned) {
   const std::string public_key = load_identity();
-  auto text = secure_transfer::prepare_mobile_transfer_payload(*paths::AppPaths::create(), *clock, signing_key,
-                                                               "desk\xFFtop");
+  auto text = secure_transfer::prepare_mobile_transfer_payload(core.paths(), *clock, signing_key, "desk\xFFtop");
   ASSERT_TRUE(text) << text.error();
   const json payload = json::parse(*text);
   EXPECT_EQ(payload["deviceMetadata"]["deviceName"], "desk\xEF\xBF\xBDtop");
@@ -404,7 +403,7 @@ TEST_F(TransferCommandsTest, HostNameThatIsNotUtf8IsReplacedAndSigned) {
 
 TEST_F(TransferCommandsTest, AuditLogThatCannotBeOpenedLosesEventsOnly) {
   load_identity();
-  const auto logs_dir = paths::AppPaths::create()->logs_dir;
+  const auto logs_dir = core.paths().logs_dir;
   std::filesystem::remove_all(logs_dir);
   std::ofstream(logs_dir) << "in the way";
   EXPECT_FALSE(pair().empty());

@@ -11,6 +11,8 @@
 namespace quillory::secure_transfer {
 namespace {
 
+using platform::ManualClock;
+
 using test::error_or;
 using test::TestPhone;
 using Kind = TransferErrorKind;
@@ -25,7 +27,7 @@ class TransferProtocolTest : public ::testing::Test {
   std::int64_t now() const { return clock->wall_millis(); }
 
   // Runs initiate and complete with `edit` applied to the phone's response.
-  std::expected<CompletedHandshake, TransferError> handshake(
+  [[nodiscard]] std::expected<CompletedHandshake, TransferError> handshake(
       const std::function<void(HandshakeResponse&)>& edit = {},
       std::optional<crypto::Ed25519PublicKey> expected = std::nullopt) {
     InitiatedHandshake started = protocol.initiate_handshake();
@@ -123,7 +125,6 @@ TEST_F(TransferProtocolTest, ResponseTimestampBoundaries) {
     ASSERT_FALSE(done) << stamp;
     EXPECT_EQ(done.error(), TransferError::invalid_timestamp()) << stamp;
   }
-  clock->set_wall_millis(kMin);
   EXPECT_FALSE(abs_difference_exceeds(kMin, kMin + 30'999, 30'999));
   EXPECT_TRUE(abs_difference_exceeds(kMin, kMax, 30'999));
   EXPECT_TRUE(abs_difference_exceeds(kMax, kMin, std::numeric_limits<std::uint64_t>::max() - 1));

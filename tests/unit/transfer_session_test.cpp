@@ -8,6 +8,8 @@
 namespace quillory::secure_transfer {
 namespace {
 
+using platform::ManualClock;
+
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 

@@ -19,7 +19,7 @@
 #include "crypto/hmac.h"
 #include "crypto/random.h"
 #include "crypto/x25519.h"
-#include "secure_transfer/clock.h"
+#include "platform/clock.h"
 #include "secure_transfer/protocol/records.h"
 #include "util/base64.h"
 #include "util/hex.h"
@@ -29,8 +29,8 @@ namespace quillory::test {
 // 2026-12-14T00:00:00Z.
 inline constexpr std::int64_t kDayStartMs = 1'797'206'400'000;
 
-inline std::shared_ptr<secure_transfer::ManualClock> make_clock(std::int64_t wall_ms = kDayStartMs + 12 * 3'600'000) {
-  auto clock = std::make_shared<secure_transfer::ManualClock>();
+inline std::shared_ptr<platform::ManualClock> make_clock(std::int64_t wall_ms = kDayStartMs + 12 * 3'600'000) {
+  auto clock = std::make_shared<platform::ManualClock>();
   clock->set_wall_millis(wall_ms);
   clock->set_monotonic(std::chrono::hours(1000));
   return clock;

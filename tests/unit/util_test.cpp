@@ -366,6 +366,10 @@ namespace {
 // A scratch buffer given back is wiped before anyone else gets its memory,
 // and the next taker of a size that fits gets that same memory.
 TEST(ScratchBufferTest, GivenBackWipedAndReused) {
+  // Hold whatever spares earlier cases of this process left in the stock, so
+  // that the buffer given back below is the only one.
+  const auto held_first = ScratchBuffer::take(0);
+  const auto held_second = ScratchBuffer::take(0);
   const std::uint8_t* first = nullptr;
   {
     auto a = ScratchBuffer::take(3 << 20);

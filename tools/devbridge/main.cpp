@@ -23,8 +23,6 @@
 // main-loop thread, as in the window; async commands run on the task pool.
 #include <glib-unix.h>
 #include <libsoup/soup.h>
-#include <openssl/crypto.h>
-#include <openssl/rand.h>
 
 #include <array>
 #include <charconv>
@@ -39,6 +37,8 @@
 #include <vector>
 
 #include "commands/core_services.h"
+#include "crypto/constant_time.h"
+#include "crypto/random.h"
 #include "keychain/libsecret_keystore.h"
 #include "keychain/memory_keystore.h"
 #include "pages.h"
@@ -71,11 +71,7 @@ int usage(const char* argv0) {
   return 2;
 }
 
-std::string random_token() {
-  std::array<std::uint8_t, 24> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) std::abort();
-  return quillory::util::hex_encode(bytes);
-}
+std::string random_token() { return quillory::util::hex_encode(quillory::crypto::random_array<24>()); }
 
 // The folders the repository may be in: above the executable's build
 // folder, then where this source file was compiled from.
@@ -123,7 +119,10 @@ Json reply_body(const Reply& reply) {
 bool token_matches(const std::string& expected, const char* given) {
   if (given == nullptr) return false;
   const std::string_view g(given);
-  return g.size() == expected.size() && CRYPTO_memcmp(g.data(), expected.data(), g.size()) == 0;
+  const auto bytes = [](std::string_view t) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(t.data()), t.size());
+  };
+  return quillory::crypto::constant_time_equal(bytes(g), bytes(expected));
 }
 
 // Finishes a paused request from the main-loop thread.
@@ -162,7 +161,7 @@ std::string request_body(SoupServerMessage* msg) {
 // A call in the framed form of the page channel's stand-in: the JSON text,
 // then each byte run, with their lengths in the headers. The runs stay in
 // the request body's memory.
-std::expected<quillory::commands::Call, std::string> framed_call(SoupServerMessage* msg) {
+[[nodiscard]] std::expected<quillory::commands::Call, std::string> framed_call(SoupServerMessage* msg) {
   SoupMessageHeaders* headers = soup_server_message_get_request_headers(msg);
   const char* json_length = soup_message_headers_get_one(headers, "x-bridge-json-length");
   const char* runs = soup_message_headers_get_one(headers, "x-bridge-runs");

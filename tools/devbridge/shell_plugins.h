@@ -43,7 +43,8 @@ using PluginReply = std::function<void(PluginResult)>;
 
 // ---- arguments --------------------------------------------------------------
 
-inline std::expected<std::string, std::string> text_arg(const Json& args, const char* key, std::string_view command) {
+[[nodiscard]] inline std::expected<std::string, std::string> text_arg(const Json& args, const char* key,
+                                                                      std::string_view command) {
   const auto it = args.find(key);
   if (it == args.end() || !it->is_string()) {
     return std::unexpected("invalid args `" + std::string(key) + "` for command `" + std::string(command) +
@@ -52,7 +53,8 @@ inline std::expected<std::string, std::string> text_arg(const Json& args, const 
   return it->get<std::string>();
 }
 
-inline std::expected<std::uint64_t, std::string> id_arg(const Json& args, const char* key, std::string_view command) {
+[[nodiscard]] inline std::expected<std::uint64_t, std::string> id_arg(const Json& args, const char* key,
+                                                                      std::string_view command) {
   const auto it = args.find(key);
   if (it == args.end() || !it->is_number_unsigned()) {
     return std::unexpected("invalid args `" + std::string(key) + "` for command `" + std::string(command) +
@@ -64,7 +66,7 @@ inline std::expected<std::uint64_t, std::string> id_arg(const Json& args, const 
 // ---- grants -------------------------------------------------------------------
 
 // The granted shell commands of the window, read from config/grants.json.
-inline std::expected<std::set<std::string>, std::string> load_grants(const std::string& text) {
+[[nodiscard]] inline std::expected<std::set<std::string>, std::string> load_grants(const std::string& text) {
   Json doc = Json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("granted") || !doc["granted"].is_object()) {
     return std::unexpected("the grants file is not the expected JSON object");

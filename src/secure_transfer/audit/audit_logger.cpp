@@ -11,6 +11,7 @@
 #include "paths/app_paths.h"
 #include "util/atomic_file.h"
 #include "util/utf8.h"
+#include "util/result.h"
 
 namespace quillory::secure_transfer {
 namespace {
@@ -103,8 +104,9 @@ std::string audit_file_name(util::SystemTime t) {
 }
 
 std::expected<std::unique_ptr<AuditLogger>, std::string> AuditLogger::open(const std::filesystem::path& log_dir,
-                                                                           const Clock& clock, std::ostream& echo) {
-  if (auto made = paths::AppPaths::ensure_dir(log_dir); !made) return std::unexpected(made.error());
+                                                                           const platform::Clock& clock,
+                                                                           std::ostream& echo) {
+  TRY(paths::AppPaths::ensure_dir(log_dir));
   std::filesystem::path path = log_dir / audit_file_name(clock.wall());
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return std::unexpected(util::os_error_text(errno));

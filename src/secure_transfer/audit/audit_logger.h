@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "secure_transfer/clock.h"
+#include "platform/clock.h"
 
 namespace quillory::secure_transfer {
 
@@ -65,8 +65,8 @@ class AuditLogger {
   // Creates `log_dir` (and missing parents) and opens the day's file for
   // appending. `clock` and `echo` must outlive the logger. Errors are the
   // file system's text.
-  static std::expected<std::unique_ptr<AuditLogger>, std::string> open(const std::filesystem::path& log_dir,
-                                                                       const Clock& clock, std::ostream& echo);
+  [[nodiscard]] static std::expected<std::unique_ptr<AuditLogger>, std::string> open(
+      const std::filesystem::path& log_dir, const platform::Clock& clock, std::ostream& echo);
   ~AuditLogger();
   AuditLogger(const AuditLogger&) = delete;
   AuditLogger& operator=(const AuditLogger&) = delete;
@@ -83,7 +83,7 @@ class AuditLogger {
   void log_rate_limit_exceeded(std::string_view identifier);
 
  private:
-  AuditLogger(std::filesystem::path path, int fd, const Clock& clock, std::ostream& echo)
+  AuditLogger(std::filesystem::path path, int fd, const platform::Clock& clock, std::ostream& echo)
       : path_(std::move(path)), fd_(fd), clock_(clock), echo_(echo) {}
 
   void emit(AuditEventType type, AuditSeverity severity, std::optional<std::string> session_id,
@@ -91,7 +91,7 @@ class AuditLogger {
 
   std::filesystem::path path_;
   int fd_;
-  const Clock& clock_;
+  const platform::Clock& clock_;
   std::ostream& echo_;
   std::mutex mutex_;
 };

@@ -151,7 +151,7 @@ std::expected<std::string, std::string> to_json(const MobileTransferPayload& p) 
 }
 
 std::expected<std::string, std::string> prepare_mobile_transfer_payload(const paths::AppPaths& paths,
-                                                                        const Clock& clock,
+                                                                        const platform::Clock& clock,
                                                                         const security::SigningKeySlot& slot,
                                                                         std::string_view host_name) {
   auto sealed = util::read_whole_file(paths.private_key_path);

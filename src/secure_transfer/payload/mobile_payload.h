@@ -21,7 +21,7 @@
 #include "crypto/ed25519.h"
 #include "security/identity.h"
 #include "paths/app_paths.h"
-#include "secure_transfer/clock.h"
+#include "platform/clock.h"
 
 namespace quillory::secure_transfer {
 
@@ -81,10 +81,10 @@ std::string draw_transfer_code();
 std::string raw_host_name();
 
 // The text the signature covers. Errors carry the JSON writer's text.
-std::expected<std::string, std::string> payload_signed_text(const MobileTransferPayload& payload);
+[[nodiscard]] std::expected<std::string, std::string> payload_signed_text(const MobileTransferPayload& payload);
 
 // The payload as compact JSON in declared key order.
-std::expected<std::string, std::string> to_json(const MobileTransferPayload& payload);
+[[nodiscard]] std::expected<std::string, std::string> to_json(const MobileTransferPayload& payload);
 
 // Builds, signs and writes the payload from the identity key files under
 // `paths`, signing with the key in `slot` (asked for only once the signed
@@ -92,9 +92,8 @@ std::expected<std::string, std::string> to_json(const MobileTransferPayload& pay
 // invalid UTF-8 replaced by U+FFFD. Errors: "Failed to read private key: " + the file
 // system's text, the public-key read error, "Invalid encrypted private key
 // format", "Serialization failed: " + the writer's text, the slot's errors.
-std::expected<std::string, std::string> prepare_mobile_transfer_payload(const paths::AppPaths& paths,
-                                                                        const Clock& clock,
-                                                                        const security::SigningKeySlot& slot,
-                                                                        std::string_view host_name);
+[[nodiscard]] std::expected<std::string, std::string> prepare_mobile_transfer_payload(
+    const paths::AppPaths& paths, const platform::Clock& clock, const security::SigningKeySlot& slot,
+    std::string_view host_name);
 
 }  // namespace quillory::secure_transfer

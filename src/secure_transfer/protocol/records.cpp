@@ -27,8 +27,8 @@ std::string type_text(const json& v) {
 
 // The values of a record's fields, in declared order.
 template <std::size_t N>
-std::expected<std::array<json, N>, std::string> read_fields(std::string_view text,
-                                                            const std::array<std::string_view, N>& names) {
+[[nodiscard]] std::expected<std::array<json, N>, std::string> read_fields(
+    std::string_view text, const std::array<std::string_view, N>& names) {
   std::set<std::string> seen;
   std::optional<std::string> duplicate;
   json::parser_callback_t watch_keys = [&](int depth, json::parse_event_t event, json& parsed) {
@@ -70,12 +70,12 @@ std::string wrong_type(std::string_view field, const json& v, std::string_view e
          std::string(expected);
 }
 
-std::expected<std::string, std::string> as_text(std::string_view field, json& v) {
+[[nodiscard]] std::expected<std::string, std::string> as_text(std::string_view field, json& v) {
   if (!v.is_string()) return std::unexpected(wrong_type(field, v, "a string"));
   return std::move(v.get_ref<std::string&>());
 }
 
-std::expected<std::int64_t, std::string> as_i64(std::string_view field, const json& v) {
+[[nodiscard]] std::expected<std::int64_t, std::string> as_i64(std::string_view field, const json& v) {
   if (v.is_number_unsigned()) {
     const auto u = v.get<std::uint64_t>();
     if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
@@ -87,13 +87,13 @@ std::expected<std::int64_t, std::string> as_i64(std::string_view field, const js
   return std::unexpected(wrong_type(field, v, "a signed 64-bit integer"));
 }
 
-std::expected<std::uint64_t, std::string> as_u64(std::string_view field, const json& v) {
+[[nodiscard]] std::expected<std::uint64_t, std::string> as_u64(std::string_view field, const json& v) {
   if (v.is_number_unsigned()) return v.get<std::uint64_t>();
   if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return v.get<std::uint64_t>();
   return std::unexpected(wrong_type(field, v, "an unsigned 64-bit integer"));
 }
 
-std::expected<std::uint32_t, std::string> as_u32(std::string_view field, const json& v) {
+[[nodiscard]] std::expected<std::uint32_t, std::string> as_u32(std::string_view field, const json& v) {
   auto u = as_u64(field, v);
   if (!u || *u > std::numeric_limits<std::uint32_t>::max()) {
     return std::unexpected(wrong_type(field, v, "an unsigned 32-bit integer"));
@@ -101,7 +101,7 @@ std::expected<std::uint32_t, std::string> as_u32(std::string_view field, const j
   return static_cast<std::uint32_t>(*u);
 }
 
-std::expected<std::string, std::string> dump(const ordered_json& doc) {
+[[nodiscard]] std::expected<std::string, std::string> dump(const ordered_json& doc) {
   try {
     return doc.dump();
   } catch (const json::exception& e) {

@@ -55,12 +55,12 @@ struct SecureMessage {
 };
 
 // Compact JSON in declared key order. Errors carry the writer's text.
-std::expected<std::string, std::string> to_json(const HandshakeInit& init);
-std::expected<std::string, std::string> to_json(const HandshakeComplete& complete);
+[[nodiscard]] std::expected<std::string, std::string> to_json(const HandshakeInit& init);
+[[nodiscard]] std::expected<std::string, std::string> to_json(const HandshakeComplete& complete);
 
 // Errors carry the reader's text, such as "missing field `challenge`".
-std::expected<HandshakeResponse, std::string> parse_handshake_response(std::string_view json);
-std::expected<SecureMessage, std::string> parse_secure_message(std::string_view json);
+[[nodiscard]] std::expected<HandshakeResponse, std::string> parse_handshake_response(std::string_view json);
+[[nodiscard]] std::expected<SecureMessage, std::string> parse_secure_message(std::string_view json);
 
 // The useful part of a JSON library error: its message without the
 // "[json.exception.<name>.<id>] " prefix.

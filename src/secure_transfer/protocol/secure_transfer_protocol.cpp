@@ -23,8 +23,9 @@ bool later_by_more_than(std::int64_t a, std::int64_t b, std::uint64_t limit) {
 }
 
 // Decodes and checks a phone's signature over `text` with `peer_key`.
-std::expected<void, TransferError> check_signature(std::span<const std::uint8_t> peer_key, std::string_view text,
-                                                   std::string_view signature_b64) {
+[[nodiscard]] std::expected<void, TransferError> check_signature(std::span<const std::uint8_t> peer_key,
+                                                                 std::string_view text,
+                                                                 std::string_view signature_b64) {
   auto signature = util::base64_decode(signature_b64);
   if (!signature) return std::unexpected(TransferError::invalid_signature("Invalid signature encoding: " + signature.error()));
   if (signature->size() != crypto::kEd25519SignatureSize) {
@@ -46,7 +47,7 @@ bool abs_difference_exceeds(std::int64_t a, std::int64_t b, std::uint64_t limit)
   return diff > limit;
 }
 
-SecureTransferProtocol::SecureTransferProtocol(crypto::Ed25519SigningKey identity, const Clock& clock)
+SecureTransferProtocol::SecureTransferProtocol(crypto::Ed25519SigningKey identity, const platform::Clock& clock)
     : identity_(std::make_shared<const crypto::Ed25519SigningKey>(std::move(identity))),
       identity_public_key_b64_(util::base64_encode(identity_->public_key())),
       table_(std::make_shared<Table>()),

@@ -32,7 +32,7 @@
 #include <utility>
 
 #include "crypto/ed25519.h"
-#include "secure_transfer/clock.h"
+#include "platform/clock.h"
 #include "secure_transfer/protocol/records.h"
 #include "secure_transfer/protocol/transfer_error.h"
 #include "util/secret_bytes.h"
@@ -74,20 +74,20 @@ bool abs_difference_exceeds(std::int64_t a, std::int64_t b, std::uint64_t limit)
 class SecureTransferProtocol {
  public:
   // `clock` must outlive the object and its copies.
-  SecureTransferProtocol(crypto::Ed25519SigningKey identity, const Clock& clock);
+  SecureTransferProtocol(crypto::Ed25519SigningKey identity, const platform::Clock& clock);
 
   // Does not fail.
   InitiatedHandshake initiate_handshake() const;
 
   // `ephemeral_secret` is consumed (wiped) whatever the outcome. Nothing is
   // stored unless every check passes.
-  std::expected<CompletedHandshake, TransferError> complete_handshake(
+  [[nodiscard]] std::expected<CompletedHandshake, TransferError> complete_handshake(
       const HandshakeResponse& response, std::string_view pending_challenge, util::SecretBytes ephemeral_secret,
       const std::optional<crypto::Ed25519PublicKey>& expected_peer_key) const;
 
   // The plaintext, or why the message was refused. A refused message
   // changes nothing in its session.
-  std::expected<util::SecretBytes, TransferError> decrypt_message(const SecureMessage& message) const;
+  [[nodiscard]] std::expected<util::SecretBytes, TransferError> decrypt_message(const SecureMessage& message) const;
 
   static util::SecretBytes derive_message_key(std::span<const std::uint8_t> shared_secret, std::uint64_t sequence);
 
@@ -110,7 +110,7 @@ class SecureTransferProtocol {
   std::shared_ptr<const crypto::Ed25519SigningKey> identity_;
   std::string identity_public_key_b64_;
   std::shared_ptr<Table> table_;
-  const Clock* clock_;
+  const platform::Clock* clock_;
 };
 
 }  // namespace quillory::secure_transfer

@@ -4,7 +4,7 @@ namespace quillory::secure_transfer {
 namespace {
 
 // Drops the attempts `window` old or older (the lists are in time order).
-void trim(std::deque<MonotonicTime>& attempts, MonotonicTime now, std::chrono::seconds window) {
+void trim(std::deque<platform::MonotonicTime>& attempts, platform::MonotonicTime now, std::chrono::seconds window) {
   while (!attempts.empty() && now - attempts.front() >= window) attempts.pop_front();
 }
 
@@ -12,7 +12,7 @@ void trim(std::deque<MonotonicTime>& attempts, MonotonicTime now, std::chrono::s
 
 std::expected<void, std::string> RateLimiter::check_rate_limit(std::string_view identifier) {
   std::lock_guard lock(mutex_);
-  const MonotonicTime now = clock_.monotonic();
+  const platform::MonotonicTime now = clock_.monotonic();
   auto found = entries_.find(identifier);
   if (found == entries_.end()) found = entries_.emplace(std::string(identifier), Entry{}).first;
   Entry& entry = found->second;

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "secure_transfer/clock.h"
+#include "platform/clock.h"
 
 namespace quillory::secure_transfer {
 
@@ -28,22 +28,22 @@ inline constexpr std::chrono::seconds kLockout{300};
 class RateLimiter {
  public:
   // `clock` must outlive the limiter.
-  explicit RateLimiter(const Clock& clock) : clock_(clock) {}
+  explicit RateLimiter(const platform::Clock& clock) : clock_(clock) {}
 
   // Nothing when the attempt is allowed (and counted), else the refusal text.
-  std::expected<void, std::string> check_rate_limit(std::string_view identifier);
+  [[nodiscard]] std::expected<void, std::string> check_rate_limit(std::string_view identifier);
 
   // Forgets everything about the identifier, its lock included.
   void reset(std::string_view identifier);
 
  private:
   struct Entry {
-    std::deque<MonotonicTime> minute_attempts;
-    std::deque<MonotonicTime> hour_attempts;
-    std::optional<MonotonicTime> locked_until;
+    std::deque<platform::MonotonicTime> minute_attempts;
+    std::deque<platform::MonotonicTime> hour_attempts;
+    std::optional<platform::MonotonicTime> locked_until;
   };
 
-  const Clock& clock_;
+  const platform::Clock& clock_;
   std::mutex mutex_;
   std::map<std::string, Entry, std::less<>> entries_;
 };

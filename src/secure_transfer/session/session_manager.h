@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "secure_transfer/clock.h"
+#include "platform/clock.h"
 
 namespace quillory::secure_transfer {
 
@@ -33,17 +33,17 @@ struct SessionToken {
 class SessionManager {
  public:
   // `clock` must outlive the manager.
-  explicit SessionManager(const Clock& clock) : clock_(clock) {}
+  explicit SessionManager(const platform::Clock& clock) : clock_(clock) {}
 
   // A new session under a fresh random token (64 lower-case hex digits).
-  std::expected<SessionToken, std::string> create_session(std::string device_id);
+  [[nodiscard]] std::expected<SessionToken, std::string> create_session(std::string device_id);
   // A new session under a token the caller chose (an identifier it already
   // holds, such as a protocol session id). Same rules as above.
-  std::expected<SessionToken, std::string> create_session(std::string device_id, std::string token);
+  [[nodiscard]] std::expected<SessionToken, std::string> create_session(std::string device_id, std::string token);
 
   // The session, or "Session not found" / "Session expired" (an expired
   // session is removed). Validation does not extend the session.
-  std::expected<SessionToken, std::string> validate_session(std::string_view token);
+  [[nodiscard]] std::expected<SessionToken, std::string> validate_session(std::string_view token);
 
   void terminate_session(std::string_view token);
 
@@ -51,7 +51,7 @@ class SessionManager {
   std::size_t active_session_count() const;
 
  private:
-  const Clock& clock_;
+  const platform::Clock& clock_;
   mutable std::mutex mutex_;
   std::map<std::string, SessionToken, std::less<>> sessions_;
 };

@@ -1,8 +1,9 @@
-// Clock: the three clocks of the device transfer - the wall clock in
-// milliseconds (protocol and audit times), the wall clock in whole seconds
-// (transfer-session lifetimes) and the monotonic clock (rate-limit windows,
-// the age of a pending handshake). Both wall readings come from one wall
-// time, so they never disagree.
+// Clock: the program's one source of time, handed to the commands through
+// their context. It reads the wall clock (database stamps, snapshot names,
+// the PDF's "Generated on" line, protocol and audit times in milliseconds,
+// transfer-session lifetimes in whole seconds) and the monotonic clock
+// (rate-limit windows, the age of a pending handshake). Both wall readings
+// come from one wall time, so they never disagree.
 //
 // SystemClock reads the real clocks; ManualClock is set by hand, so tests
 // stand on every time boundary without sleeping. Both are safe to read from
@@ -15,7 +16,7 @@
 
 #include "util/time_text.h"
 
-namespace quillory::secure_transfer {
+namespace quillory::platform {
 
 using MonotonicTime = std::chrono::nanoseconds;  // since an arbitrary fixed start
 
@@ -40,6 +41,9 @@ class SystemClock final : public Clock {
 
 class ManualClock final : public Clock {
  public:
+  ManualClock() = default;
+  explicit ManualClock(util::SystemTime wall) { set_wall(wall); }
+
   util::SystemTime wall() const override { return util::SystemTime(std::chrono::nanoseconds(wall_ns_.load())); }
   MonotonicTime monotonic() const override { return MonotonicTime(mono_ns_.load()); }
 
@@ -57,4 +61,4 @@ class ManualClock final : public Clock {
   std::atomic<std::int64_t> mono_ns_{0};
 };
 
-}  // namespace quillory::secure_transfer
+}  // namespace quillory::platform

@@ -1,6 +1,6 @@
-#include "secure_transfer/clock.h"
+#include "platform/clock.h"
 
-namespace quillory::secure_transfer {
+namespace quillory::platform {
 
 std::int64_t Clock::wall_millis() const {
   return std::chrono::floor<std::chrono::milliseconds>(wall().time_since_epoch()).count();
@@ -19,4 +19,4 @@ MonotonicTime SystemClock::monotonic() const {
   return std::chrono::duration_cast<MonotonicTime>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-}  // namespace quillory::secure_transfer
+}  // namespace quillory::platform

@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""Rules of the native sources that the compiler cannot enforce on its own.
+
+  nodiscard   every function that returns an error result (std::expected,
+              or an alias of it such as Reply) is declared [[nodiscard]], so
+              that -Werror=unused-result refuses a dropped error
+  crypto      OpenSSL and libsodium are included only under src/crypto
+  paths       the data folder and the runtime folder are read from the
+              environment only by the resolver (src/paths/resolver.cpp), and
+              no test or benchmark changes HOME or XDG_* with setenv (a line
+              that must, such as one in a child process that tests a missing
+              session bus, says so with "source-rules: allow")
+
+Usage: source_rules.py [--fix] [ROOT]. With --fix, missing [[nodiscard]]
+attributes are added in place. Exits 1 and lists every breach otherwise.
+"""
+import os
+import re
+import sys
+
+SOURCE_DIRS = ["src", "tools", "tests", "bench", "fuzz"]
+NATIVE = (".h", ".cpp")
+
+
+def files(root, dirs):
+    for d in dirs:
+        for base, _, names in os.walk(os.path.join(root, d)):
+            if "node_modules" in base:
+                continue
+            for n in sorted(names):
+                if n.endswith(NATIVE):
+                    yield os.path.join(base, n)
+
+
+def error_result_types(root):
+    """std::expected and every alias of it declared in the tree."""
+    names = {"std::expected"}
+    alias = re.compile(r"\busing\s+(\w+)\s*=\s*std::expected\s*<")
+    for path in files(root, SOURCE_DIRS):
+        with open(path, encoding="utf-8") as f:
+            for m in alias.finditer(f.read()):
+                names.add(m.group(1))
+    return names
+
+
+def skip_template_args(line, i):
+    """Index just past the balanced <...> that starts at line[i] == '<', or -1."""
+    depth = 0
+    while i < len(line):
+        c = line[i]
+        if c == "<":
+            depth += 1
+        elif c == ">":
+            depth -= 1
+            if depth == 0:
+                return i + 1
+        i += 1
+    return -1
+
+
+SPECIFIERS = ("static", "inline", "virtual", "constexpr", "explicit")
+NAME = re.compile(r"\s+(~?[A-Za-z_][\w:]*(?:operator\W+)?)\s*\(")
+
+
+def returns_error_result(line, types):
+    """The function name when `line` starts a function declaration whose
+    return type is an error result, else None."""
+    text = line.strip()
+    if text.startswith(("//", "*", "#", "return", "friend", "using", "typedef")):
+        return None
+    if text.startswith("[[nodiscard]]"):
+        text = text[len("[[nodiscard]]"):].lstrip()
+    words = text.split()
+    while words and words[0] in SPECIFIERS:
+        text = text[len(words[0]):].lstrip()
+        words = words[1:]
+    for t in sorted(types, key=len, reverse=True):
+        if not text.startswith(t):
+            continue
+        rest = text[len(t):]
+        if t == "std::expected":
+            if not rest.startswith("<"):
+                return None
+            end = skip_template_args(rest, 0)
+            if end < 0:
+                return None
+            rest = rest[end:]
+        elif rest[:1] not in (" ", "\t"):
+            return None
+        m = NAME.match(rest)
+        if not m:
+            return None
+        name = m.group(1)
+        # A local `std::expected<...> value(args);` reads like a declaration:
+        # a name with no '(' parameters that look like types is still taken,
+        # so such locals are written with '=' in this tree.
+        return name
+    return None
+
+
+def check_nodiscard(root, fix):
+    types = error_result_types(root)
+    breaches = []
+    declared = set()  # names declared [[nodiscard]] in a header
+    candidates = []
+    for path in files(root, SOURCE_DIRS):
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().split("\n")
+        for i, line in enumerate(lines):
+            name = returns_error_result(line, types)
+            if name is None:
+                continue
+            marked = "[[nodiscard]]" in line or (i > 0 and lines[i - 1].strip().endswith("[[nodiscard]]"))
+            if marked and path.endswith(".h"):
+                declared.add(name.split("::")[-1])
+            candidates.append((path, i, name, marked))
+    edits = {}
+    for path, i, name, marked in candidates:
+        if marked:
+            continue
+        # A definition whose declaration in a header carries the attribute.
+        if path.endswith(".cpp") and "::" in name and name.split("::")[-1] in declared:
+            continue
+        if path.endswith(".cpp") and name.split("::")[-1] in declared and not is_local_definition(path, i):
+            continue
+        breaches.append(f"{os.path.relpath(path, root)}:{i + 1}: {name} returns an error result without [[nodiscard]]")
+        edits.setdefault(path, []).append(i)
+    if fix:
+        # Headers first: a definition whose header now carries the attribute
+        # needs none of its own.
+        header_edits = {p: r for p, r in edits.items() if p.endswith(".h")}
+        if header_edits and header_edits != edits:
+            apply_fix(header_edits)
+            return check_nodiscard(root, fix)
+        apply_fix(edits)
+        return []
+    return breaches
+
+
+def apply_fix(edits):
+    if True:
+        for path, rows in edits.items():
+            with open(path, encoding="utf-8") as f:
+                lines = f.read().split("\n")
+            for i in rows:
+                indent = len(lines[i]) - len(lines[i].lstrip())
+                lines[i] = lines[i][:indent] + "[[nodiscard]] " + lines[i][indent:]
+            with open(path, "w", encoding="utf-8") as f:
+                f.write("\n".join(lines))
+
+
+def is_local_definition(path, row):
+    """Whether the function at `row` of a .cpp file sits in an anonymous
+    namespace (declared nowhere else)."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")[:row]
+    depth = 0
+    anon = []
+    for line in lines:
+        code = line.split("//")[0]
+        if re.match(r"\s*namespace\s*\{", code):
+            anon.append(depth)
+        depth += code.count("{") - code.count("}")
+        while anon and depth <= anon[-1]:
+            anon.pop()
+    return bool(anon)
+
+
+CRYPTO_INCLUDE = re.compile(r"#\s*include\s*<(openssl/[^>]+|sodium\.h|sodium/[^>]+)>")
+
+
+def check_crypto(root):
+    breaches = []
+    for path in files(root, ["src", "tools", "bench", "fuzz"]):
+        rel = os.path.relpath(path, root)
+        if rel.startswith(os.path.join("src", "crypto") + os.sep):
+            continue
+        with open(path, encoding="utf-8") as f:
+            for i, line in enumerate(f, 1):
+                m = CRYPTO_INCLUDE.search(line)
+                if m:
+                    breaches.append(f"{rel}:{i}: includes <{m.group(1)}> outside src/crypto")
+    return breaches
+
+
+ENV_NAMES = r"\"(HOME|XDG_DATA_HOME|XDG_RUNTIME_DIR)\""
+ENV_READ = re.compile(r"\bgetenv\s*\(\s*" + ENV_NAMES)
+ENV_WRITE = re.compile(r"\b(setenv|unsetenv|putenv)\s*\(\s*" + ENV_NAMES)
+
+
+def check_paths(root):
+    breaches = []
+    resolver = os.path.join("src", "paths", "resolver.cpp")
+    for path in files(root, SOURCE_DIRS):
+        rel = os.path.relpath(path, root)
+        with open(path, encoding="utf-8") as f:
+            for i, line in enumerate(f, 1):
+                if "source-rules: allow" in line:
+                    continue
+                if ENV_READ.search(line) and rel != resolver:
+                    breaches.append(f"{rel}:{i}: reads the data or runtime folder from the environment "
+                                    "outside the resolver")
+                if ENV_WRITE.search(line):
+                    breaches.append(f"{rel}:{i}: changes the environment's data or runtime folder; "
+                                    "hand a FixedAppPathsResolver to the code instead")
+    return breaches
+
+
+def main(argv):
+    fix = "--fix" in argv
+    args = [a for a in argv if a != "--fix"]
+    root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), "..", ".."))
+    breaches = check_nodiscard(root, fix) + check_crypto(root) + check_paths(root)
+    for b in breaches:
+        print(b)
+    if breaches:
+        print(f"source_rules: {len(breaches)} breach(es)", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
