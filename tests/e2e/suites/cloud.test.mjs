@@ -5,12 +5,13 @@
 import { before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  describePage,
   bridge,
   closePage,
   cloud,
   cloudRequests,
   cloudState,
+  describePage,
+  eventually,
   newPage,
   registerInstallation,
   resetAll,
@@ -28,16 +29,6 @@ const storeProfile = (profile) => storeText(JSON.stringify(profile));
 
 /** A field of the personal panel (other panels have fields of the same name). */
 const personal = (page, label) => page.locator('section[data-panel="personal-info"]').getByLabel(label, { exact: true });
-
-/** Polls until `find` answers something, and answers it. */
-async function eventually(find, what, tries = 300) {
-  for (let i = 0; i < tries; i += 1) {
-    const found = await find();
-    if (found) return found;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  assert.fail(`never: ${what}`);
-}
 
 /** The requests for sections and cloud copies that the devcloud received since `since`. */
 async function cloudCalls(since) {

@@ -7,10 +7,14 @@ import assert from 'node:assert/strict';
 import { createDecipheriv } from 'node:crypto';
 import {
   bridge,
+  clearDocuments,
   closePage,
   cloudRequests,
   cloudState,
   credentialMap,
+  dayFromToday,
+  eventually,
+  invoke,
   newPage,
   registerAccount,
   resetAll,
@@ -22,29 +26,6 @@ import { storeText, TOUR_KEY } from '../support/editor.mjs';
 
 useBrowser();
 
-async function invoke(command, body = {}) {
-  const answer = await bridge(`/invoke/${command}`, { body });
-  assert.ok('ok' in answer, `${command}: ${JSON.stringify(answer)}`);
-  return answer.ok;
-}
-
-/** Polls until `find` answers something, and answers it. */
-async function eventually(find, what, tries = 300) {
-  for (let i = 0; i < tries; i += 1) {
-    const found = await find();
-    if (found) return found;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  assert.fail(`never: ${what}`);
-}
-
-/** "yyyy-MM-dd" of the day `days` after today, in this machine's (and the browser's) time zone. */
-function dayFromToday(days) {
-  const date = new Date();
-  date.setDate(date.getDate() + days);
-  return `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, '0')}-${String(date.getDate()).padStart(2, '0')}`;
-}
-
 /** Stores a document with an expiry date, as the documents view keeps it. */
 async function storeExpiring(name, expiryDate) {
   const fileBytes = [...Buffer.from(`%PDF ${name}`)];
@@ -52,10 +33,6 @@ async function storeExpiring(name, expiryDate) {
   const [file] = (await invoke('list_files_cmd')).filter((candidate) => candidate.original_name === name);
   assert.ok(file, `stored ${name}: ${JSON.stringify(saved)}`);
   await invoke('update_file_metadata_cmd', { fileId: file.id, metadata: JSON.stringify({ expiryDate, importantDates: [] }) });
-}
-
-async function clearDocuments() {
-  for (const file of await invoke('list_files_cmd')) await invoke('delete_file_cmd', { fileId: file.id });
 }
 
 /** A signed-in page on the dashboard (the tour counts as done); `cloudMode` chooses cloud storage. */

@@ -6,10 +6,13 @@ import { before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   bridge,
+  clearDocuments,
   closePage,
   cloud,
   cloudLogin,
   cloudRequests,
+  dayFromToday,
+  invoke,
   newPage,
   registerAccount,
   resetAll,
@@ -22,20 +25,6 @@ useBrowser();
 
 const TOUR_KEY = 'profile-tour-completed';
 const MODE_KEY = 'qlr_storage_mode';
-
-async function invoke(command, body = {}) {
-  const answer = await bridge(`/invoke/${command}`, { body });
-  assert.ok('ok' in answer, `${command}: ${JSON.stringify(answer)}`);
-  return answer.ok;
-}
-
-/** Every stored file and folder goes: each journey starts with an empty file store. */
-async function clearDocuments() {
-  for (const file of await invoke('list_files_cmd')) await invoke('delete_file_cmd', { fileId: file.id });
-  for (const folder of await invoke('list_folders_cmd')) {
-    if (folder.parent_id === null) await invoke('delete_folder_cmd', { folderId: folder.id });
-  }
-}
 
 async function infoFolder(name) {
   const root = await invoke('ensure_category_folder_cmd', { category: 'info-profile', defaultName: 'Information Profile Documents' });
@@ -109,12 +98,6 @@ function dayOfThisMonth(day) {
   return `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, '0')}-${String(day).padStart(2, '0')}`;
 }
 
-function tomorrow() {
-  const date = new Date();
-  date.setDate(date.getDate() + 1);
-  return `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, '0')}-${String(date.getDate()).padStart(2, '0')}`;
-}
-
 describe('documents', () => {
   before(async () => {
     await bridge('/invoke/initialize_app');
@@ -159,7 +142,7 @@ describe('documents', () => {
     const stored = (await invoke('list_files_cmd', { folderId: legal.id })).find((f) => f.original_name === 'second.pdf');
     assert.deepEqual(JSON.parse(stored.metadata), {
       expiryDate: dayOfThisMonth(15),
-      importantDates: [{ date: tomorrow(), description: 'Review with the lawyer', reminder: true }],
+      importantDates: [{ date: dayFromToday(1), description: 'Review with the lawyer', reminder: true }],
     });
 
     await item(page, 'second.pdf').dblclick();

@@ -251,3 +251,37 @@ export async function signInWithPassword(page, email, password = 'correct horse'
   await page.waitForURL(base + '/home');
   await page.getByTestId('header-user').getByText(email).waitFor();
 }
+
+// ---- the native side through the devbridge -------------------------------------
+
+/** Runs a command through the devbridge and answers its result (the call must succeed). */
+export async function invoke(command, body = {}) {
+  const answer = await bridge(`/invoke/${command}`, { body });
+  assert.ok('ok' in answer, `${command}: ${JSON.stringify(answer)}`);
+  return answer.ok;
+}
+
+/** Every stored file and top folder goes: a journey starts with an empty file store. */
+export async function clearDocuments() {
+  for (const file of await invoke('list_files_cmd')) await invoke('delete_file_cmd', { fileId: file.id });
+  for (const folder of await invoke('list_folders_cmd')) {
+    if (folder.parent_id === null) await invoke('delete_folder_cmd', { folderId: folder.id });
+  }
+}
+
+/** Polls until `find` answers something, and answers it. */
+export async function eventually(find, what, tries = 300) {
+  for (let i = 0; i < tries; i += 1) {
+    const found = await find();
+    if (found) return found;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  assert.fail(`never: ${what}`);
+}
+
+/** "yyyy-MM-dd" of the day `days` after today, in this machine's (and the browser's) time zone. */
+export function dayFromToday(days) {
+  const date = new Date();
+  date.setDate(date.getDate() + days);
+  return `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, '0')}-${String(date.getDate()).padStart(2, '0')}`;
+}
