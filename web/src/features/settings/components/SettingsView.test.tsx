@@ -106,7 +106,7 @@ describe('the Security tab', () => {
     expect(localStorage.getItem('app-lock-pin')).toBeNull();
     expect(toast.success).toHaveBeenCalledWith('Lock PIN removed successfully.');
     expect(toast.warning).not.toHaveBeenCalled();
-    expect(screen.getByRole('button', { name: 'Set PIN' })).toBeTruthy();
+    expect(await screen.findByRole('button', { name: 'Set PIN' })).toBeTruthy();
   });
 
   it('shows no biometric switch outside the app window', () => {
