@@ -30,4 +30,4 @@ export {
   moneyValue,
   type StatementEntry,
 } from './model/statementEntries';
-export { STORED_SOURCES, storedSourceLists, type StoredSource } from './model/storedSources';
+export { STORED_SOURCES, storedSource, storedSourceLists, type StoredSource } from './model/storedSources';

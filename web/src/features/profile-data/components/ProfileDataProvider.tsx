@@ -10,7 +10,7 @@ import {
   type SourceLists,
   type StatementItem,
 } from '../model/profileData';
-import { STORED_SOURCES } from '../model/storedSources';
+import { STORED_SOURCES, storedSourceLists } from '../model/storedSources';
 
 type NewItem = Omit<StatementItem, 'source' | 'id'> & { id?: string };
 
@@ -104,10 +104,11 @@ export function ProfileDataProvider({ children }: { children: ReactNode }) {
   );
 
   const publishStored = useCallback((profile: Readonly<Record<string, unknown>>) => {
-    for (const stored of STORED_SOURCES) {
-      const set = stored.side === 'assets' ? setAssetLists : setLiabilityLists;
-      const items = stored.entries(profile);
-      set((lists) => setSource(lists, stored.source, items));
+    for (const [side, set] of [
+      ['assets', setAssetLists],
+      ['liabilities', setLiabilityLists],
+    ] as const) {
+      for (const [source, items] of storedSourceLists(profile, side)) set((lists) => setSource(lists, source, items));
     }
   }, []);
 

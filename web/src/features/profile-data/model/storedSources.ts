@@ -1,7 +1,7 @@
-// Every statement source that the profile's forms publish, computed from a
-// stored profile with the same pure functions the forms use, so that the
-// dashboard and the statement show the profile's figures before any form
-// was opened in this page.
+// Every statement source that the profile's forms publish: the panels take
+// theirs from this list, and the dashboard and the statement compute them
+// all from a stored profile with the same pure functions, so they show the
+// profile's figures before any form was opened in this page.
 import {
   BUSINESS_ASSETS_SOURCE,
   BUSINESS_ITEM_ASSETS_SOURCE,
@@ -32,6 +32,13 @@ export const STORED_SOURCES: readonly StoredSource[] = [
   { side: 'assets', source: BUSINESS_ITEM_ASSETS_SOURCE, entries: businessItemAssetEntries },
   { side: 'liabilities', source: BUSINESS_ITEM_LIABILITIES_SOURCE, entries: businessItemLiabilityEntries },
 ];
+
+/** The source of that name; a panel publishing a source this list lacks is a mistake of the catalogue. */
+export function storedSource(source: string): StoredSource {
+  const found = STORED_SOURCES.find((stored) => stored.source === source);
+  if (!found) throw new Error(`no statement source "${source}"`);
+  return found;
+}
 
 /** Each source's entries of one side, tagged with their source. */
 export function storedSourceLists(profile: Profile, side: StoredSource['side']): Map<string, StatementItem[]> {

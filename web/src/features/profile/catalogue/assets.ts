@@ -1,4 +1,4 @@
-import { assetEntries, ASSETS_SOURCE, readAssetLists } from '@/features/profile-data';
+import { ASSETS_SOURCE, readAssetLists, storedSource } from '@/features/profile-data';
 import { OWNERSHIP_TYPES } from './choices';
 import { countList } from './listShapes';
 import { YES_NO, type PanelSpec } from './types';
@@ -11,7 +11,7 @@ export const ASSETS_PANEL: PanelSpec = {
   // The panel reads its lists once, when it mounts, with their gaps closed.
   source: 'mount-read',
   prepare: readAssetLists,
-  statement: { side: 'assets', source: ASSETS_SOURCE, entries: assetEntries },
+  statement: storedSource(ASSETS_SOURCE),
   elements: [
     {
       kind: 'block',

@@ -1,8 +1,7 @@
 import {
   BUSINESS_ASSETS_SOURCE,
   BUSINESS_LIABILITIES_SOURCE,
-  businessSummaryAssetEntries,
-  businessSummaryLiabilityEntries,
+  storedSource,
   TRUST_SUMMARY_LISTS,
 } from '@/features/profile-data';
 import {
@@ -290,10 +289,7 @@ export const BUSINESS_PANEL: PanelSpec = {
   view: 'business',
   title: 'Business Information',
   text: 'Provide certain about your business for estate planning.',
-  statement: [
-    { side: 'assets', source: BUSINESS_ASSETS_SOURCE, entries: businessSummaryAssetEntries },
-    { side: 'liabilities', source: BUSINESS_LIABILITIES_SOURCE, entries: businessSummaryLiabilityEntries },
-  ],
+  statement: [storedSource(BUSINESS_ASSETS_SOURCE), storedSource(BUSINESS_LIABILITIES_SOURCE)],
   elements: [
     { kind: 'radio', key: 'business.hasBusiness', label: 'Do you have any business?', options: YES_NO },
     {

@@ -2,8 +2,8 @@ import {
   BUSINESS_ITEM_ASSETS_SOURCE,
   BUSINESS_ITEM_LIABILITIES_SOURCE,
   BUSINESS_ITEM_LISTS,
-  businessItemEntries,
   NEW_BUSINESS_ITEM,
+  storedSource,
   type BusinessSide,
 } from '@/features/profile-data';
 import type { Profile } from '../formControls';
@@ -68,11 +68,7 @@ function itemsPanel(side: BusinessSide, panel: ItemsPanel): PanelSpec {
     view: panel.view,
     title: panel.title,
     text: panel.text,
-    statement: {
-      side,
-      source: side === 'assets' ? BUSINESS_ITEM_ASSETS_SOURCE : BUSINESS_ITEM_LIABILITIES_SOURCE,
-      entries: (profile) => businessItemEntries(profile, side),
-    },
+    statement: storedSource(side === 'assets' ? BUSINESS_ITEM_ASSETS_SOURCE : BUSINESS_ITEM_LIABILITIES_SOURCE),
     elements: [
       {
         kind: 'cards',

@@ -1,4 +1,4 @@
-import { LIABILITIES_SOURCE, liabilityEntries } from '@/features/profile-data';
+import { LIABILITIES_SOURCE, storedSource } from '@/features/profile-data';
 import { countList } from './listShapes';
 import type { PanelSpec } from './types';
 
@@ -7,7 +7,7 @@ export const LOANS_PANEL: PanelSpec = {
   view: 'loans',
   title: 'Loans & Liabilities',
   text: 'Document your loans and liabilities for comprehensive financial planning.',
-  statement: { side: 'liabilities', source: LIABILITIES_SOURCE, entries: liabilityEntries },
+  statement: storedSource(LIABILITIES_SOURCE),
   elements: [
     {
       kind: 'block',
