@@ -15,14 +15,10 @@ import {
   dayFromToday,
   eventually,
   invoke,
-  newPage,
-  registerAccount,
   resetAll,
-  signInWithPassword,
-  uniqueEmail,
   useBrowser,
 } from '../support/harness.mjs';
-import { storeText, TOUR_KEY } from '../support/editor.mjs';
+import { signedInAccount, storeText } from '../support/editor.mjs';
 
 useBrowser();
 
@@ -35,27 +31,9 @@ async function storeExpiring(name, expiryDate) {
   await invoke('update_file_metadata_cmd', { fileId: file.id, metadata: JSON.stringify({ expiryDate, importantDates: [] }) });
 }
 
-/** A signed-in page on the dashboard (the tour counts as done); `cloudMode` chooses cloud storage. */
-async function signedInPage({ cloudMode = false, clock = false } = {}) {
-  const email = uniqueEmail('dash');
-  await registerAccount(email);
-  const page = await newPage();
-  if (clock) await page.clock.install();
-  await page.addInitScript(
-    ([tour, cloud]) => {
-      localStorage.setItem(tour, 'true');
-      if (cloud) {
-        localStorage.setItem('qlr_storage_mode', 'cloud');
-        // The tests run in a network namespace with loopback only, where the
-        // browser reports itself offline; the devcloud is reachable all the same.
-        Object.defineProperty(navigator, 'onLine', { configurable: true, get: () => true });
-      }
-    },
-    [TOUR_KEY, cloudMode],
-  );
-  await signInWithPassword(page, email);
-  return { page, email };
-}
+/** A signed-in page on the dashboard (the tour counts as done); `cloudMode` chooses cloud storage, `clock` a fake clock. */
+const signedInPage = ({ cloudMode = false, clock = false } = {}) =>
+  signedInAccount({ prefix: 'dash', cloudMode, beforeSignIn: clock ? (page) => page.clock.install() : undefined });
 
 const completion = (page, card) => page.getByRole('group', { name: card }).getByTestId('completion-percent');
 const openChecklist = (page) => page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Checklist' }).click();

@@ -13,18 +13,14 @@ import {
   cloudRequests,
   dayFromToday,
   invoke,
-  newPage,
   registerAccount,
   resetAll,
-  signInWithPassword,
   uniqueEmail,
   useBrowser,
 } from '../support/harness.mjs';
+import { signedInAccount } from '../support/editor.mjs';
 
 useBrowser();
-
-const TOUR_KEY = 'profile-tour-completed';
-const MODE_KEY = 'qlr_storage_mode';
 
 async function infoFolder(name) {
   const root = await invoke('ensure_category_folder_cmd', { category: 'info-profile', defaultName: 'Information Profile Documents' });
@@ -40,20 +36,7 @@ async function storeFile(name, folderId, text = name) {
 const pdf = (name, text = `%PDF ${name}`) => ({ name, mimeType: 'application/pdf', buffer: Buffer.from(text) });
 
 /** A signed-in page (the tour counts as done); `cloudMode` chooses cloud storage. */
-async function signedInPage({ cloudMode = false } = {}) {
-  const email = uniqueEmail('docs');
-  await registerAccount(email);
-  const page = await newPage();
-  await page.addInitScript(
-    ([tour, modeKey, mode]) => {
-      localStorage.setItem(tour, 'true');
-      if (mode) localStorage.setItem(modeKey, mode);
-    },
-    [TOUR_KEY, MODE_KEY, cloudMode ? 'cloud' : null],
-  );
-  await signInWithPassword(page, email);
-  return { page, email };
-}
+const signedInPage = ({ cloudMode = false } = {}) => signedInAccount({ prefix: 'docs', cloudMode });
 
 async function openDocuments(page) {
   await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Documents' }).click();

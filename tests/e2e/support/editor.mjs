@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { bridge, closePage, describePage, newPage, registerAccount, signInWithPassword, uniqueEmail } from './harness.mjs';
 
 export const TOUR_KEY = 'profile-tour-completed';
+export const STORAGE_MODE_KEY = 'qlr_storage_mode';
 
 /** The stored profile text, as the database holds it. */
 export async function storedText() {
@@ -34,14 +35,29 @@ export async function waitForStored(predicate, what, timeoutMs = 10_000) {
 }
 
 /** A signed-in page; unless `tour` is set, the guided tour counts as done. */
-export async function signedInPage({ tour = false, beforeSignIn } = {}) {
-  const email = uniqueEmail('editor');
+export async function signedInPage(options) {
+  return (await signedInAccount(options)).page;
+}
+
+/**
+ * A new account signed in on a fresh page, and its email: the guided tour
+ * counts as done unless `tour`; `cloudMode` chooses cloud storage;
+ * `beforeSignIn` prepares the page (a fake clock) before it first loads.
+ */
+export async function signedInAccount({ prefix = 'editor', tour = false, cloudMode = false, beforeSignIn } = {}) {
+  const email = uniqueEmail(prefix);
   await registerAccount(email);
   const page = await newPage();
-  if (!tour) await page.addInitScript((key) => localStorage.setItem(key, 'true'), TOUR_KEY);
+  await page.addInitScript(
+    ([tourKey, tourDone, modeKey, cloud]) => {
+      if (tourDone) localStorage.setItem(tourKey, 'true');
+      if (cloud) localStorage.setItem(modeKey, 'cloud');
+    },
+    [TOUR_KEY, !tour, STORAGE_MODE_KEY, cloudMode],
+  );
   await beforeSignIn?.(page);
   await signInWithPassword(page, email);
-  return page;
+  return { page, email };
 }
 
 /**
