@@ -6,20 +6,19 @@ import { before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   bridge,
-  closePage,
   cloud,
   cloudRequests,
   cloudState,
-  describePage,
   eventually,
   newPage,
+  onPage,
   registerInstallation,
   resetAll,
   signInWithPassword,
   uniqueEmail,
   useBrowser,
 } from '../support/harness.mjs';
-import { openEditor, showPanel, storedProfile, storedText, storeText, waitForStored } from '../support/editor.mjs';
+import { openEditor, showPanel, STORAGE_MODE_KEY, storedProfile, storedText, storeText, TOUR_KEY, waitForStored } from '../support/editor.mjs';
 
 useBrowser();
 
@@ -48,22 +47,17 @@ async function ownerJourney(body) {
   const email = uniqueEmail('owner');
   await registerInstallation(bridge, email);
   const page = await newPage();
-  await page.addInitScript(() => {
-    localStorage.setItem('profile-tour-completed', 'true');
-    localStorage.setItem('qlr_storage_mode', 'cloud');
-  });
-  let finished = false;
-  try {
+  await page.addInitScript(
+    ([tourKey, modeKey]) => {
+      localStorage.setItem(tourKey, 'true');
+      localStorage.setItem(modeKey, 'cloud');
+    },
+    [TOUR_KEY, STORAGE_MODE_KEY],
+  );
+  await onPage(page, async () => {
     await signInWithPassword(page, email);
     await body(page, email);
-    finished = true;
-  } finally {
-    if (finished) await closePage(page);
-    else {
-      console.error(`--- the page when the journey failed\n${await describePage(page)}`);
-      await page.context().close();
-    }
-  }
+  });
 }
 
 async function openView(page, label) {

@@ -1,7 +1,7 @@
 // What the profile editor's journeys share: the stored profile as the
 // database holds it, a signed-in page, and the editor's own controls.
 import assert from 'node:assert/strict';
-import { bridge, closePage, describePage, newPage, registerAccount, signInWithPassword, uniqueEmail } from './harness.mjs';
+import { bridge, newPage, onPage, registerAccount, signInWithPassword, uniqueEmail } from './harness.mjs';
 
 export const TOUR_KEY = 'profile-tour-completed';
 export const STORAGE_MODE_KEY = 'qlr_storage_mode';
@@ -60,23 +60,9 @@ export async function signedInAccount({ prefix = 'editor', tour = false, cloudMo
   return { page, email };
 }
 
-/**
- * Runs a journey on a signed-in page and closes it whatever happens, so that
- * a failed journey leaves no editor behind to autosave into the next one.
- */
+/** Runs a journey on a signed-in page and closes it whatever happens (no editor left to autosave into the next one). */
 export async function journey(options, body) {
-  const page = await signedInPage(options);
-  let finished = false;
-  try {
-    await body(page);
-    finished = true;
-  } finally {
-    if (finished) await closePage(page);
-    else {
-      console.error(`--- the page when the journey failed\n${await describePage(page)}`);
-      await page.context().close();
-    }
-  }
+  await onPage(await signedInPage(options), body);
 }
 
 export async function openEditor(page) {

@@ -78,7 +78,7 @@ export async function newPage() {
 }
 
 /** What a failed journey's page showed, for the test's output. */
-export async function describePage(page) {
+async function describePage(page) {
   const lines = [`url: ${page.url()}`];
   for (const error of page.pageErrors ?? []) lines.push(`page error: ${error}`);
   for (const message of (page.consoleMessages ?? []).slice(-20)) lines.push(message);
@@ -95,6 +95,25 @@ export async function describePage(page) {
 export async function closePage(page) {
   assert.deepEqual(page.pageErrors.map(String), [], 'the page threw');
   await page.context().close();
+}
+
+/**
+ * Runs `body` and closes the page whatever happens, so that a failed journey
+ * leaves no page behind to act in the next one: a finished journey's page
+ * must not have thrown; a failed one prints what its page showed.
+ */
+export async function onPage(page, body) {
+  let finished = false;
+  try {
+    await body(page);
+    finished = true;
+  } finally {
+    if (finished) await closePage(page);
+    else {
+      console.error(`--- the page when the journey failed\n${await describePage(page)}`);
+      await page.context().close();
+    }
+  }
 }
 
 // ---- devcloud ------------------------------------------------------------------
