@@ -57,6 +57,25 @@ auto save_upload_fields() {
   return std::tuple{Bytes{{"fileBytes"}}, Text{{"fileName"}}, Text{{"kind"}}, OptText{{"mime"}}, OptI64{{"folderId"}}};
 }
 auto share_principal_fields() { return std::tuple{Text{{"principal"}}, Text{{"permission"}}}; }
+auto file_rename_fields() { return std::tuple{I64{{"fileId"}}, Text{{"name"}}}; }
+
+// An array of records, each in either form; an error names the element.
+template <class Record, class Tuple>
+[[nodiscard]] std::expected<std::vector<Record>, std::string> convert_records(RawValue value,
+                                                                              std::string_view record_name,
+                                                                              const Tuple& fields) {
+  auto elements = array_elements(value);
+  if (!elements) return std::unexpected(elements.error());
+  std::vector<Record> out;
+  out.reserve(elements->size());
+  for (std::size_t i = 0; i < elements->size(); ++i) {
+    auto record = std::apply(
+        [&](const auto&... field) { return convert_record<Record>((*elements)[i], record_name, field...); }, fields);
+    if (!record) return std::unexpected("element " + std::to_string(i) + ": " + record.error());
+    out.push_back(std::move(*record));
+  }
+  return out;
+}
 
 template <class Tuple>
 std::vector<ArgInfo> describe_fields(const Tuple& fields) {
@@ -67,6 +86,7 @@ std::vector<ArgInfo> describe_fields(const Tuple& fields) {
 
 std::vector<ArgInfo> Upload::fields() { return describe_fields(save_upload_fields()); }
 std::vector<ArgInfo> Shares::fields() { return describe_fields(share_principal_fields()); }
+std::vector<ArgInfo> FileRenames::fields() { return describe_fields(file_rename_fields()); }
 
 [[nodiscard]] std::expected<std::vector<std::string>, std::string> TextArray::convert(RawValue v) {
   auto elements = array_elements(v);
@@ -87,18 +107,11 @@ std::vector<ArgInfo> Shares::fields() { return describe_fields(share_principal_f
 }
 
 [[nodiscard]] std::expected<std::vector<SharePrincipal>, std::string> Shares::convert(RawValue v) {
-  auto elements = array_elements(v);
-  if (!elements) return std::unexpected(elements.error());
-  std::vector<SharePrincipal> out;
-  out.reserve(elements->size());
-  for (std::size_t i = 0; i < elements->size(); ++i) {
-    auto share = std::apply(
-        [&](const auto&... fields) { return convert_record<SharePrincipal>((*elements)[i], record, fields...); },
-        share_principal_fields());
-    if (!share) return std::unexpected("element " + std::to_string(i) + ": " + share.error());
-    out.push_back(std::move(*share));
-  }
-  return out;
+  return convert_records<SharePrincipal>(v, record, share_principal_fields());
+}
+
+[[nodiscard]] std::expected<std::vector<FileRenameArg>, std::string> FileRenames::convert(RawValue v) {
+  return convert_records<FileRenameArg>(v, record, file_rename_fields());
 }
 
 }  // namespace quillory::commands::arg

@@ -30,6 +30,12 @@ struct SharePrincipal {
   std::string permission;
 };
 
+// One element of rename_files_cmd's `renames`.
+struct FileRenameArg {
+  std::int64_t file_id = 0;
+  std::string name;
+};
+
 // How an argument reads in the printed command table: its key, its type
 // ("text", "i64", "i32", "text[]", "bytes", "record" or "record[]"), whether
 // a missing key or null is accepted, and for a record its name and fields.
@@ -98,6 +104,14 @@ struct Shares : Spec<std::vector<SharePrincipal>, false> {
   static std::vector<ArgInfo> fields();
   static constexpr std::string_view expects = "an array of SharePrincipal";
   [[nodiscard]] static std::expected<std::vector<SharePrincipal>, std::string> convert(RawValue v);
+};
+
+struct FileRenames : Spec<std::vector<FileRenameArg>, false> {
+  static constexpr std::string_view type = "record[]";
+  static constexpr std::string_view record = "FileRename";
+  static std::vector<ArgInfo> fields();
+  static constexpr std::string_view expects = "an array of FileRename";
+  [[nodiscard]] static std::expected<std::vector<FileRenameArg>, std::string> convert(RawValue v);
 };
 
 }  // namespace arg

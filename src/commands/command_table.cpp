@@ -43,6 +43,7 @@ std::vector<Command> build_table() {
       sync("list_folders_cmd", list_folders_cmd),
       sync("move_file_cmd", move_file_cmd, I64{{"fileId"}}, OptI64{{"folderId"}}),
       sync("delete_file_cmd", delete_file_cmd, I64{{"fileId"}}),
+      sync("rename_files_cmd", rename_files_cmd, FileRenames{{"renames"}}),
       sync("update_file_metadata_cmd", update_file_metadata_cmd, I64{{"fileId"}}, Text{{"metadata"}}),
       make_bytes_command("read_file_bytes_cmd", K::Sync, read_file_bytes_cmd, I64{{"fileId"}}),
       sync("open_file_in_system_cmd", open_file_in_system_cmd, I64{{"fileId"}}),

@@ -89,6 +89,15 @@ Reply delete_file_cmd(CommandContext& ctx, std::int64_t file_id) {
       ctx, [&](const paths::AppPaths& paths) { return to_reply(storage::delete_file(paths, ctx.keys, file_id)); });
 }
 
+Reply rename_files_cmd(CommandContext& ctx, std::vector<FileRenameArg> renames) {
+  std::vector<storage::FileRename> batch;
+  batch.reserve(renames.size());
+  for (FileRenameArg& rename : renames) batch.push_back({rename.file_id, std::move(rename.name)});
+  return with_paths(ctx, [&](const paths::AppPaths& paths) {
+    return to_reply(storage::rename_files(paths, ctx.keys, batch));
+  });
+}
+
 Reply update_file_metadata_cmd(CommandContext& ctx, std::int64_t file_id, std::string metadata) {
   return with_paths(ctx, [&](const paths::AppPaths& paths) {
     return to_reply(storage::update_file_metadata(paths, ctx.keys, file_id, metadata));

@@ -28,6 +28,8 @@ inline constexpr std::int64_t kDefaultStableDays = 3;
 [[nodiscard]] BytesReply read_file_bytes_cmd(CommandContext& ctx, const ByteBuffer& buffer, std::int64_t file_id);
 [[nodiscard]] Reply move_file_cmd(CommandContext& ctx, std::int64_t file_id, std::optional<std::int64_t> folder_id);
 [[nodiscard]] Reply delete_file_cmd(CommandContext& ctx, std::int64_t file_id);
+// Gives stored files the names the user sees, all in one transaction or none.
+[[nodiscard]] Reply rename_files_cmd(CommandContext& ctx, std::vector<FileRenameArg> renames);
 [[nodiscard]] Reply update_file_metadata_cmd(CommandContext& ctx, std::int64_t file_id, std::string metadata);
 
 [[nodiscard]] Reply create_folder_cmd(CommandContext& ctx, std::string name, std::optional<std::int64_t> parent_id,

@@ -304,6 +304,23 @@ std::expected<void, std::string> move_file(const paths::AppPaths& paths, securit
   return stmt->run();
 }
 
+std::expected<void, std::string> rename_files(const paths::AppPaths& paths, security::KeyCache& keys,
+                                              std::span<const FileRename> renames) {
+  for (const FileRename& rename : renames) {
+    if (rename.name.empty()) return std::unexpected(std::string("a file name cannot be empty"));
+  }
+  auto conn = TRY(open_cipher_conn(paths.db_path, keys));
+  auto tx = TRY(Transaction::begin(conn, "BEGIN IMMEDIATE"));
+  for (const FileRename& rename : renames) {
+    auto stmt = TRY(conn.prepare("UPDATE files SET original_name=?1 WHERE id=?2 RETURNING id"));
+    stmt.bind(1, std::string_view(rename.name));
+    stmt.bind(2, rename.file_id);
+    // No row back: the id names no stored file, and the whole batch rolls back.
+    if (!TRY(stmt.step())) return std::unexpected("no stored file has the id " + std::to_string(rename.file_id));
+  }
+  return tx.commit();
+}
+
 std::expected<void, std::string> update_file_metadata(const paths::AppPaths& paths, security::KeyCache& keys,
                                                       std::int64_t file_id, std::string_view metadata) {
   auto conn = open_cipher_conn(paths.db_path, keys);

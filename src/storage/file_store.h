@@ -91,6 +91,19 @@ struct NamedPlaintext {
 [[nodiscard]] std::expected<void, std::string> delete_file(const paths::AppPaths& paths, security::KeyCache& keys,
                                                            std::int64_t file_id);
 
+// One stored file's new name (the name the user sees; the stored file on disk
+// keeps its own).
+struct FileRename {
+  std::int64_t file_id = 0;
+  std::string name;
+};
+
+// Gives stored files new names, all or none, in one transaction. Errors:
+// "a file name cannot be empty", "no stored file has the id N" (nothing is
+// renamed then), or the engine's text.
+[[nodiscard]] std::expected<void, std::string> rename_files(const paths::AppPaths& paths, security::KeyCache& keys,
+                                                            std::span<const FileRename> renames);
+
 // Replaces the metadata text. An unknown file id changes nothing and succeeds.
 [[nodiscard]] std::expected<void, std::string> update_file_metadata(const paths::AppPaths& paths,
                                                                     security::KeyCache& keys, std::int64_t file_id,

@@ -20,17 +20,19 @@ const Command& table_command(std::string_view name) {
   throw std::runtime_error("no command " + std::string(name));
 }
 
-TEST(CommandTableTest, HasFiftyTwoUniqueCommandsWithTheirKinds) {
+// The fifty-two commands of the web interface and the phone, and
+// rename_files_cmd, which keeps the documents of a list item with it.
+TEST(CommandTableTest, HasFiftyThreeUniqueCommandsWithTheirKinds) {
   std::set<std::string_view> names;
   std::size_t sync = 0;
   for (const Command& c : command_table()) {
     names.insert(c.name);
     if (c.kind == CommandKind::Sync) ++sync;
   }
-  EXPECT_EQ(names.size(), 52u);
-  EXPECT_EQ(sync, 31u);  // the first 31 rows are synchronous
+  EXPECT_EQ(names.size(), 53u);
+  EXPECT_EQ(sync, 32u);  // the first 32 rows are synchronous
   for (std::size_t i = 0; i < command_table().size(); ++i) {
-    EXPECT_EQ(command_table()[i].kind == CommandKind::Sync, i < 31) << command_table()[i].name;
+    EXPECT_EQ(command_table()[i].kind == CommandKind::Sync, i < 32) << command_table()[i].name;
   }
 }
 
@@ -182,7 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
         ArgCase{"shares_array_three", "set_folder_shares_cmd", R"({"folderId":1,"shares":[["q","w","x"]]})",
                 "array of 2 values, found 3"},
         ArgCase{"shares_missing_field", "set_folder_shares_cmd",
-                R"({"folderId":1,"shares":[{"principal":"p"}]})", "field permission"}),
+                R"({"folderId":1,"shares":[{"principal":"p"}]})", "field permission"},
+        ArgCase{"renames_both_forms", "rename_files_cmd", R"({"renames":[{"fileId":1,"name":"a.pdf"},[2,"b.pdf"]]})",
+                ""},
+        ArgCase{"renames_id_not_integer", "rename_files_cmd", R"({"renames":[{"fileId":"1","name":"a.pdf"}]})",
+                "element 0: field fileId"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ArgsObjectTest, RefusesInvalidJsonAndNonObjects) {

@@ -83,10 +83,14 @@ TEST_F(StorageCommands, FilesRoundTripAsRecordsAndBase64) {
   EXPECT_EQ(ok("read_file_bytes_cmd", {{"fileId", id}}), Json("aGkA/w=="));
   EXPECT_EQ(ok("move_file_cmd", {{"fileId", id}, {"folderId", folder["id"]}}), Json(nullptr));
   EXPECT_EQ(ok("update_file_metadata_cmd", {{"fileId", id}, {"metadata", "{}"}}), Json(nullptr));
+  EXPECT_EQ(ok("rename_files_cmd", {{"renames", {{{"fileId", id}, {"name", "hello.bin"}}}}}), Json(nullptr));
+  EXPECT_EQ(fails("rename_files_cmd", {{"renames", {{{"fileId", id + 1}, {"name", "x"}}}}}),
+            "no stored file has the id " + std::to_string(id + 1));
   const Json listed = ok("list_files_cmd", {{"folderId", folder["id"]}, {"limit", nullptr}});
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0]["folder_id"], folder["id"]);
   EXPECT_EQ(listed[0]["metadata"], "{}");
+  EXPECT_EQ(listed[0]["original_name"], "hello.bin");
   EXPECT_EQ(ok("list_files_cmd").size(), 1u);
 
   EXPECT_EQ(fails("delete_folder_cmd", {{"folderId", folder["id"]}}), "FOREIGN KEY constraint failed");

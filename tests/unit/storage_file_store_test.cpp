@@ -316,6 +316,38 @@ TEST_F(StorageFileStore, MoveAndAnnotate) {
   EXPECT_EQ(query_text("SELECT quote(metadata) FROM files"), "''") << "empty text, not NULL";
 }
 
+TEST_F(StorageFileStore, RenamesAreAllOrNothing) {
+  const SavedFile first = upload("1", "real-estate-0-documents.pdf");
+  const SavedFile second = upload("2", "real-estate-1-documents.pdf");
+  auto names = [&] {
+    std::vector<std::string> out;
+    auto files = list_files(paths, keys, std::nullopt, std::nullopt);
+    EXPECT_TRUE(files) << files.error();
+    for (const SavedFile& f : files.value_or(std::vector<SavedFile>{})) out.push_back(f.original_name);
+    return out;
+  };
+
+  // A chain of renames through names the batch itself frees.
+  const std::vector<FileRename> shift{{first.id, "Property Documents (removed item 1).pdf"},
+                                      {second.id, "real-estate-0-documents.pdf"}};
+  ASSERT_TRUE(rename_files(paths, keys, shift));
+  EXPECT_EQ(names(), (std::vector<std::string>{"real-estate-0-documents.pdf", "Property Documents (removed item 1).pdf"}));
+  EXPECT_EQ(read_text(second.id), "2") << "the stored file stays as it is";
+
+  struct Case {
+    std::vector<FileRename> batch;
+    std::string error;
+  };
+  for (const Case& refused : {Case{{{first.id, "x.pdf"}, {4242, "y.pdf"}}, "no stored file has the id 4242"},
+                              Case{{{first.id, "x.pdf"}, {second.id, ""}}, "a file name cannot be empty"}}) {
+    auto renamed = rename_files(paths, keys, refused.batch);
+    ASSERT_FALSE(renamed);
+    EXPECT_EQ(renamed.error(), refused.error);
+    EXPECT_EQ(names(), (std::vector<std::string>{"real-estate-0-documents.pdf", "Property Documents (removed item 1).pdf"}))
+        << "nothing of a refused batch is renamed";
+  }
+}
+
 TEST_F(StorageFileStore, TablesMissingGiveTheEngineMessage) {
   exec("DROP TABLE files; DROP TABLE folder_shares; DROP TABLE folders;");
   auto files = list_files(paths, keys, std::nullopt, std::nullopt);

@@ -97,17 +97,20 @@ export const HOME_VIEWS: readonly HomeView[] = [
     label: 'Information Profile',
     icon: User,
     sidebar: { group: 1 },
-    // The editor's forms embed the documents feature's upload box; the
-    // address may name the section to open at (`section`, as the
+    // The editor's forms embed the documents feature's upload box, whose
+    // documents follow their list item through removals; the address may
+    // name the section to open at (`section`, as the
     // checklist's "Start" gives it).
     component: lazy(async () => {
       const [profile, documents] = await Promise.all([import('@/features/profile'), import('@/features/documents')]);
-      const { ProfileEditor, UploadBoxContext } = profile;
+      const { ProfileEditor, UploadBoxContext, BoxDocumentsContext } = profile;
       const Editor = (props: HomeViewProps) => {
         const [searchParams] = useSearchParams();
         return (
           <UploadBoxContext.Provider value={documents.DocumentUploadBox}>
-            <ProfileEditor {...props} initialSection={searchParams.get('section')} />
+            <BoxDocumentsContext.Provider value={documents.moveBoxDocuments}>
+              <ProfileEditor {...props} initialSection={searchParams.get('section')} />
+            </BoxDocumentsContext.Provider>
           </UploadBoxContext.Provider>
         );
       };

@@ -1,5 +1,7 @@
 export { DocumentsView, type DocumentsViewProps } from './components/DocumentsView';
 export { DocumentUploadBox, type DocumentUploadBoxProps } from './components/DocumentUploadBox';
+export { moveBoxDocuments } from './api/boxDocuments';
+export { pickBoxFile } from './model/uploadBox';
 export {
   CLOUD_ENCRYPTION_DESKTOP_ONLY,
   DocumentsServiceContext,

@@ -14,6 +14,8 @@ export {
   businessSummaryAssetEntries,
   businessSummaryEntries,
   businessSummaryLiabilityEntries,
+  HAS_BUSINESS_ANSWERS,
+  hasBusiness,
   NEW_BUSINESS_ITEM,
   ownershipText,
   readStoredItems,

@@ -21,11 +21,23 @@ export function useEditorSnapshot(): Readonly<Profile> {
 export interface EditorEvents {
   /** Reports an edit that fires no input or change event (a list item added or removed by a button). */
   markEdited(): void;
+  /** Reports a change that stores nothing by itself (an empty list item added). */
+  markChanged(): void;
+  /** Runs work that every save waits for (stored files renamed to follow their list item). */
+  hold<T>(task: () => Promise<T>): Promise<T>;
   /** Whether the editor is writing loaded values into the controls right now. */
   isHydrating(): boolean;
 }
 
-const EditorEventsContext = createContext<EditorEvents>({ markEdited: () => {}, isHydrating: () => false });
+/** The events of a form outside the editor: nothing is saved, so nothing is reported. */
+export const NO_EDITOR_EVENTS: EditorEvents = Object.freeze({
+  markEdited: () => {},
+  markChanged: () => {},
+  hold: <T,>(task: () => Promise<T>) => task(),
+  isHydrating: () => false,
+});
+
+const EditorEventsContext = createContext<EditorEvents>(NO_EDITOR_EVENTS);
 
 export function EditorEventsProvider({ value, children }: { value: EditorEvents; children: ReactNode }) {
   return <EditorEventsContext.Provider value={value}>{children}</EditorEventsContext.Provider>;

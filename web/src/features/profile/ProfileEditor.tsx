@@ -27,7 +27,8 @@ import { PrintSectionsDialog } from './printing/PrintSectionsDialog';
 import { printInFrame } from './printing/printFrame';
 import { printAddress } from './printing/printSelection';
 import { APPLY_DELAY_MS, ProfileEditorEngine, type LoadState } from './profileEngine';
-import { DEFAULT_EDITOR_VIEW, hasBusiness, sectionOf, type EditorView } from './sections';
+import { hasBusiness } from '@/features/profile-data';
+import { DEFAULT_EDITOR_VIEW, sectionOf, type EditorView } from './sections';
 import { GuidedTour } from './tour/GuidedTour';
 import { TOUR_COMPLETED_KEY, TOUR_STEPS } from './tour/tourSteps';
 
@@ -205,6 +206,8 @@ export function ProfileEditor({ onSyncStatusChange, initialSection }: ProfileEdi
 
   const [editorEvents] = useState<EditorEvents>(() => ({
     markEdited: () => engine.markEdited(),
+    markChanged: () => engine.markChanged(),
+    hold: (task) => engine.hold(task),
     isHydrating: () => engine.isHydrating,
   }));
   const businessVisible = hasBusiness(snapshot);

@@ -6,7 +6,7 @@ import { applyValues } from './applyValues';
 import { CATALOGUE } from './catalogue/registry';
 import { PanelHostContext, type PanelHost } from './catalogue/panelHost';
 import { PanelView } from './catalogue/PanelView';
-import { EditorEventsProvider, EditorSnapshotProvider, type EditorEvents } from './EditorSnapshot';
+import { EditorEventsProvider, NO_EDITOR_EVENTS, EditorSnapshotProvider, type EditorEvents } from './EditorSnapshot';
 import { AUTO_KEY_PREFIX, collectProfile, type Profile } from './formControls';
 import type { EditorView } from './sections';
 
@@ -32,7 +32,7 @@ export interface SectionFormProps {
 export const SectionForm = forwardRef<SectionFormHandle, SectionFormProps>(function SectionForm({ view, values }, ref) {
   const container = useRef<HTMLDivElement | null>(null);
   const writing = useRef(0);
-  const [events] = useState<EditorEvents>(() => ({ markEdited: () => {}, isHydrating: () => writing.current > 0 }));
+  const [events] = useState<EditorEvents>(() => ({ ...NO_EDITOR_EVENTS, isHydrating: () => writing.current > 0 }));
   const spec = CATALOGUE[view];
 
   useImperativeHandle(ref, () => ({

@@ -1,5 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { applyValues } from './applyValues';
 import {
+  assignAutoKeys,
   autoKeyFor,
   collectProfile,
   listFormControls,
@@ -127,6 +129,17 @@ describe('writeControlValue', () => {
     expect(writeControlValue(container, radio, 'maybe')).toBe(false);
     expect(collectProfile(container)).toEqual({ t: 'typing', r: 'yes' });
     expect(changed).not.toHaveBeenCalled();
+  });
+
+  it('passes a file chooser by when an automatic key falls on it, and writes the rest of the batch', async () => {
+    // Stored values whose automatic positions now fall on an upload box's chooser.
+    const container = mount('<input placeholder="a"><input type="file"><input placeholder="b">');
+    assignAutoKeys(container);
+    const profile = { __auto__0: 'first', __auto__1: 'C:\\fakepath\\will.pdf', __auto__2: 'last' };
+    await applyValues(container, profile, { stale: () => false });
+    const [first, chooser, last] = listFormControls(container) as HTMLInputElement[];
+    expect([first.value, chooser.value, last.value]).toEqual(['first', '', 'last']);
+    expect(writeControlValue(container, chooser, 'x')).toBe(false);
   });
 });
 

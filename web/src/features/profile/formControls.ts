@@ -144,17 +144,19 @@ function fireEditEvents(control: Element): void {
   control.dispatchEvent(new Event('change', { bubbles: true }));
 }
 
-
 /**
  * Writes one stored value into a control, as an edit would, and fires the
  * bubbling input and change events so that the panel follows (counts and
  * answers update). A control that has the focus is left alone, and so is
- * one inside a self-hydrated element. Answers whether a value was written.
+ * one inside a self-hydrated element, and a file chooser or button (which
+ * hold no profile value; a file chooser refuses any value but the empty
+ * one). Answers whether a value was written.
  */
 export function writeControlValue(container: ParentNode, control: FormControl, value: unknown): boolean {
   if (control.ownerDocument.activeElement === control) return false;
   if (control.closest(`[${SELF_HYDRATED_ATTRIBUTE}]`)) return false;
   const type = inputType(control);
+  if (SKIPPED_INPUT_TYPES.has(type)) return false;
   if (type === 'checkbox') {
     setNativeChecked(control as HTMLInputElement, Boolean(value));
     fireEditEvents(control);

@@ -9,3 +9,4 @@ export {
 export { SectionForm, hasSectionForm, type SectionFormHandle, type SectionFormProps } from './SectionForm';
 export { isProfileKey } from './profileKeys';
 export { UploadBoxContext, type UploadBoxProps } from './catalogue/PanelView';
+export { BoxDocumentsContext, type BoxDocumentMove, type MoveBoxDocuments } from './catalogue/boxDocuments';

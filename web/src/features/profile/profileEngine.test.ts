@@ -227,6 +227,79 @@ describe('autosave', () => {
   });
 });
 
+describe('answers that arrive late', () => {
+  /** A save whose answer waits until the test lets it go. */
+  function heldSaves() {
+    const pending: (() => void)[] = [];
+    const save = (_profile: Profile) => new Promise<void>((resolve) => pending.push(resolve));
+    return { save, answer: (index: number) => pending[index]() };
+  }
+
+  it.each([
+    ['an edit that saves', (_engine: ProfileEditorEngine, type: (name: string, value: string) => void) => type('personal.placeOfBirth', 'Nelson')],
+    ['a list item added (nothing stored yet)', (engine: ProfileEditorEngine) => engine.markChanged()],
+  ])('never hands the panels a profile older than %s made after the save collected', async (_name, change) => {
+    const held = heldSaves();
+    const { engine, type, seen, save } = setup({ save: held.save });
+    await finishLoading();
+    type('personal.fullName', 'Ana');
+    await vi.advanceTimersByTimeAsync(500);
+    expect(save).toHaveBeenCalledTimes(1);
+    const snapshots = seen.snapshots.length;
+    change(engine, type);
+    held.answer(0);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(seen.snapshots.length).toBe(snapshots);
+    expect(seen.saved).toHaveLength(1); // the save itself still counts
+  });
+
+  it('hands the panels the profile of a late answer when nothing changed meanwhile', async () => {
+    const held = heldSaves();
+    const { type, seen } = setup({ save: held.save });
+    await finishLoading();
+    type('personal.fullName', 'Ana');
+    await vi.advanceTimersByTimeAsync(5_000);
+    held.answer(0);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(seen.snapshots.at(-1)).toMatchObject({ 'personal.fullName': 'Ana' });
+  });
+
+  it('keeps the newer of two saves that answer out of order', async () => {
+    const held = heldSaves();
+    const { engine, type, seen, save } = setup({ save: held.save });
+    await finishLoading();
+    type('personal.fullName', 'Ana');
+    await vi.advanceTimersByTimeAsync(500);
+    type('personal.fullName', 'Ana Tester');
+    await vi.advanceTimersByTimeAsync(500);
+    expect(save).toHaveBeenCalledTimes(2);
+    held.answer(1);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(seen.snapshots.at(-1)).toMatchObject({ 'personal.fullName': 'Ana Tester' });
+    const snapshots = seen.snapshots.length;
+    held.answer(0);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(seen.snapshots.length).toBe(snapshots);
+    expect(engine.savedCopy).toMatchObject({ 'personal.fullName': 'Ana Tester' });
+    expect(engine.dirty).toBe(false);
+  });
+
+  it('makes a due save wait for held work and collect the form as the work left it', async () => {
+    const { engine, type, save, field } = setup();
+    await finishLoading();
+    let finish: () => void = () => {};
+    void engine.hold(() => new Promise<void>((resolve) => (finish = resolve)));
+    type('personal.fullName', 'Ana');
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(save).not.toHaveBeenCalled();
+    field('personal.placeOfBirth').value = 'set by the held work';
+    finish();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(save).toHaveBeenCalledTimes(1);
+    expect(save.mock.calls[0][0]).toMatchObject({ 'personal.placeOfBirth': 'set by the held work' });
+  });
+});
+
 describe('closing the editor', () => {
   it('saves nothing when every edit was saved', async () => {
     const { engine, save, type } = setup({ loads: [{ ok: true, profile: { 'personal.fullName': 'Ana' } }] });

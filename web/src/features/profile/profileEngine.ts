@@ -8,6 +8,11 @@
 // ignores them: opening the editor never saves by itself. Nothing is saved
 // either while the stored profile could not be read: the editor would
 // otherwise replace it with whatever the empty form shows.
+//
+// A save hands the profile it collected back to the panels (the snapshot)
+// when it answers, unless the person changed anything after it collected:
+// an answer that arrives late never takes the form back past a newer edit,
+// and of two saves the older one never replaces what the newer published.
 import { errorText } from '@/lib/errors';
 import type { ProfileLoad } from '@/lib/native/bridge';
 import { applyValues } from './applyValues';
@@ -53,6 +58,15 @@ export class ProfileEditorEngine {
   // Edits are numbered; a save covers the edits made before it collected.
   private editSeq = 0;
   private savedSeq = 0;
+  // Every change of the form, also one that stores nothing by itself (an
+  // empty list item added): a save publishes its profile only while no
+  // change came after it collected.
+  private changeSeq = 0;
+  // The edit number of the profile kept as the saved copy.
+  private copySeq = 0;
+  // Work that must end before a save collects (stored files renamed to
+  // follow a list item): saves wait for it.
+  private readonly holds = new Set<Promise<unknown>>();
   private inFlight: { seq: number; done: Promise<boolean> } | null = null;
   private savedCopyValue: Profile = {};
 
@@ -72,7 +86,37 @@ export class ProfileEditorEngine {
   markEdited(): void {
     if (this.hydrating > 0 || this.closed || !this.container || this.state.kind !== 'loaded') return;
     this.editSeq += 1;
+    this.changeSeq += 1;
     if (!this.suspended) this.restartTimer();
+  }
+
+  /**
+   * A change of the form that stores nothing by itself (an empty list item
+   * added): no save is armed, but a save under way no longer hands its
+   * older profile back to the panels.
+   */
+  markChanged(): void {
+    if (this.hydrating > 0 || this.closed) return;
+    this.changeSeq += 1;
+  }
+
+  /**
+   * Runs `task` while every save waits: a save that is due collects the
+   * form only after the task has ended, whether it succeeded or not.
+   */
+  hold<T>(task: () => Promise<T>): Promise<T> {
+    const running = task();
+    const settled = running.then(
+      () => undefined,
+      () => undefined,
+    );
+    this.holds.add(settled);
+    void settled.then(() => this.holds.delete(settled));
+    return running;
+  }
+
+  private async heldWorkDone(): Promise<void> {
+    while (this.holds.size > 0) await Promise.all([...this.holds]);
   }
 
   /**
@@ -147,6 +191,7 @@ export class ProfileEditorEngine {
   }
 
   private async saveUnsaved(when: string): Promise<void> {
+    await this.heldWorkDone();
     if (this.suspended || !this.dirty || this.state.kind !== 'loaded' || !this.container) return;
     const seq = this.editSeq;
     const profile = this.collect();
@@ -154,12 +199,20 @@ export class ProfileEditorEngine {
     if (pending && pending.seq >= seq && (await pending.done)) return;
     try {
       await this.deps.save(profile);
-      this.savedSeq = Math.max(this.savedSeq, seq);
-      this.savedCopyValue = profile;
-      this.listener.saved(new Date(this.deps.now()));
+      this.recordSaved(seq, profile);
     } catch (error) {
       console.error(`The profile could not be saved ${when}:`, errorText(error));
     }
+  }
+
+  /** A save of the edits up to `seq` answered: the saved copy is the newest profile stored. */
+  private recordSaved(seq: number, profile: Profile): void {
+    this.savedSeq = Math.max(this.savedSeq, seq);
+    if (seq >= this.copySeq) {
+      this.copySeq = seq;
+      this.savedCopyValue = profile;
+    }
+    this.listener.saved(new Date(this.deps.now()));
   }
 
   private collect(): Profile {
@@ -181,8 +234,10 @@ export class ProfileEditorEngine {
 
   /** The autosave: collect every control, stamp `_lastModified`, save. */
   async saveNow(): Promise<boolean> {
+    await this.heldWorkDone();
     if (!this.container || this.closed || this.suspended || this.state.kind !== 'loaded') return false;
     const seq = this.editSeq;
+    const change = this.changeSeq;
     const profile = this.collect();
     this.listener.saving(true);
     const done = this.deps.save(profile).then(
@@ -197,9 +252,10 @@ export class ProfileEditorEngine {
     if (this.inFlight?.done === done) this.inFlight = null;
     this.listener.saving(false);
     if (!ok) return false;
-    this.savedSeq = Math.max(this.savedSeq, seq);
-    this.savedCopyValue = profile;
-    this.listener.saved(new Date(this.deps.now()));
+    this.recordSaved(seq, profile);
+    // The form changed since this save collected: what it collected is
+    // older than what the panels show, and a newer save follows.
+    if (change !== this.changeSeq) return true;
     if (!this.closed && this.container && !focusIsInFormControl(this.container.ownerDocument)) {
       this.listener.snapshot(profile);
     }
@@ -289,8 +345,11 @@ export class ProfileEditorEngine {
    */
   private async applyProfile(run: number): Promise<void> {
     if (this.stale(run)) return;
+    const change = this.changeSeq;
     const result = await this.loadOnce();
     if (this.stale(run)) return;
+    // The person has changed the form meanwhile: the stored profile is older.
+    if (change !== this.changeSeq) return;
     if (!result.ok) {
       console.error('Applying the stored profile failed:', result.error);
       return;

@@ -96,12 +96,6 @@ export function viewLabel(view: EditorView): string {
   return ENTRIES.find((entry) => entry.view === view)?.label ?? view;
 }
 
-/** The business sub-views are offered while the profile answers "yes" (or "Yes") to having a business. */
-export function hasBusiness(profile: Readonly<Record<string, unknown>>): boolean {
-  const answer = profile['business.hasBusiness'];
-  return answer === 'yes' || answer === 'Yes';
-}
-
 /** The section a name stands for, when it is one of the eleven; null otherwise. */
 export function sectionOf(name: string | null | undefined): ProfileSection | null {
   const entry = ENTRIES.find((candidate) => candidate.printLabel !== undefined && candidate.view === name);

@@ -41,6 +41,12 @@ export interface SavedFile {
   [field: string]: unknown;
 }
 
+/** A stored file's new name (the name the person sees). */
+export interface FileRename {
+  fileId: Identifier;
+  name: string;
+}
+
 /**
  * The outcome of reading the stored profile: the profile (null when none has
  * been stored yet), or why it could not be read. A failed command and stored
@@ -82,6 +88,8 @@ export interface NativeBridge {
   moveFile(fileId: Identifier, folderId: Identifier | null): Promise<void>;
   deleteFile(fileId: Identifier): Promise<void>;
   updateFileMetadata(fileId: Identifier, metadata: unknown): Promise<void>;
+  /** Gives stored files new names, all in one step or none. */
+  renameFiles(renames: readonly FileRename[]): Promise<void>;
   checkBiometricAvailability(): Promise<boolean>;
   /** The system's biometric prompt with the reason shown; true when the person passed it. */
   authenticateBiometric(message: string): Promise<boolean>;
@@ -262,6 +270,10 @@ export class CommandBridge implements NativeBridge {
     await this.call('update_file_metadata_cmd', { fileId, metadata: JSON.stringify(metadata) });
   }
 
+  async renameFiles(renames: readonly FileRename[]): Promise<void> {
+    await this.call('rename_files_cmd', { renames: renames.map(({ fileId, name }) => ({ fileId, name })) });
+  }
+
   async checkBiometricAvailability(): Promise<boolean> {
     return (await this.call('check_biometric_availability')) === true;
   }
@@ -317,6 +329,7 @@ export class NeutralBridge implements NativeBridge {
   async moveFile(): Promise<void> {}
   async deleteFile(): Promise<void> {}
   async updateFileMetadata(): Promise<void> {}
+  async renameFiles(): Promise<void> {}
   async checkBiometricAvailability(): Promise<boolean> {
     return false;
   }
@@ -420,6 +433,7 @@ export const moveFile = (fileId: Identifier, folderId: Identifier | null) =>
 export const deleteFile = (fileId: Identifier) => requests.mutate([FILES], () => current.deleteFile(fileId));
 export const updateFileMetadata = (fileId: Identifier, metadata: unknown) =>
   requests.mutate([FILES], () => current.updateFileMetadata(fileId, metadata));
+export const renameFiles = (renames: readonly FileRename[]) => requests.mutate([FILES], () => current.renameFiles(renames));
 export const createFolder = (name: string, parentId: Identifier | null = null) =>
   requests.mutate([FOLDERS], () => current.createFolder(name, parentId));
 export const renameFolder = (folderId: Identifier, name: string) =>

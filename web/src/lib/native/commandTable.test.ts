@@ -37,8 +37,15 @@ beforeAll(() => {
   table = new Map(parsed.commands.map((command) => [command.name, command]));
 });
 
+const isRecordArray = (declared: ArgType | ArgsShape | readonly [ArgsShape]): declared is readonly [ArgsShape] =>
+  Array.isArray(declared);
+
 /** How a declared argument differs from the native one, or null when it matches. */
-function mismatch(declared: ArgType | ArgsShape, native: NativeArg): string | null {
+function mismatch(declared: ArgType | ArgsShape | readonly [ArgsShape], native: NativeArg): string | null {
+  if (isRecordArray(declared)) {
+    if (native.type !== 'record[]') return `is an array of records here but ${native.type} in the table`;
+    return shapeMismatch(declared[0], native.fields ?? []);
+  }
   if (typeof declared === 'object') {
     if (native.type !== 'record') return `is a record here but ${native.type} in the table`;
     return shapeMismatch(declared, native.fields ?? []);
@@ -69,6 +76,11 @@ function unknownKeys(value: Record<string, unknown>, nativeArgs: readonly Native
     if (!native) return [prefix + key];
     if (native.type === 'record' && inner && typeof inner === 'object' && !Array.isArray(inner)) {
       return unknownKeys(inner as Record<string, unknown>, native.fields ?? [], `${prefix}${key}.`);
+    }
+    if (native.type === 'record[]' && Array.isArray(inner)) {
+      return inner.flatMap((element: Record<string, unknown>, index) =>
+        unknownKeys(element, native.fields ?? [], `${prefix}${key}.${index}.`),
+      );
     }
     return [];
   });
@@ -103,6 +115,7 @@ describe('the commands the web interface sends', () => {
     await bridge.readFileBytes(file.id);
     await bridge.openFileInSystem(file.id);
     await bridge.updateFileMetadata(file.id, { expiryDate: '2030-01-01' });
+    await bridge.renameFiles([{ fileId: file.id, name: 'b.pdf' }]);
     const other = await bridge.createFolder('Other', folder!.id);
     await bridge.renameFolder(other!.id, 'Renamed');
     await bridge.moveFile(file.id, other!.id);

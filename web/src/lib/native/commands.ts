@@ -5,12 +5,13 @@
 //
 // Argument types, as the native table names them: "text", "i64", "i32",
 // "text[]", "bytes"; a trailing "?" marks a key the command accepts missing
-// or null. A nested object is a record of such fields.
+// or null. A nested object is a record of such fields; a one-element array
+// holding one is an array of such records.
 
 export type ArgType = 'text' | 'text?' | 'i64' | 'i64?' | 'i32' | 'text[]' | 'bytes';
 
 export interface ArgsShape {
-  readonly [key: string]: ArgType | ArgsShape;
+  readonly [key: string]: ArgType | ArgsShape | readonly [ArgsShape];
 }
 
 export const NATIVE_COMMANDS = {
@@ -36,6 +37,7 @@ export const NATIVE_COMMANDS = {
   move_file_cmd: { fileId: 'i64', folderId: 'i64?' },
   delete_file_cmd: { fileId: 'i64' },
   update_file_metadata_cmd: { fileId: 'i64', metadata: 'text' },
+  rename_files_cmd: { renames: [{ fileId: 'i64', name: 'text' }] },
   get_credential: { service: 'text', account: 'text' },
   store_credential: { service: 'text', account: 'text', password: 'text' },
   delete_credential: { service: 'text', account: 'text' },
@@ -65,9 +67,11 @@ type ValueOf<T> = T extends 'text'
           ? readonly string[]
           : T extends 'bytes'
             ? readonly number[] | Uint8Array
-            : T extends ArgsShape
-              ? ArgsOf<T>
-              : never;
+            : T extends readonly [infer R extends ArgsShape]
+              ? readonly ArgsOf<R>[]
+              : T extends ArgsShape
+                ? ArgsOf<T>
+                : never;
 
 type OptionalKeys<S> = { [K in keyof S]: S[K] extends `${string}?` ? K : never }[keyof S];
 type RequiredKeys<S> = Exclude<keyof S, OptionalKeys<S>>;

@@ -171,7 +171,8 @@ export class FakeNative {
       return this.fileRecord(file);
     },
     list_files_cmd: (args) => {
-      const limit = typeof args.limit === 'number' ? args.limit : 50;
+      // As the store does it: no limit, or one below 0, lists every file.
+      const limit = typeof args.limit === 'number' && args.limit >= 0 ? args.limit : Infinity;
       const inFolder = args.folderId === undefined || args.folderId === null ? this.files : this.files.filter((f) => f.folder_id === args.folderId);
       return [...inFolder].reverse().slice(0, limit).map((file) => this.fileRecord(file));
     },
@@ -218,6 +219,18 @@ export class FakeNative {
     },
     update_file_metadata_cmd: (args) => {
       this.file(args).metadata = String(args.metadata);
+      return null;
+    },
+    rename_files_cmd: (args) => {
+      const renames = args.renames as { fileId: number; name: string }[];
+      // All or none, as the store does it.
+      const files = renames.map((rename) => {
+        const file = this.files.find((candidate) => candidate.id === rename.fileId);
+        if (!file) throw `no stored file has the id ${rename.fileId}`;
+        if (rename.name === '') throw 'a file name cannot be empty';
+        return file;
+      });
+      renames.forEach((rename, index) => (files[index].original_name = rename.name));
       return null;
     },
     get_credential: (args) => {

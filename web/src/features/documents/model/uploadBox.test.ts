@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Folder, SavedFile } from '@/lib/native/bridge';
-import { boxFolder, foldersToEmpty, pickBoxFile, storedUploadName } from './uploadBox';
+import { boxFolder, foldersToEmpty, pickBoxFile, renamedBoxFile, storedUploadName, type BoxDocumentMove } from './uploadBox';
 
 const file = (id: number, original_name: string): SavedFile => ({ id, original_name });
 const folder = (id: number, name: string, parent_id: number | null, category: string | null = null): Folder => ({ id, name, parent_id, category });
@@ -32,6 +32,35 @@ describe('pickBoxFile', () => {
     ['none in an empty folder', [], 'will', null],
   ])('%s', (_what, files, key, id) => {
     expect(pickBoxFile(files, key)?.id ?? null).toBe(id);
+  });
+});
+
+describe('renamedBoxFile', () => {
+  const move = (from: number, to: number | null): BoxDocumentMove => ({
+    folder: 'Property',
+    from: `real-estate-${from}-documents`,
+    to: to === null ? null : `real-estate-${to}-documents`,
+    removedName: `Property Documents (removed item ${from + 1})`,
+  });
+  // Property 1 of three removed: 0 goes, 1 and 2 move up.
+  const removeFirst = [move(0, null), move(1, 0), move(2, 1)];
+  it.each([
+    ['the removed item\'s file', 'real-estate-0-documents.pdf', 'Property Documents (removed item 1).pdf'],
+    ['the next item\'s file takes the freed key', 'real-estate-1-documents.pdf', 'real-estate-0-documents.pdf'],
+    ['the last one moves up too', 'real-estate-2-documents.docx', 'real-estate-1-documents.docx'],
+    ['case ignored, the rest kept as it was', 'Real-Estate-1-Documents.PDF', 'real-estate-0-documents.PDF'],
+    ['the key as a word inside a longer name', 'Scan real-estate-2-documents (signed).pdf', 'Scan real-estate-1-documents (signed).pdf'],
+    ['not a longer key that begins alike', 'real-estate-10-documents.pdf', 'real-estate-10-documents.pdf'],
+    ['a file of no moved key', 'deed.pdf', 'deed.pdf'],
+  ])('%s', (_what, name, renamed) => {
+    expect(renamedBoxFile(name, removeFirst)).toBe(renamed);
+  });
+
+  it('never leaves a renamed file findable under a key it did not move to', () => {
+    const renamed = renamedBoxFile('real-estate-0-documents.pdf', removeFirst);
+    for (const key of ['real-estate-0-documents', 'real-estate-1-documents', 'real-estate-2-documents']) {
+      expect(pickBoxFile([file(1, renamed)], key)).toBeNull();
+    }
   });
 });
 

@@ -16,13 +16,53 @@ export function storedUploadName(documentKey: string, fileName: string): string 
 
 const WORD_CHAR = /[\p{L}\p{N}]/u;
 
+/**
+ * Whether `key` (lower case) stands in `name` at `at` as a word of its own
+ * (no letter or digit touches it), case ignored.
+ */
+function isWordAt(name: string, key: string, at: number): boolean {
+  const before = at === 0 ? '' : name[at - 1];
+  const after = name[at + key.length] ?? '';
+  return name.slice(at, at + key.length).toLowerCase() === key && !WORD_CHAR.test(before) && !WORD_CHAR.test(after);
+}
+
 function hasKeyAsWord(name: string, key: string): boolean {
   for (let at = name.indexOf(key); at >= 0; at = name.indexOf(key, at + 1)) {
-    const before = at === 0 ? '' : name[at - 1];
-    const after = name[at + key.length] ?? '';
-    if (!WORD_CHAR.test(before) && !WORD_CHAR.test(after)) return true;
+    if (isWordAt(name, key, at)) return true;
   }
   return false;
+}
+
+/** A change of a box key's documents: see the profile forms' list items. */
+export interface BoxDocumentMove {
+  folder: string;
+  from: string;
+  to: string | null;
+  removedName: string;
+}
+
+/**
+ * A stored file's name after the moves: every place where a moved key
+ * stands as a word (case ignored), as the box would find it, takes the
+ * key's new form, or the removed item's name. All moves apply at once, so
+ * a chain (1 to 0 while 0 is removed) never renames a file twice.
+ */
+export function renamedBoxFile(name: string, moves: readonly BoxDocumentMove[]): string {
+  // The longest key first, so that one key inside another never wins.
+  const keys = [...moves].sort((a, b) => b.from.length - a.from.length);
+  let out = '';
+  let at = 0;
+  while (at < name.length) {
+    const move = keys.find((candidate) => candidate.from !== '' && isWordAt(name, candidate.from.toLowerCase(), at));
+    if (!move) {
+      out += name[at];
+      at += 1;
+      continue;
+    }
+    out += move.to ?? move.removedName;
+    at += move.from.length;
+  }
+  return out;
 }
 
 /**

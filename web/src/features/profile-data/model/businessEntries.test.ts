@@ -52,7 +52,7 @@ describe('the stored items of a list', () => {
 });
 
 describe('the statement entries of the business panels', () => {
-  it('gives the items that have a business name, a type and a share above 0, numbered among themselves', () => {
+  it('gives the items that have a business name, a type and a total above 0 (owned to 0 % too), numbered among themselves', () => {
     const profile = {
       'businessAssets.0.businessName': 'Acme Ltd',
       'businessAssets.0.assetType': 'Real Estate/Property',
@@ -61,7 +61,7 @@ describe('the statement entries of the business panels', () => {
       // No business name (saved while none was named): no entry.
       'businessAssets.1.assetType': 'Vehicles',
       'businessAssets.1.totalValue': '30000',
-      // Owned to 0 %: nothing of it is the user's.
+      // Owned to 0 %: an entry of 0, which still takes its position.
       'businessAssets.2.businessName': 'Acme Ltd',
       'businessAssets.2.assetType': 'Cash & Bank Accounts',
       'businessAssets.2.totalValue': '100',
@@ -81,6 +81,13 @@ describe('the statement entries of the business panels', () => {
       },
       {
         id: 'business-asset-1',
+        category: 'Cash & Bank Accounts',
+        name: 'Acme Ltd - Cash & Bank Accounts',
+        description: 'Ownership: 0% of $100',
+        value: 0,
+      },
+      {
+        id: 'business-asset-2',
         category: 'Equipment & Machinery',
         name: 'Smith Partners - Lathe',
         description: 'Ownership: 100% of $8,000',
@@ -110,6 +117,7 @@ describe('the statement entries of the business panels', () => {
   it.each([
     ['no business', { 'business.hasBusiness': 'no', 'business.isBusinessTrust': 'yes' }, []],
     ['no business trust', { 'business.hasBusiness': 'yes', 'business.isBusinessTrust': 'no' }, []],
+    ['a business answered "Yes" as earlier versions stored it', { 'business.hasBusiness': 'Yes' }, ['business-asset-0=10']],
     ['a trust beyond the count', { 'business.businessTrustsCount': '1' }, ['business-asset-0=10']],
     ['the count missing (one trust)', {}, ['business-asset-0=10']],
     ['two trusts', { 'business.businessTrustsCount': '2' }, ['business-asset-0=10', 'business-asset-1=20']],

@@ -44,6 +44,13 @@ export const BUSINESS_ITEM_LISTS = {
 } as const;
 
 /** An item's fields that hold something other than the empty text: a new item owns all of it. */
+/** The stored answers to "Do you have any business?" that mean yes: "yes", and "Yes" as earlier versions stored it. */
+export const HAS_BUSINESS_ANSWERS: readonly string[] = ['yes', 'Yes'];
+
+export function hasBusiness(profile: Readonly<Record<string, unknown>>): boolean {
+  return HAS_BUSINESS_ANSWERS.includes(text(profile['business.hasBusiness']));
+}
+
 export const NEW_BUSINESS_ITEM: Readonly<Record<string, string>> = { ownershipPercentage: '100' };
 
 function text(value: unknown): string {
@@ -131,7 +138,7 @@ const aboveZero = (value: number) => Number.isFinite(value) && value > 0;
  * the empty description and the value.
  */
 export function businessSummaryEntries(profile: Profile, side: BusinessSide): StatementEntry[] {
-  if (text(profile['business.hasBusiness']) !== 'yes' || text(profile['business.isBusinessTrust']) !== 'yes') return [];
+  if (!hasBusiness(profile) || text(profile['business.isBusinessTrust']) !== 'yes') return [];
   const trusts = countOf(profile, 'business.businessTrustsCount', 1);
   const entries: StatementEntry[] = [];
   for (let trust = 0; trust < trusts; trust += 1) {
@@ -157,11 +164,11 @@ export const businessSummaryLiabilityEntries = (profile: Profile) => businessSum
 /**
  * The entries of the business assets or liabilities panel's items (sources
  * "business-specific:assets" and "business-specific:liabilities"): for the
- * items that have a business name, a type, a total above 0 and so a share
- * above 0, in list order: id "business-asset-" (or "business-liability-")
- * and the position among these, category = the type, name = business name
- * + " - " + (description, else the type), description = "Ownership: " +
- * the ownership text, value = the user's share.
+ * items that have a business name, a type and a total above 0 (an ownership
+ * of 0 included, with a share of 0), in list order: id "business-asset-"
+ * (or "business-liability-") and the position among these, category = the
+ * type, name = business name + " - " + (description, else the type),
+ * description = "Ownership: " + the ownership text, value = the user's share.
  */
 export function businessItemEntries(profile: Profile, side: BusinessSide): StatementEntry[] {
   const list = BUSINESS_ITEM_LISTS[side];
@@ -171,7 +178,6 @@ export function businessItemEntries(profile: Profile, side: BusinessSide): State
     const total = item[list.total];
     if (item.businessName === '' || type === '' || !aboveZero(decimalOr(total, 0))) continue;
     const share = businessShare(total, item.ownershipPercentage);
-    if (!aboveZero(share)) continue;
     entries.push({
       id: `${list.id}${entries.length}`,
       category: type,

@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { EditorEventsProvider, EditorSnapshotProvider } from '../EditorSnapshot';
+import { EditorEventsProvider, NO_EDITOR_EVENTS, EditorSnapshotProvider } from '../EditorSnapshot';
 import { collectProfile } from '../formControls';
 import { PanelView } from './PanelView';
 import { COUNTS_0_TO_5, YES_NO, type PanelSpec } from './types';
@@ -36,7 +36,7 @@ function renderPanel(snapshot: Record<string, unknown>) {
   const markEdited = vi.fn();
   const view = render(
     <EditorSnapshotProvider value={snapshot}>
-      <EditorEventsProvider value={{ markEdited, isHydrating: () => false }}>
+      <EditorEventsProvider value={{ ...NO_EDITOR_EVENTS, markEdited }}>
         <PanelView spec={PANEL} />
       </EditorEventsProvider>
     </EditorSnapshotProvider>,

@@ -1,7 +1,7 @@
 // The generic components that render a catalogue panel from its data.
-import { memo, useRef } from 'react';
-import { EditorSnapshotProvider } from '../EditorSnapshot';
-import { isShown } from './answers';
+import { memo, useMemo, useRef } from 'react';
+import { EditorSnapshotProvider, useEditorSnapshot } from '../EditorSnapshot';
+import { hiddenByCarried, isShown, isStoredKeyOf, storedKeysOf } from './answers';
 import { CardListView } from './cards';
 import { CarryView, ControlView, UploadView, type Scope } from './controls';
 import { CollectedListView, CountListView, SelfHydratedPanelContext } from './lists';
@@ -31,9 +31,24 @@ function BlockView({ spec, scope }: { spec: BlockSpec; scope: Scope }) {
 
 const renderItems = (elements: readonly ElementSpec[], scope: Scope) => <Elements elements={elements} scope={scope} />;
 
+/**
+ * The stored values of an element hidden only by carried answers, each in a
+ * hidden input of its key, so that the next save stores them again as they
+ * are: an answer the form cannot show never takes what it hides with it.
+ */
+function CarryHidden({ spec, scope }: { spec: ElementSpec; scope: Scope }) {
+  const snapshot = useEditorSnapshot();
+  const keys = useMemo(() => storedKeysOf([spec], scope.scope), [spec, scope.scope]);
+  const carried = Object.entries(snapshot).filter(([key]) => isStoredKeyOf(keys, key));
+  return carried.map(([key, value]) => (
+    <input key={key} type="hidden" name={key} defaultValue={value === null || value === undefined ? '' : String(value)} />
+  ));
+}
+
 function ElementView({ spec, scope }: { spec: ElementSpec; scope: Scope }) {
-  const { answers } = usePanelAnswers();
+  const { answers, carried } = usePanelAnswers();
   const shown = isShown(spec.when, answers, scope.scope);
+  if (!shown && hiddenByCarried(spec.when, answers, carried, scope.scope)) return <CarryHidden spec={spec} scope={scope} />;
   // A list that is emptied while hidden stays mounted to see it happen.
   if (spec.kind === 'collected' && spec.clearWhenHidden) {
     return <CollectedListView spec={spec} scope={scope} shown={shown} renderItems={renderItems} />;

@@ -25,12 +25,70 @@ export function countFromSnapshot(value: unknown, fallback: number | 'current', 
   return String(Math.max(0, parseCount(value, base)));
 }
 
+const conditionKey = (condition: ShowWhen, scope: string) => (condition.local ? scopedKey(scope, condition.key) : condition.key);
+
 export function isShown(conditions: readonly ShowWhen[] | undefined, answers: Answers, scope: string): boolean {
   if (!conditions) return true;
-  return conditions.every((condition) => {
-    const key = condition.local ? scopedKey(scope, condition.key) : condition.key;
-    return condition.is.includes(answers[key] ?? '');
-  });
+  return conditions.every((condition) => condition.is.includes(answers[conditionKey(condition, scope)] ?? ''));
+}
+
+/**
+ * Whether an element is hidden only by answers that are carried (stored
+ * values their control cannot show): then its stored values are carried
+ * too, instead of going with the next save.
+ */
+export function hiddenByCarried(
+  conditions: readonly ShowWhen[] | undefined,
+  answers: Answers,
+  carried: ReadonlySet<string>,
+  scope: string,
+): boolean {
+  const failing = (conditions ?? []).filter((condition) => !condition.is.includes(answers[conditionKey(condition, scope)] ?? ''));
+  return failing.length > 0 && failing.every((condition) => carried.has(conditionKey(condition, scope)));
+}
+
+/** The button a stored answer checks: the one of its value, or the one it is accepted as. */
+export function radioShownAs(value: string, accepts: Readonly<Record<string, string>> | undefined): string {
+  return accepts?.[value] ?? value;
+}
+
+/** The keys an element's controls store: exact keys and the prefixes of its lists. */
+export interface StoredKeys {
+  exact: Set<string>;
+  prefixes: string[];
+}
+
+export function storedKeysOf(elements: readonly ElementSpec[], scope: string, into: StoredKeys = { exact: new Set(), prefixes: [] }): StoredKeys {
+  for (const element of elements) {
+    switch (element.kind) {
+      case 'block':
+      case 'group':
+        storedKeysOf(element.children, scope, into);
+        break;
+      case 'list':
+        into.exact.add(scopedKey(scope, element.countKey));
+        into.prefixes.push(`${scopedKey(scope, element.path)}.`);
+        break;
+      case 'collected':
+      case 'cards':
+        into.prefixes.push(`${scopedKey(scope, element.path)}.`);
+        break;
+      case 'carry':
+        into.prefixes.push(element.prefix);
+        break;
+      case 'upload':
+      case 'heading':
+      case 'note':
+        break;
+      default:
+        if (element.key !== undefined) into.exact.add(element.sharedKey ? element.key : scopedKey(scope, element.key));
+    }
+  }
+  return into;
+}
+
+export function isStoredKeyOf(keys: StoredKeys, key: string): boolean {
+  return keys.exact.has(key) || keys.prefixes.some((prefix) => key.startsWith(prefix));
 }
 
 /**

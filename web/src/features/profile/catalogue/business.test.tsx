@@ -155,6 +155,43 @@ const CASES: PanelCase[] = [
     absent: ['business.companies', 'business.isCompany'],
   },
   {
+    name: 'a stored "Yes" checks Yes and shows the rows; a save keeps "Yes" and every business key until the person picks',
+    stored: { ...COMPANIES, 'business.hasBusiness': 'Yes', 'business.companiesCount': '1', 'business.companies.0.companyName': 'Acme Ltd' },
+    act: async (panel) => {
+      expect((panel.container.querySelector('input[name="business.hasBusiness"]:checked') as HTMLInputElement).value).toBe('Yes');
+      const question = within(panel.container).getByRole('group', { name: 'Do you have any business?' });
+      expect(within(question).getByRole('radio', { name: 'Yes' })).toHaveProperty('checked', true);
+      expect((panel.field('business.companies.0.companyName') as HTMLInputElement).value).toBe('Acme Ltd');
+      expect(panel.collected()).toMatchObject({ 'business.hasBusiness': 'Yes', 'business.companies.0.companyName': 'Acme Ltd' });
+      panel.choose('business.hasBusiness', 'no');
+      await panel.settle();
+      panel.choose('business.hasBusiness', 'yes');
+    },
+    collects: { 'business.hasBusiness': 'yes', 'business.isCompany': 'yes' },
+  },
+  {
+    name: 'an answer no button offers is carried as it is, with the stored values of what it hides, until the person picks',
+    stored: {
+      ...HAS,
+      'business.isCompany': 'maybe',
+      'business.companiesCount': '2',
+      'business.companies.1.companyName': 'Beta Ltd',
+      'business.companies.1.directors.0.name': 'Dee',
+    },
+    act: async (panel) => {
+      expect(panel.items(/^Company \d$/)).toEqual([]);
+      expect(panel.collected()).toMatchObject({
+        'business.isCompany': 'maybe',
+        'business.companiesCount': '2',
+        'business.companies.1.companyName': 'Beta Ltd',
+        'business.companies.1.directors.0.name': 'Dee',
+      });
+      panel.choose('business.isCompany', 'no');
+    },
+    collects: { 'business.isCompany': 'no' },
+    absent: ['business.companies'],
+  },
+  {
     name: 'values under automatic keys that cannot be read back are carried through a save unchanged',
     stored: { ...HAS, __auto__900: 'kept', __auto__901: '' },
     collects: { __auto__900: 'kept', __auto__901: '', 'business.hasBusiness': 'yes' },

@@ -1,6 +1,7 @@
 import {
   BUSINESS_ASSETS_SOURCE,
   BUSINESS_LIABILITIES_SOURCE,
+  HAS_BUSINESS_ANSWERS,
   storedSource,
   TRUST_SUMMARY_LISTS,
 } from '@/features/profile-data';
@@ -291,11 +292,17 @@ export const BUSINESS_PANEL: PanelSpec = {
   text: 'Provide certain about your business for estate planning.',
   statement: [storedSource(BUSINESS_ASSETS_SOURCE), storedSource(BUSINESS_LIABILITIES_SOURCE)],
   elements: [
-    { kind: 'radio', key: 'business.hasBusiness', label: 'Do you have any business?', options: YES_NO },
+    {
+      kind: 'radio',
+      key: 'business.hasBusiness',
+      label: 'Do you have any business?',
+      options: YES_NO,
+      accepts: { Yes: 'yes' },
+    },
     {
       kind: 'block',
       title: 'Business Type',
-      when: shownWhen('business.hasBusiness'),
+      when: [{ key: 'business.hasBusiness', is: HAS_BUSINESS_ANSWERS }],
       children: [
         { kind: 'radio', key: 'business.isSelfEmployed', label: 'Self Employed', options: YES_NO },
         {

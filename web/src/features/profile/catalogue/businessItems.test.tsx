@@ -82,7 +82,7 @@ const CASES: PanelCase[] = [
     collects: { 'businessAssets.0.description': 'Shop', 'businessAssets.0.ownershipPercentage': '100' },
   },
   {
-    name: 'the share follows the total and the ownership: 50 % of 2,000,000 is $1,000,000.00, and 0 % is nothing',
+    name: 'the share follows the total and the ownership: 50 % of 2,000,000 is $1,000,000.00, and 0 % an entry of 0',
     stored: {
       ...NAMED,
       'businessAssets.0.businessName': 'Acme Ltd',
@@ -92,7 +92,16 @@ const CASES: PanelCase[] = [
     },
     act: async (panel) => {
       expect(card(panel, 'Real Estate/Property').getByText('$0.00')).toBeTruthy();
-      expect(publishedEntries().assets).toEqual([]);
+      expect(publishedEntries().assets).toEqual([
+        {
+          id: 'business-asset-0',
+          category: 'Real Estate/Property',
+          name: 'Acme Ltd - Real Estate/Property',
+          description: 'Ownership: 0% of $2,000,000',
+          value: 0,
+          source: 'business-specific:assets',
+        },
+      ]);
       panel.type('businessAssets.0.ownershipPercentage', '50');
       await panel.settle();
       expect(card(panel, 'Real Estate/Property').getByText('$1,000,000.00')).toBeTruthy();
@@ -162,15 +171,17 @@ const CASES: PanelCase[] = [
     },
   },
   {
-    name: 'a save that ends after a newer pick hands back an older list, which leaves the cards as they are; a new one is taken',
+    name: 'a snapshot of the list the cards show leaves them as they are (an empty ownership read back as 100); another list is taken',
     stored: { ...NAMED, 'businessAssets.0.businessName': 'Acme Ltd', 'businessAssets.0.assetType': 'Investments' },
     act: async (panel) => {
-      const older = panel.collected();
       panel.click('Add Asset');
       pick(card(panel, 'Untitled'), 'Asset Type *', 'Vehicles');
-      panel.rerenderWith({ ...NAMED, ...older });
+      const ownership = card(panel, 'Vehicles').getByLabelText('Your Ownership %') as HTMLInputElement;
+      fireEvent.change(ownership, { target: { value: '' } });
+      panel.rerenderWith({ ...NAMED, ...panel.collected() });
       await panel.settle();
       expect(headings(panel)).toEqual(['Acme Ltd (1 asset)', 'Investments', 'Unassigned (1 asset)', 'Vehicles']);
+      expect((card(panel, 'Vehicles').getByLabelText('Your Ownership %') as HTMLInputElement).value).toBe('');
       panel.rerenderWith({ ...NAMED, 'businessAssets.0.assetType': 'Other' });
     },
     check: (panel) => expect(headings(panel)).toEqual(['Unassigned (1 asset)', 'Other']),

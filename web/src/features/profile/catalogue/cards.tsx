@@ -3,7 +3,7 @@
 // snapshot at every index that holds a key, so a card keeps its controls
 // and its values when a change of its group moves it on the page.
 import { DollarSign, Plus, Trash2 } from 'lucide-react';
-import { useEffect, useId, useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useId, useRef, useState } from 'react';
 import { toast } from 'sonner';
 import { Button } from '@/components/ui/button';
 import { Input, Label } from '@/components/ui/input';
@@ -39,9 +39,6 @@ function listText(
 ): string {
   return JSON.stringify(items.map((item) => keys.map((key) => item[key] || defaults[key] || '')));
 }
-
-/** The item lists a card list has shown, newest last: enough to cover the saves that can be under way. */
-const SHOWN_LISTS_KEPT = 200;
 
 /** The cards in groups of their `groupBy` value, groups in the order of their first card. */
 function grouped(cards: readonly Card[], groupBy: string): [group: string, indices: number[]][] {
@@ -251,28 +248,22 @@ export function CardListView({ spec, scope }: { spec: CardListSpec; scope: Scope
   const focusCard = useRef<string | null>(null);
   const latest = useRef({ path, keys, defaults: spec.defaults });
   latest.current = { path, keys, defaults: spec.defaults };
-  // A save collects the cards as they are and hands them back as the new
-  // snapshot when it ends; by then the person may have picked, added or
-  // deleted more. A snapshot that holds a list these cards have shown is
-  // such an older state of their own, and never takes the cards back.
-  const shown = useRef<string[]>([]);
-  useLayoutEffect(() => {
-    const now = latest.current;
-    const text = listText(
-      cards.map((card) => card.values),
-      now.keys,
-      now.defaults,
-    );
-    if (shown.current.at(-1) !== text) shown.current = [...shown.current, text].slice(-SHOWN_LISTS_KEPT);
-  }, [cards]);
+  const cardsNow = useRef(cards);
+  cardsNow.current = cards;
 
+  // A snapshot is the form as a save collected it (the editor never hands
+  // back one older than a later change): cards that already show the same
+  // list, read as a load would read it, stay as they are.
   useEffect(() => {
     const now = latest.current;
     const items = readStoredItems(snapshot, now.path, now.keys, now.defaults);
     if (items.length === 0) return;
-    const text = listText(items, now.keys, now.defaults);
-    if (shown.current.includes(text)) return;
-    shown.current = [];
+    const shownText = listText(
+      cardsNow.current.map((card) => card.values),
+      now.keys,
+      now.defaults,
+    );
+    if (listText(items, now.keys, now.defaults) === shownText) return;
     setCards((current) => items.map((values, index) => ({ id: current[index]?.id ?? newCardId(), values })));
   }, [snapshot]);
 

@@ -1,13 +1,13 @@
 // The generic controls of a catalogue panel. Every control bears its profile
 // key as its name, so the editor collects and fills it without knowing the
 // panel.
-import { createContext, useContext, useId, useState, type ComponentType, type ReactNode } from 'react';
+import { createContext, useContext, useEffect, useId, useState, type ComponentType, type ReactNode } from 'react';
 import { Input, Label } from '@/components/ui/input';
 import { cn } from '@/lib/utils';
 import { DateSelect } from '../controls/DateSelect';
 import { FUTURE_YEARS } from '../controls/dateText';
 import { useEditorSnapshot } from '../EditorSnapshot';
-import { answerFromSnapshot, numberedLabel, scopedKey, textFor } from './answers';
+import { answerFromSnapshot, numberedLabel, radioShownAs, scopedKey, textFor } from './answers';
 import { SeedFromSnapshotContext, useAnswer, useEditEvents, usePanelAnswers } from './panelState';
 import type { CarrySpec, ControlSpec, UploadSpec } from './types';
 
@@ -131,6 +131,19 @@ function RadioGroup({ spec, name }: { spec: Extract<ControlSpec, { kind: 'radio'
   const held = spec.answer !== false && name !== undefined;
   const initial = useInitialValue(name);
   const [answer, setAnswer] = useAnswer(name ?? '', { kind: 'answer' });
+  const { setCarried } = usePanelAnswers();
+  const shownAs = radioShownAs(answer, spec.accepts);
+  // A stored answer that no button offers is carried as it is, in a hidden
+  // input of the group's name ahead of the buttons, until the person picks.
+  const carried = held && answer !== '' && !spec.options.some((option) => option.value === shownAs);
+  useEffect(() => {
+    if (!held || name === undefined) return;
+    setCarried(name, carried);
+  }, [held, name, carried, setCarried]);
+  useEffect(() => {
+    if (!held || name === undefined) return;
+    return () => setCarried(name, false);
+  }, [held, name, setCarried]);
   const ref = useEditEvents<HTMLFieldSetElement>((event) => {
     const target = event.target;
     if (held && target instanceof HTMLInputElement && target.type === 'radio' && target.name === name && target.checked) {
@@ -154,6 +167,7 @@ function RadioGroup({ spec, name }: { spec: Extract<ControlSpec, { kind: 'radio'
           {spec.help}
         </p>
       )}
+      {carried && <input key={answer} type="hidden" name={name} defaultValue={answer} />}
       <div className="flex flex-wrap gap-x-6 gap-y-2">
         {spec.options.map((option) => (
           <label key={option.value} className="flex items-center gap-2 text-sm">
@@ -161,8 +175,9 @@ function RadioGroup({ spec, name }: { spec: Extract<ControlSpec, { kind: 'radio'
               <input
                 type="radio"
                 name={name}
-                value={option.value}
-                checked={answer === option.value}
+                // The stored form of an accepted answer ("Yes") stays until the person picks.
+                value={shownAs === option.value ? answer : option.value}
+                checked={shownAs === option.value}
                 onChange={() => setAnswer(option.value)}
               />
             ) : (

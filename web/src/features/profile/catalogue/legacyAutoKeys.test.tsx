@@ -1,7 +1,7 @@
 import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { ProfileDataProvider } from '@/features/profile-data';
-import { EditorEventsProvider, EditorSnapshotProvider } from '../EditorSnapshot';
+import { EditorEventsProvider, NO_EDITOR_EVENTS, EditorSnapshotProvider } from '../EditorSnapshot';
 import { collectProfile, listFormControls, type Profile } from '../formControls';
 import { recoverAutoKeys } from './legacyAutoKeys';
 import { PanelView, UploadBoxContext } from './PanelView';
@@ -105,7 +105,7 @@ async function renderPage(profile: Profile, boxesShowFiles = false): Promise<HTM
   const view = render(
     <ProfileDataProvider>
       <EditorSnapshotProvider value={profile}>
-        <EditorEventsProvider value={{ markEdited: () => {}, isHydrating: () => false }}>
+        <EditorEventsProvider value={NO_EDITOR_EVENTS}>
           <UploadBoxContext.Provider value={boxesShowFiles ? StoredFile : UploadArea}>
             {PAGE.map((spec) => spec && <PanelView key={spec.view} spec={spec} />)}
           </UploadBoxContext.Provider>

@@ -2,14 +2,18 @@
 // list without a count key that the panel keeps in memory and rebuilds from
 // the snapshot. Both keep a stable identity per item, so that an item keeps
 // its controls (and what was typed into them) when one before it is removed.
-import { createContext, useContext, useEffect, useId, useMemo, useReducer, useRef, type ReactNode } from 'react';
+import { createContext, useContext, useEffect, useId, useMemo, useReducer, useRef, useState, type ReactNode } from 'react';
+import { flushSync } from 'react-dom';
+import { toast } from 'sonner';
 import { Button } from '@/components/ui/button';
 import { Label } from '@/components/ui/input';
 import { cn } from '@/lib/utils';
 import { useEditorEvents, useEditorSnapshot } from '../EditorSnapshot';
 import { parseCount } from '../parseCount';
 import { collectProfile } from '../formControls';
+import { errorText } from '@/lib/errors';
 import { countChoices, filledItems, isShown, itemFieldKeys, rebuiltLength, scopedKey, textFor } from './answers';
+import { afterCutting, afterRemoving, BoxDocumentsContext, boxDocumentMoves } from './boxDocuments';
 import { SELECT_CLASS, type Scope } from './controls';
 import { SELF_HYDRATED_ATTRIBUTE } from './panelSource';
 import { SeedFromSnapshotContext, useAnswer, useEditEvents, usePanelAnswers } from './panelState';
@@ -51,6 +55,7 @@ function ItemFrame({
   scope,
   index,
   seeded,
+  busy,
   onRemove,
   renderItems,
 }: {
@@ -58,6 +63,7 @@ function ItemFrame({
   scope: Scope;
   index: number;
   seeded: boolean;
+  busy: boolean;
   onRemove(): void;
   renderItems: RenderItems;
 }) {
@@ -70,7 +76,7 @@ function ItemFrame({
     titleText === undefined ? undefined : typeof spec.itemTitle === 'string' ? `${titleText}${number}` : `${titleText} ${number}`;
   const fixed = spec.kind === 'collected' ? (spec.fixed ?? 0) : 0;
   const remove = spec.removeLabel && index >= fixed && (
-    <Button variant="ghost" size="sm" onClick={onRemove}>
+    <Button variant="ghost" size="sm" onClick={onRemove} disabled={busy}>
       {spec.removeLabel}
     </Button>
   );
@@ -100,12 +106,14 @@ function Items({
   items,
   spec,
   scope,
+  busy,
   onRemove,
   renderItems,
 }: {
   items: readonly ListItem[];
   spec: ListSpec;
   scope: Scope;
+  busy: boolean;
   onRemove(index: number): void;
   renderItems: RenderItems;
 }) {
@@ -116,19 +124,20 @@ function Items({
       scope={scope}
       index={index}
       seeded={item.seeded}
+      busy={busy}
       onRemove={() => onRemove(index)}
       renderItems={renderItems}
     />
   ));
 }
 
-function AddButton({ spec, length, onAdd }: { spec: ListSpec; length: number; onAdd(): void }) {
+function AddButton({ spec, length, busy, onAdd }: { spec: ListSpec; length: number; busy: boolean; onAdd(): void }) {
   const noteId = useId();
   if (!spec.addLabel) return null;
   const full = spec.max !== undefined && length >= spec.max;
   return (
     <div className="flex flex-wrap items-center gap-3">
-      <Button variant="outline" onClick={onAdd} disabled={full} aria-describedby={full && spec.maxNote ? noteId : undefined}>
+      <Button variant="outline" onClick={onAdd} disabled={full || busy} aria-describedby={full && spec.maxNote ? noteId : undefined}>
         {spec.addLabel}
       </Button>
       {full && spec.maxNote && (
@@ -138,6 +147,45 @@ function AddButton({ spec, length, onAdd }: { spec: ListSpec; length: number; on
       )}
     </div>
   );
+}
+
+export const DOCUMENTS_NOT_MOVED = 'The item could not be removed';
+
+/**
+ * Runs a change of a list that removes or drops items: the documents of
+ * its upload boxes follow their items first (every save waits meanwhile),
+ * and only then does the list change. When the documents cannot follow,
+ * the list stays as it was and a toast says so. Answers whether a change
+ * is under way, and the runner.
+ */
+function useItemChange(spec: ListSpec, scope: Scope) {
+  const moveDocuments = useContext(BoxDocumentsContext);
+  const events = useEditorEvents();
+  const [busy, setBusy] = useState(false);
+  const run = (length: number, newIndexOf: (index: number) => number | null, apply: () => void, kept?: () => void) => {
+    const moves = moveDocuments && !events.isHydrating() ? boxDocumentMoves(spec, scope.indices, length, newIndexOf) : [];
+    if (!moveDocuments || moves.length === 0) {
+      apply();
+      return;
+    }
+    setBusy(true);
+    void events.hold(async () => {
+      try {
+        await moveDocuments(moves);
+      } catch (error) {
+        console.error('The documents of the list items could not follow them:', errorText(error));
+        toast.error(DOCUMENTS_NOT_MOVED, {
+          description: `Its documents could not be renamed to follow the items (${errorText(error)}). Nothing was changed; please try again.`,
+        });
+        kept?.();
+        return;
+      } finally {
+        setBusy(false);
+      }
+      flushSync(apply);
+    });
+  };
+  return { busy, run };
 }
 
 /** A list sized by its count drop-down. */
@@ -159,21 +207,38 @@ export function CountListView({ spec, scope, renderItems }: { spec: CountListSpe
   grownByPerson.current = false;
   const shownCount = String(count);
 
+  const change = useItemChange(spec, scope);
+  const select = useRef<HTMLSelectElement | null>(null);
   const choose = (value: string) => {
-    if (!events.isHydrating() && parseCount(value, 0) > count) grownByPerson.current = true;
-    setCount(value);
+    const next = parseCount(value, 0);
+    if (!events.isHydrating() && next > count) grownByPerson.current = true;
+    // Items dropped by a lower count take their documents with them first;
+    // the drop-down shows the count it had until they have.
+    change.run(
+      count,
+      afterCutting(Math.max(0, next)),
+      () => setCount(value),
+      () => {
+        if (select.current) select.current.value = shownCount;
+      },
+    );
   };
   const ref = useEditEvents<HTMLSelectElement>((event) => {
-    const select = event.currentTarget as HTMLSelectElement;
-    if (select.selectedIndex >= 0) choose(select.value);
+    const target = event.currentTarget as HTMLSelectElement;
+    if (target.selectedIndex >= 0) choose(target.value);
   });
-
-  const remove = (index: number) => {
-    items.splice(index, 1);
-    removeItem(path, index);
-    setCount(String(count - 1));
-    events.markEdited();
+  const attach = (element: HTMLSelectElement | null) => {
+    select.current = element;
+    ref.current = element;
   };
+
+  const remove = (index: number) =>
+    change.run(count, afterRemoving(index), () => {
+      items.splice(index, 1);
+      removeItem(path, index);
+      setCount(String(count - 1));
+      events.markEdited();
+    });
 
   const add = () => {
     if (spec.max !== undefined && count >= spec.max) return;
@@ -187,10 +252,11 @@ export function CountListView({ spec, scope, renderItems }: { spec: CountListSpe
       <div className="flex flex-col gap-2">
         <Label htmlFor={id}>{spec.countLabel}</Label>
         <select
-          ref={ref}
+          ref={attach}
           id={id}
           name={countKey}
           value={shownCount}
+          disabled={change.busy}
           onChange={(event) => choose(event.target.value)}
           className={cn(SELECT_CLASS, 'md:w-1/2')}
         >
@@ -201,8 +267,8 @@ export function CountListView({ spec, scope, renderItems }: { spec: CountListSpe
           ))}
         </select>
       </div>
-      <Items items={items} spec={spec} scope={scope} onRemove={remove} renderItems={renderItems} />
-      {count > 0 && <AddButton spec={spec} length={count} onAdd={add} />}
+      <Items items={items} spec={spec} scope={scope} busy={change.busy} onRemove={remove} renderItems={renderItems} />
+      {count > 0 && <AddButton spec={spec} length={count} busy={change.busy} onAdd={add} />}
     </div>
   );
 }
@@ -314,18 +380,23 @@ export function CollectedListView({
   }, [shown, spec.clearWhenHidden, spec.minShown]);
 
   const items = useItemIdentities(state.length, state.seedPadding, state.generation);
+  const change = useItemChange(spec, scope);
   if (!shown) return null;
 
   const remove = (index: number) => {
     if (index < fixed) return;
-    items.splice(index, 1);
-    removeItem(path, index);
-    dispatch({ type: 'remove' });
-    events.markEdited();
+    change.run(state.length, afterRemoving(index), () => {
+      items.splice(index, 1);
+      removeItem(path, index);
+      dispatch({ type: 'remove' });
+      events.markEdited();
+    });
   };
   const add = () => {
     if (spec.max !== undefined && state.length >= spec.max) return;
     dispatch({ type: 'add' });
+    // Nothing to store yet, but a save already under way is now older than the form.
+    events.markChanged();
   };
 
   return (
@@ -337,11 +408,11 @@ export function CollectedListView({
       {spec.heading && (
         <div className="flex flex-wrap items-center justify-between gap-2">
           <h4 className="font-medium">{spec.heading}</h4>
-          <AddButton spec={spec} length={state.length} onAdd={add} />
+          <AddButton spec={spec} length={state.length} busy={change.busy} onAdd={add} />
         </div>
       )}
-      <Items items={items} spec={spec} scope={scope} onRemove={remove} renderItems={renderItems} />
-      {!spec.heading && <AddButton spec={spec} length={state.length} onAdd={add} />}
+      <Items items={items} spec={spec} scope={scope} busy={change.busy} onRemove={remove} renderItems={renderItems} />
+      {!spec.heading && <AddButton spec={spec} length={state.length} busy={change.busy} onAdd={add} />}
     </div>
   );
 }

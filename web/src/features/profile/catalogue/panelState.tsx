@@ -1,4 +1,4 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useReducer, useRef, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useReducer, useRef, useState, type ReactNode } from 'react';
 import { useEditorSnapshot } from '../EditorSnapshot';
 import { answerFromSnapshot, countFromSnapshot, removeListItem, type Answers } from './answers';
 
@@ -15,6 +15,13 @@ interface PanelAnswersValue {
   answers: Answers;
   setAnswer(key: string, value: string): void;
   removeItem(path: string, index: number): void;
+  /**
+   * The answers that hold a stored value their control cannot show (no
+   * button offers it): carried through every save as they are, with the
+   * stored values of what they hide.
+   */
+  carried: ReadonlySet<string>;
+  setCarried(key: string, carried: boolean): void;
 }
 
 const PanelAnswersContext = createContext<PanelAnswersValue | null>(null);
@@ -24,7 +31,22 @@ export function PanelAnswersProvider({ children }: { children: ReactNode }) {
   const [answers, dispatch] = useReducer(reducer, {});
   const setAnswer = useCallback((key: string, value: string) => dispatch({ type: 'set', key, value }), []);
   const removeItem = useCallback((path: string, index: number) => dispatch({ type: 'remove', path, index }), []);
-  const value = useMemo(() => ({ answers, setAnswer, removeItem }), [answers, setAnswer, removeItem]);
+  const [carried, setCarriedSet] = useState<ReadonlySet<string>>(() => new Set());
+  const setCarried = useCallback(
+    (key: string, held: boolean) =>
+      setCarriedSet((current) => {
+        if (current.has(key) === held) return current;
+        const next = new Set(current);
+        if (held) next.add(key);
+        else next.delete(key);
+        return next;
+      }),
+    [],
+  );
+  const value = useMemo(
+    () => ({ answers, setAnswer, removeItem, carried, setCarried }),
+    [answers, setAnswer, removeItem, carried, setCarried],
+  );
   return <PanelAnswersContext.Provider value={value}>{children}</PanelAnswersContext.Provider>;
 }
 

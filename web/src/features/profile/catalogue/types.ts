@@ -61,7 +61,16 @@ export type ControlSpec =
   | (ControlBase & { kind: 'text'; inputType?: 'text' | 'number' | 'email' | 'tel'; min?: number; max?: number })
   | (ControlBase & { kind: 'textarea'; rows?: number })
   | (ControlBase & { kind: 'select'; prompt?: string; options: readonly ChoiceOption[] })
-  | (ControlBase & { kind: 'radio'; options: readonly ChoiceOption[] })
+  | (ControlBase & {
+      kind: 'radio';
+      options: readonly ChoiceOption[];
+      /**
+       * Stored values that check one of the buttons although it has another
+       * value ("Yes" checks "yes"): the stored value is kept as it is until
+       * the person picks an answer.
+       */
+      accepts?: Readonly<Record<string, string>>;
+    })
   /** `future`: the date of a coming event (an end or maturity date), whose years run 50 years ahead. */
   | (ControlBase & { kind: 'date'; future?: boolean });
 

@@ -513,7 +513,7 @@ export const ESTATE_PLANNING_FIELDS: readonly FieldRow[] = [
 // without a trust index are one answer shown in every trust.
 const YES_NO_ROWS = [["yes", "Yes"], ["no", "No"]] as const;
 const COUNT_ROWS = [["1", "1"], ["2", "2"], ["3", "3"], ["4", "4"], ["5", "5"]] as const;
-const HB = "business.hasBusiness=yes";
+const HB = "business.hasBusiness=yes|Yes";
 const SE = [HB, "business.isSelfEmployed=yes"];
 const CO = [HB, "business.isCompany=yes"];
 const PA = [HB, "business.isPartnership=yes"];

@@ -69,13 +69,13 @@ export function harness(rendered: RenderedPanel): PanelHarness {
     field,
     type: (key, text) => fireEvent.input(field(key), { target: { value: text } }),
     choose: (key, value) => {
-      const control = field(key);
-      if (control instanceof HTMLInputElement && control.type === 'radio') {
-        const button = container.querySelector<HTMLInputElement>(`input[name="${key}"][value="${value}"]`);
+      // A radio group may also hold a hidden input of its name (an answer it carries).
+      if (container.querySelector(`input[type="radio"][name="${key}"]`)) {
+        const button = container.querySelector<HTMLInputElement>(`input[type="radio"][name="${key}"][value="${value}"]`);
         if (!button) throw new Error(`no choice ${value} for ${key}`);
         fireEvent.click(button);
       } else {
-        fireEvent.change(control, { target: { value } });
+        fireEvent.change(field(key), { target: { value } });
       }
     },
     click: (name, index = 0) => fireEvent.click(within(container).getAllByRole('button', { name })[index]),

@@ -3,7 +3,8 @@
 import { render } from '@testing-library/react';
 import type { ReactElement } from 'react';
 import { ProfileDataProvider, useProfileData, type ProfileDataValue } from '@/features/profile-data';
-import { EditorEventsProvider, EditorSnapshotProvider, type EditorEvents } from '../../EditorSnapshot';
+import { BoxDocumentsContext, type MoveBoxDocuments } from '../boxDocuments';
+import { EditorEventsProvider, NO_EDITOR_EVENTS, EditorSnapshotProvider, type EditorEvents } from '../../EditorSnapshot';
 import { PanelView } from '../PanelView';
 import { numberedLabel } from '../answers';
 import type { CardFieldSpec, ElementSpec, PanelSpec, ShowWhen } from '../types';
@@ -242,13 +243,20 @@ export interface RenderedPanel {
 }
 
 /** Renders a panel on a snapshot, inside the statement context, as the editor holds it. */
-export function renderPanel(panel: PanelSpec, snapshot: Record<string, unknown>, events?: Partial<EditorEvents>): RenderedPanel {
-  const editorEvents: EditorEvents = { markEdited: () => {}, isHydrating: () => false, ...events };
+export function renderPanel(
+  panel: PanelSpec,
+  snapshot: Record<string, unknown>,
+  events?: Partial<EditorEvents>,
+  moveDocuments: MoveBoxDocuments | null = null,
+): RenderedPanel {
+  const editorEvents: EditorEvents = { ...NO_EDITOR_EVENTS, ...events };
   const tree = (value: Record<string, unknown>): ReactElement => (
     <ProfileDataProvider>
       <EditorSnapshotProvider value={value}>
         <EditorEventsProvider value={editorEvents}>
-          <PanelView spec={panel} />
+          <BoxDocumentsContext.Provider value={moveDocuments}>
+            <PanelView spec={panel} />
+          </BoxDocumentsContext.Provider>
         </EditorEventsProvider>
       </EditorSnapshotProvider>
       <PublishedProbe />
