@@ -24,6 +24,7 @@ export const DIGITAL_ACCOUNTS_PANEL: PanelSpec = {
     {
       kind: 'block',
       title: 'Email Accounts',
+      text: 'Record your email accounts to provide access to your digital communications.',
       children: [
         countList(
           'digital.email',

@@ -23,6 +23,7 @@ export const HEALTHCARE_PANEL: PanelSpec = {
     {
       kind: 'block',
       title: 'Advanced Healthcare Directives',
+      text: 'Document your healthcare wishes to provide guidelines to your family and medical professionals.',
       children: [
         {
           kind: 'radio',

@@ -7,7 +7,7 @@ import { BoxDocumentsContext, type MoveBoxDocuments } from '../boxDocuments';
 import { EditorEventsProvider, NO_EDITOR_EVENTS, EditorSnapshotProvider, type EditorEvents } from '../../EditorSnapshot';
 import { PanelView } from '../PanelView';
 import { numberedLabel } from '../answers';
-import type { CardFieldSpec, ElementSpec, PanelSpec, ShowWhen } from '../types';
+import type { CardFieldSpec, ElementSpec, PanelSpec, ShowWhen, TextByAnswer } from '../types';
 
 /** Any sample text (a name, address or company) stands in the table. */
 export const SAMPLE = Symbol('sample text');
@@ -19,8 +19,27 @@ export const FROM_SNAPSHOT = Symbol('options from the snapshot');
 /**
  * 'pick' is a custom drop-down (not a form control), 'share' a computed
  * display, 'carry' the hidden inputs that keep stored keys no control bears.
+ * The texts of the panel stand among its controls: 'panel' its heading and
+ * text, 'block' a card's title and text, 'heading' a heading inside a card
+ * or an item, 'item' the heading of every item of a list ("{n}" the item's
+ * number), 'note' a paragraph. A title is the row's label, a text its note.
  */
-export type FieldKind = 'text' | 'number' | 'textarea' | 'select' | 'radio' | 'date' | 'upload' | 'pick' | 'share' | 'carry';
+export type FieldKind =
+  | 'text'
+  | 'number'
+  | 'textarea'
+  | 'select'
+  | 'radio'
+  | 'date'
+  | 'upload'
+  | 'pick'
+  | 'share'
+  | 'carry'
+  | 'panel'
+  | 'block'
+  | 'heading'
+  | 'item'
+  | 'note';
 
 export interface FieldRow {
   key?: string;
@@ -39,7 +58,11 @@ export interface FieldRow {
   range?: readonly [number | undefined, number | undefined];
   /** A dollar sign inside the field. */
   dollar?: true;
-  /** What a pick list shows when it has nothing to offer; what a share is computed from. */
+  /**
+   * What a pick list shows when it has nothing to offer; what a share is
+   * computed from; the text of the panel or a block, or a paragraph; the
+   * answer an item heading follows.
+   */
   note?: string;
 }
 
@@ -69,6 +92,20 @@ function cardRow(field: CardFieldSpec, scope: string): FieldRow {
   return row;
 }
 
+/** A row of a title and its text; either may be absent. */
+function textRow(kind: 'panel' | 'block', title: string | undefined, text: string | undefined): FieldRow {
+  const row: FieldRow = { kind, label: title ?? '' };
+  if (text !== undefined) row.note = text;
+  return row;
+}
+
+/** The heading of every item of a list: a fixed text, or one that follows an answer, then the item's number. */
+function itemRow(title: string | TextByAnswer, scope: string): FieldRow {
+  if (typeof title === 'string') return { kind: 'item', label: `${title}{n}` };
+  const answer = title.local ? `${scope}.${title.answer}` : title.answer;
+  return { kind: 'item', label: `${title.otherwise} {n}`, note: `by ${answer}` };
+}
+
 function walk(
   elements: readonly ElementSpec[],
   scope: string,
@@ -83,11 +120,19 @@ function walk(
     const withWhen = <T extends FieldRow>(row: T): T => (conditions.length > 0 ? { ...row, when: conditions } : row);
     switch (element.kind) {
       case 'block':
+        if (element.title !== undefined || element.text !== undefined) {
+          rows.push(withWhen(textRow('block', element.title, element.text)));
+        }
+        walk(element.children, scope, depth, conditions, rows, number);
+        break;
       case 'group':
         walk(element.children, scope, depth, conditions, rows, number);
         break;
       case 'heading':
+        rows.push(withWhen({ kind: 'heading', label: element.text }));
+        break;
       case 'note':
+        rows.push(withWhen({ kind: 'note', label: '', note: element.text }));
         break;
       case 'carry':
         rows.push(withWhen({ key: `${element.prefix}<n>`, label: '', kind: 'carry' }));
@@ -115,7 +160,12 @@ function walk(
             }),
           );
         }
-        walk(element.item, `${within(element.path)}.${INDEX_MARKERS[depth]}`, depth + 1, conditions, rows, element.numberFrom ?? 1);
+        if (element.kind === 'collected' && element.heading !== undefined) {
+          rows.push(withWhen({ kind: 'heading', label: element.heading }));
+        }
+        const itemScope = `${within(element.path)}.${INDEX_MARKERS[depth]}`;
+        if (element.itemTitle !== undefined) rows.push(withWhen(itemRow(element.itemTitle, itemScope)));
+        walk(element.item, itemScope, depth + 1, conditions, rows, element.numberFrom ?? 1);
         break;
       }
       default: {
@@ -140,9 +190,9 @@ function walk(
   }
 }
 
-/** The panel's controls and upload boxes as field-table rows, in display order. */
+/** The panel's heading, texts, controls and upload boxes as field-table rows, in display order. */
 export function fieldRows(panel: PanelSpec): FieldRow[] {
-  const rows: FieldRow[] = [];
+  const rows: FieldRow[] = [textRow('panel', panel.title, panel.text)];
   walk(panel.elements, '', 0, [], rows);
   return rows;
 }
