@@ -148,6 +148,19 @@ describe('SharedSectionViewer', () => {
     expect(seen.flat()).toEqual([]);
   });
 
+  it("shows the owner's properties under their answer", async () => {
+    open(
+      await sharedSection('assets', 'viewer', recipient.publicKey, {
+        'owns-real-estate': 'yes',
+        'assets.realEstate.0.address': '1 Main St',
+        'assets.realEstate.1.address': '2 Side Rd',
+      }),
+    );
+    expect(await screen.findByDisplayValue('2 Side Rd')).toBeTruthy();
+    expect(screen.getByDisplayValue('1 Main St')).toBeTruthy();
+    expect((screen.getByRole('radio', { name: 'Yes' }) as HTMLInputElement).checked).toBe(true);
+  });
+
   it('says when a section has no form here', async () => {
     open(await sharedSection('insurance', 'viewer', recipient.publicKey));
     expect(await screen.findByText("This section type (insurance) doesn't have a dedicated view yet.")).toBeTruthy();
