@@ -15,7 +15,7 @@
 // it cannot measure.
 import { before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { journey, leaveEditor, openEditor, storedProfile, waitForStored } from '../../tests/e2e/support/editor.mjs';
+import { fillControls, journey, leaveEditor, openEditor, storedProfile, waitForStored } from '../../tests/e2e/support/editor.mjs';
 import { bridge, resetAll, useBrowser } from '../../tests/e2e/support/harness.mjs';
 
 useBrowser();
@@ -45,51 +45,12 @@ async function recordSaves(page) {
  * every answer that shows a group, 5 items in every list without a count,
  * then a value in every control.
  */
-async function fillEverything(page) {
-  await page.evaluate(async () => {
-    const form = document.querySelector('[data-testid="profile-form"]');
-    const turn = () => new Promise((resolve) => setTimeout(resolve, 0));
-    const setValue = (control, value) => {
-      Object.getOwnPropertyDescriptor(Object.getPrototypeOf(control), 'value').set.call(control, value);
-      control.dispatchEvent(new Event('input', { bubbles: true }));
-      control.dispatchEvent(new Event('change', { bubbles: true }));
-    };
-    const isCount = (name) => /(\.count|Count)$/.test(name);
-    const showing = { 'finalWishes.bodyDispositionPreference': 'burial', 'finalWishes.flowersAndDonations': 'both' };
-    for (let round = 0; round < 10; round += 1) {
-      let changed = false;
-      for (const select of form.querySelectorAll('select')) {
-        if (isCount(select.name) && select.value !== '5') {
-          setValue(select, '5');
-          changed = true;
-        }
-      }
-      for (const radio of form.querySelectorAll('input[type="radio"]')) {
-        if (radio.value === (showing[radio.name] ?? 'yes') && !radio.checked) {
-          radio.click();
-          changed = true;
-        }
-      }
-      await turn();
-      await turn();
-      if (!changed) break;
-    }
+function fillEverything(page) {
+  return fillControls(page.getByTestId('profile-form'), {
+    count: 5,
+    showing: { 'finalWishes.bodyDispositionPreference': 'burial', 'finalWishes.flowersAndDonations': 'both' },
     // The lists without a count: advisers start with one, real estate with one once answered.
-    const adds = { '+ Add Another Advisor': 4, 'Add Message': 5, 'Add Another Property': 4, '+ Add Account': 5, '+ Add Asset': 5, '+ Add Liability': 5 };
-    for (const button of [...form.querySelectorAll('button')]) {
-      for (let i = 0; i < (adds[button.textContent.trim()] ?? 0); i += 1) {
-        button.click();
-        await turn();
-      }
-    }
-    await turn();
-    for (const control of form.querySelectorAll('input, textarea, select')) {
-      if (control.type === 'radio' || control.type === 'file' || isCount(control.name)) continue;
-      if (control.type === 'hidden') setValue(control, '05/03/1980');
-      else if (control.tagName === 'SELECT') setValue(control, control.options[control.options.length - 1].value);
-      else if (control.type === 'number') setValue(control, '125000');
-      else setValue(control, `${control.name} text`);
-    }
+    adds: { '+ Add Another Advisor': 4, 'Add Message': 5, 'Add Another Property': 4, '+ Add Account': 5, '+ Add Asset': 5, '+ Add Liability': 5 },
   });
 }
 

@@ -632,6 +632,7 @@ export function createDevcloud({ accessTtlMs, webOrigin = null, log = () => {} }
     const logged = switches.logRequest(req, url);
     res.on('finish', () => {
       logged.status = res.statusCode;
+      logged.answeredAt = Date.now();
     });
     const failure = switches.takeFailure(req.method, url.pathname);
     if (failure) {

@@ -23,6 +23,8 @@ export class Switches {
   // `path` is the full path ("/api/v1/auth/verify") or the part after
   // "/api/v1/"; a trailing "*" matches every path that begins with the rest.
   // `times` (default 1) counts the requests it affects; 0 means every one.
+  // A rule with `delayMs` and no `status` holds the request that long and
+  // then handles it as usual (nothing of it is read or stored before).
   addFailure(rule) {
     if (!rule || typeof rule.path !== 'string' || rule.path === '') throw new Error('a failure needs a path');
     const entry = {
@@ -63,7 +65,9 @@ export class Switches {
       nativeClient: req.headers['x-native-client'] ?? null,
       refreshToken: req.headers['x-refresh-token'] ?? null,
       at: Date.now(),
+      // Set when the answer has gone: a request held by a delay has no status yet.
       status: null,
+      answeredAt: null,
     };
     this.requests.push(entry);
     if (this.requests.length > MAX_LOGGED_REQUESTS) this.requests.splice(0, this.requests.length - MAX_LOGGED_REQUESTS);

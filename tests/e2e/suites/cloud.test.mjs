@@ -1,7 +1,9 @@
 // The cloud copy of the profile in cloud mode, against the devcloud and the
 // real native cryptography: the envelope after a burst of edits, the retry
-// that waits for the network, the download into an empty profile, and the
-// two choices of the conflict dialog with the requests each makes.
+// that waits for the network (also with the editor closed), uploads one at a
+// time while the devcloud holds one, the download into an empty profile, no
+// conflict after this computer's own sync, and the two choices of the
+// conflict dialog with the requests each makes.
 import { before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -18,7 +20,17 @@ import {
   uniqueEmail,
   useBrowser,
 } from '../support/harness.mjs';
-import { openEditor, showPanel, STORAGE_MODE_KEY, storedProfile, storedText, storeText, TOUR_KEY, waitForStored } from '../support/editor.mjs';
+import {
+  leaveEditor,
+  openEditor,
+  showPanel,
+  STORAGE_MODE_KEY,
+  storedProfile,
+  storedText,
+  storeText,
+  TOUR_KEY,
+  waitForStored,
+} from '../support/editor.mjs';
 
 useBrowser();
 
@@ -39,11 +51,23 @@ async function cloudCalls(since) {
 const envelopeUploads = async (since) =>
   (await cloudRequests()).filter((request) => request.at >= since && request.path === '/api/v1/cloud-sync/upload');
 
+/** The profile the envelope in the devcloud holds, opened by this installation. */
+async function envelopeProfile(email) {
+  const { envelope } = await cloudState(email);
+  if (!envelope) return null;
+  const opened = await bridge('/invoke/decrypt_cloud_sync_data', {
+    body: { dataType: envelope.dataType, encryptedData: envelope.encryptedData, nonce: envelope.nonce, encryptedDek: envelope.encryptedDek, version: 1 },
+  });
+  assert.equal(opened.ok.success, true, JSON.stringify(opened));
+  return JSON.parse(opened.ok.profile_json);
+}
+
 /**
  * A signed-in owner whose account publishes this installation's identity
- * key, in cloud mode (chosen earlier, as the storage-mode dialog stores it).
+ * key, in cloud mode (chosen earlier, as the storage-mode dialog stores it);
+ * with `clock`, the page's timers run on a clock the journey can move on.
  */
-async function ownerJourney(body) {
+async function ownerJourney(body, { clock = false } = {}) {
   const email = uniqueEmail('owner');
   await registerInstallation(bridge, email);
   const page = await newPage();
@@ -54,6 +78,7 @@ async function ownerJourney(body) {
     },
     [TOUR_KEY, STORAGE_MODE_KEY],
   );
+  if (clock) await page.clock.install();
   await onPage(page, async () => {
     await signInWithPassword(page, email);
     await body(page, email);
@@ -130,36 +155,63 @@ describe('cloud mode of the profile editor', () => {
       assert.equal(envelope.version, 1);
       assert.match(envelope.deviceId, /^device_/);
       assert.equal(envelope.encryptedDek.length, 80);
-      const opened = await bridge('/invoke/decrypt_cloud_sync_data', {
-        body: { dataType: envelope.dataType, encryptedData: envelope.encryptedData, nonce: envelope.nonce, encryptedDek: envelope.encryptedDek, version: 1 },
-      });
-      assert.equal(opened.ok.success, true, JSON.stringify(opened));
-      assert.equal(JSON.parse(opened.ok.profile_json)['personal.placeOfBirth'], 'Napier, Hawke’s Bay');
+      assert.equal((await envelopeProfile(email))['personal.placeOfBirth'], 'Napier, Hawke’s Bay');
       assert.ok(Number(await page.evaluate(() => localStorage.getItem('qlr_last_sync_timestamp'))) >= upload.at - 1_000);
     });
   });
 
-  it('sends an upload that failed while offline once the online event comes', async () => {
+  it('sends an upload that failed while offline once the online event comes, with the editor closed', async () => {
     await storeProfile({ 'personal.fullName': 'Ana Owner', _lastModified: Date.now() });
     await ownerJourney(async (page, email) => {
       await openEditor(page);
       const since = Date.now();
-      await cloud('/__test/fail', { body: { path: 'cloud-sync/upload', method: 'POST', status: 503, body: { error: 'Service Unavailable' } } });
+      // The upload fails as the network goes; a retry that comes before the
+      // page hears of it fails too.
+      const failure = { path: 'cloud-sync/upload', method: 'POST', status: 503, body: { error: 'Service Unavailable' }, times: 2 };
+      await cloud('/__test/fail', { body: failure });
       await personal(page, 'Place of Birth').fill('Gisborne');
       await eventually(async () => (await envelopeUploads(since)).find((request) => request.status === 503), 'the first upload failed');
       // A trusted device with a kept sign-in stays on the home page offline.
       await page.evaluate(() => localStorage.setItem('trusted_device_token', 'trusted_1_test'));
       await setOnline(page, false);
       await page.getByText('Offline', { exact: true }).waitFor();
-      // The retry falls due 2 s after the failure; offline it tries nothing.
-      await page.waitForTimeout(4_000);
-      assert.deepEqual((await envelopeUploads(since)).map((request) => request.status), [503]);
+      await leaveEditor(page);
+      // Every retry falls due meanwhile; offline none is tried.
+      await page.clock.fastForward(120_000);
+      const offline = (await envelopeUploads(since)).map((request) => request.status);
+      assert.ok(offline.every((status) => status === 503), `uploads before the network came back: ${offline}`);
 
       await setOnline(page, true);
       await eventually(async () => (await envelopeUploads(since)).find((request) => request.status === 200), 'the upload went after the online event');
-      assert.deepEqual((await envelopeUploads(since)).map((request) => request.status), [503, 200]);
-      assert.ok((await cloudState(email)).envelope);
-    });
+      const statuses = (await envelopeUploads(since)).map((request) => request.status);
+      assert.deepEqual(statuses.slice(offline.length).filter((status) => status === 200), [200]);
+      assert.equal((await envelopeProfile(email))['personal.placeOfBirth'], 'Gisborne');
+    }, { clock: true });
+  });
+
+  it('uploads one envelope at a time: a newer save made while the devcloud holds the first upload lands last', async () => {
+    await storeProfile({ 'personal.fullName': 'Ana Owner', _lastModified: Date.now() });
+    await ownerJourney(async (page, email) => {
+      await openEditor(page);
+      const since = Date.now();
+      // The devcloud holds the first upload, then stores it.
+      await cloud('/__test/fail', { body: { path: 'cloud-sync/upload', method: 'POST', delayMs: 8_000 } });
+      await personal(page, 'Place of Birth').fill('First');
+      await waitForStored((profile) => profile['personal.placeOfBirth'] === 'First', 'took the first edit');
+      await page.clock.fastForward(5_000);
+      await eventually(async () => (await envelopeUploads(since)).length === 1, 'the first upload arrived');
+
+      await personal(page, 'Place of Birth').fill('Second');
+      await waitForStored((profile) => profile['personal.placeOfBirth'] === 'Second', 'took the second edit');
+      await page.clock.fastForward(5_000);
+
+      const [first, second] = await eventually(async () => {
+        const uploads = await envelopeUploads(since);
+        return uploads.length === 2 && uploads.every((upload) => upload.status === 200) ? uploads : null;
+      }, 'both uploads were answered');
+      assert.ok(second.at >= first.answeredAt, `the second upload came ${first.answeredAt - second.at} ms before the first was answered`);
+      assert.equal((await envelopeProfile(email))['personal.placeOfBirth'], 'Second');
+    }, { clock: true });
   });
 
   it('fills an empty local profile from the cloud sections', async () => {
@@ -185,7 +237,24 @@ describe('the conflict check when the editor opens', () => {
   before(() => bridge('/invoke/initialize_app'));
   beforeEach(resetAll);
 
-  const LOCAL_VERSION = { 'personal.fullName': 'Ana on this computer', 'healthcare.allergies': 'none' };
+  // No field word names `contact.mobile`: no cloud section is sure to carry it.
+  const LOCAL_VERSION = { 'personal.fullName': 'Ana on this computer', 'contact.mobile': '021 555 0101', 'healthcare.allergies': 'none' };
+
+  /** Resolves once the editor's conflict check has found no conflict. */
+  const noConflictFound = (page) =>
+    page.waitForEvent('console', { predicate: (message) => message.text().startsWith('No sync conflict'), timeout: 30_000 });
+
+  it('finds no conflict when this computer synced a profile last saved three hours ago', async () => {
+    await storeProfile({ ...CLOUD_VERSION, _lastModified: Date.now() - 3 * HOUR });
+    await ownerJourney(async (page) => {
+      await syncToSections(page);
+      const checked = noConflictFound(page);
+      await openEditor(page);
+      await checked;
+      assert.equal(await page.getByRole('dialog', { name: 'Sync Conflict' }).count(), 0);
+      assert.equal(await personal(page, 'Full Legal Name *').inputValue(), 'Ana in the cloud');
+    });
+  });
 
   /** Cloud sections made now from CLOUD_VERSION, and an older local profile: the cloud is two hours newer. */
   async function conflict(page) {
@@ -204,18 +273,29 @@ describe('the conflict check when the editor opens', () => {
     return { dialog, since, localText: JSON.stringify(local) };
   }
 
-  it('"Cloud Version" downloads the sections, stores them and loads the page afresh', async () => {
+  it('"Cloud Version" lays the sections over the local profile, keeping what the cloud never had, and loads the page afresh', async () => {
     await ownerJourney(async (page) => {
       const { dialog, since } = await conflict(page);
+      const chosenAt = Date.now();
       await Promise.all([page.waitForEvent('load'), dialog.getByRole('button', { name: /Cloud Version/ }).click()]);
       await page.getByTestId('header-user').waitFor();
-      assert.deepEqual(JSON.parse(await storedText()), CLOUD_VERSION);
+      const { _lastModified: stamped, ...stored } = JSON.parse(await storedText());
+      assert.deepEqual(stored, { ...CLOUD_VERSION, 'contact.mobile': '021 555 0101', 'healthcare.allergies': 'none' });
+      assert.ok(stamped >= chosenAt - 1_000, `stamped ${stamped}`);
       assert.deepEqual(await cloudCalls(since), [
         'GET /api/v1/sections/mine',
         'GET /api/v1/sections/mine',
         'GET /api/v1/sections/ID',
         'GET /api/v1/sections/ID',
       ]);
+
+      // The editor shows both, and raises no conflict again.
+      const checked = noConflictFound(page);
+      await openEditor(page);
+      await checked;
+      assert.equal(await personal(page, 'Mobile Phone Number *').inputValue(), '021 555 0101');
+      assert.equal(await personal(page, 'Full Legal Name *').inputValue(), 'Ana in the cloud');
+      assert.equal(await page.getByRole('dialog', { name: 'Sync Conflict' }).count(), 0);
     });
   });
 
@@ -230,6 +310,8 @@ describe('the conflict check when the editor opens', () => {
         'GET /api/v1/sections/mine',
         'POST /api/v1/sections/upload',
         'POST /api/v1/sections/upload',
+        // The sections' times after the upload, for the next conflict check.
+        'GET /api/v1/sections/mine',
       ]);
       assert.equal(await storedText(), localText);
       const after = (await cloudState(email)).sections;
@@ -241,6 +323,13 @@ describe('the conflict check when the editor opens', () => {
         body: { encryptedData: healthcare.encryptedData, nonce: healthcare.nonce, encryptedDek: key.encryptedDek, dekNonce: key.dekNonce },
       });
       assert.deepEqual(JSON.parse(opened.ok.plaintext), { 'healthcare.allergies': 'none' });
+
+      // The cloud is now newer by two hours, but holds this very profile.
+      await leaveEditor(page);
+      const checked = noConflictFound(page);
+      await openEditor(page);
+      await checked;
+      assert.equal(await page.getByRole('dialog', { name: 'Sync Conflict' }).count(), 0);
     });
   });
 

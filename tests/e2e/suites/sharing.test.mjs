@@ -11,6 +11,7 @@ import {
   bridge,
   closePage,
   cloudState,
+  eventually,
   newPage,
   registerInstallation,
   resetAll,
@@ -19,7 +20,7 @@ import {
   uniqueEmail,
   useBrowser,
 } from '../support/harness.mjs';
-import { storeText } from '../support/editor.mjs';
+import { fillControls, leaveEditor, openEditor, shownValues, showPanel, storeText, waitForStored } from '../support/editor.mjs';
 
 useBrowser();
 
@@ -84,6 +85,82 @@ describe('sharing sections between three users', () => {
     await Promise.all([second?.stop(), third?.stop()]);
   });
   beforeEach(resetAll);
+
+  it('shows the recipient of "Assets" and "Personal Information" every value the owner\'s panels show', async () => {
+    const owner = uniqueEmail('owner');
+    const reader = uniqueEmail('reader');
+    await registerInstallation(bridge, owner);
+    await registerInstallation(second.call, reader);
+    await storeText('{}');
+
+    const pages = [];
+    try {
+      // The owner fills both panels to the last field, then opens the editor again to see what was stored.
+      const ownerPage = await signedIn(owner, BRIDGE_URL);
+      pages.push(ownerPage);
+      await openEditor(ownerPage);
+      await fillControls(await showPanel(ownerPage, 'Personal Info', 'personal-info'), { count: 2 });
+      await fillControls(await showPanel(ownerPage, 'Assets', 'assets'), { count: 2, adds: { 'Add Another Property': 1, '+ Add Account': 1 } });
+      await waitForStored(
+        (profile) =>
+          profile['contact.mobile'] === 'contact.mobile text' &&
+          profile['owns-real-estate'] === 'yes' &&
+          profile['assets.realEstate.1.address'] === 'assets.realEstate.1.address text',
+        'took both panels',
+      );
+      await leaveEditor(ownerPage);
+      await openEditor(ownerPage);
+      const shown = {};
+      for (const [label, view, section] of [
+        ['Personal Info', 'personal-info', 'Personal Information'],
+        ['Assets', 'assets', 'Assets'],
+      ]) {
+        shown[section] = await shownValues(await showPanel(ownerPage, label, view));
+      }
+      await leaveEditor(ownerPage);
+
+      await openSharing(ownerPage);
+      await ownerPage.getByRole('button', { name: 'Sync Profile to Sections' }).click();
+      await ownerPage.getByText('✅ Profile synced successfully! Your information is now available to share.').waitFor();
+      await share(ownerPage, { search: 'reader', email: reader, role: 'viewer', section: 'Personal Information' });
+      await share(ownerPage, { search: 'reader', email: reader, role: 'viewer', section: 'Assets' });
+
+      const readerPage = await signedIn(reader, second.url);
+      pages.push(readerPage);
+      await openSharing(readerPage);
+      await readerPage.getByRole('button', { name: `${owner}'s Information Profile` }).click();
+      // Among them the answers that show the section's blocks, and the fields no field word names.
+      const answers = {
+        'Personal Information': { will: 'yes', 'power-attorney': 'yes', 'contact.mobile': 'contact.mobile text' },
+        Assets: { 'owns-real-estate': 'yes', 'assets.realEstate.1.address': 'assets.realEstate.1.address text' },
+      };
+      for (const [sectionName, title] of [
+        ['personal_information', 'Personal Information'],
+        ['assets', 'Assets'],
+      ]) {
+        await row(readerPage, 'Shared With Me', sectionName).getByRole('button', { name: 'View' }).click();
+        const viewer = readerPage.getByRole('dialog', { name: title });
+        await viewer.getByText('View Only:').waitFor();
+        const expected = shown[title];
+        const seen = await eventually(async () => {
+          const values = await shownValues(viewer);
+          return Object.keys(expected).every((key) => values[key] === expected[key]) ? values : null;
+        }, `the viewer of ${title} showed the owner's values`).catch(async (error) => {
+          const values = await shownValues(viewer);
+          const missing = Object.keys(expected).filter((key) => values[key] !== expected[key]);
+          assert.fail(`${error.message}; differing: ${missing.map((key) => `${key}: ${values[key]} ≠ ${expected[key]}`).join(', ')}`);
+        });
+        assert.ok(Object.keys(expected).length > 20, `${title} shows ${Object.keys(expected).length} values`);
+        assert.deepEqual(Object.fromEntries(Object.keys(answers[title]).map((key) => [key, seen[key]])), answers[title]);
+        await viewer.getByRole('button', { name: 'Close' }).click();
+        await viewer.waitFor({ state: 'detached' });
+      }
+
+      for (const page of pages.splice(0)) await closePage(page);
+    } finally {
+      for (const page of pages) await page.context().close();
+    }
+  });
 
   it('shares a section to view and one to suggest, opens both as the recipient, and revokes one', async () => {
     const owner = uniqueEmail('owner');

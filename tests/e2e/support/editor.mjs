@@ -90,3 +90,76 @@ export async function showPanel(page, label, view) {
   await panel.waitFor({ state: 'visible' });
   return panel;
 }
+
+/**
+ * Fills every field inside `scope` (the editor's form, or one panel of it)
+ * as a person would: every count at `count`, every answer that shows a
+ * group (its `showing` value, else "yes"), the lists without a count grown
+ * by pressing each add button named in `adds` that often, then a value in
+ * every control: "<key> text", a number, the last choice of a drop-down, a
+ * date.
+ */
+export async function fillControls(scope, { count = 5, showing = {}, adds = {} } = {}) {
+  await scope.evaluate(
+    async (form, [items, showing, adds]) => {
+      const turn = () => new Promise((resolve) => setTimeout(resolve, 0));
+      const setValue = (control, value) => {
+        Object.getOwnPropertyDescriptor(Object.getPrototypeOf(control), 'value').set.call(control, value);
+        control.dispatchEvent(new Event('input', { bubbles: true }));
+        control.dispatchEvent(new Event('change', { bubbles: true }));
+      };
+      const isCount = (name) => /(\.count|Count)$/.test(name);
+      for (let round = 0; round < 10; round += 1) {
+        let changed = false;
+        for (const select of form.querySelectorAll('select')) {
+          if (isCount(select.name) && select.value !== String(items)) {
+            setValue(select, String(items));
+            changed = true;
+          }
+        }
+        for (const radio of form.querySelectorAll('input[type="radio"]')) {
+          if (radio.value === (showing[radio.name] ?? 'yes') && !radio.checked) {
+            radio.click();
+            changed = true;
+          }
+        }
+        await turn();
+        await turn();
+        if (!changed) break;
+      }
+      for (const button of [...form.querySelectorAll('button')]) {
+        for (let i = 0; i < (adds[button.textContent.trim()] ?? 0); i += 1) {
+          button.click();
+          await turn();
+        }
+      }
+      await turn();
+      for (const control of form.querySelectorAll('input, textarea, select')) {
+        if (control.type === 'radio' || control.type === 'file' || isCount(control.name)) continue;
+        if (control.type === 'hidden') setValue(control, '05/03/1980');
+        else if (control.tagName === 'SELECT') setValue(control, control.options[control.options.length - 1].value);
+        else if (control.type === 'number') setValue(control, '125000');
+        else setValue(control, `${control.name} text`);
+      }
+    },
+    [count, showing, adds],
+  );
+}
+
+/** What the named controls inside `scope` show: each name with its value (a radio group's checked value). */
+export async function shownValues(scope) {
+  return scope.evaluate((root) => {
+    const values = {};
+    for (const control of root.querySelectorAll('input, textarea, select')) {
+      if (!control.name || ['file', 'button', 'submit', 'reset'].includes(control.type)) continue;
+      if (control.type === 'radio') {
+        if (control.checked) values[control.name] = control.value;
+      } else if (control.type === 'checkbox') {
+        values[control.name] = control.checked;
+      } else if (control.value !== '') {
+        values[control.name] = control.value;
+      }
+    }
+    return values;
+  });
+}

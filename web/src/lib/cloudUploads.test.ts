@@ -113,6 +113,49 @@ describe('cloud uploads in cloud mode', () => {
     expect(slow.pending).toBe(false);
   });
 
+  it('runs one upload at a time: an attempt due meanwhile waits, then goes in place of the older one\'s retry', async () => {
+    const releases: ((ok: boolean) => void)[] = [];
+    let running = 0;
+    let most = 0;
+    const slow = make({
+      upload: () => {
+        attempts.push(Date.now() - start);
+        running += 1;
+        most = Math.max(most, running);
+        return new Promise<boolean>((resolve) =>
+          releases.push((ok) => {
+            running -= 1;
+            resolve(ok);
+          }),
+        );
+      },
+    });
+    slow.afterSave();
+    await vi.advanceTimersByTimeAsync(5_000);
+    slow.afterSave();
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(attempts).toEqual([5_000]);
+    releases[0](false);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(attempts).toEqual([5_000, 35_000]);
+    releases[1](true);
+    await vi.advanceTimersByTimeAsync(600_000);
+    expect(attempts).toHaveLength(2);
+    expect(most).toBe(1);
+    expect(slow.pending).toBe(false);
+  });
+
+  it('keeps one retry waiting however many attempts failed: a new attempt takes the place of the waiting retry', async () => {
+    answers = Array<boolean>(20).fill(false);
+    uploads.afterSave();
+    await vi.advanceTimersByTimeAsync(5_500);
+    uploads.afterSave();
+    // 7,000: the retry of the first attempt, due again at 11,000; 10,500: the second save's attempt.
+    await vi.advanceTimersByTimeAsync(7_000);
+    expect(attempts).toEqual([5_000, 7_000, 10_500, 12_500]);
+    expect(vi.getTimerCount()).toBe(1);
+  });
+
   it('cancel drops the upload waiting for its delay, while a scheduled retry still runs and carries the later save', async () => {
     uploads.afterSave();
     uploads.cancel();

@@ -18,12 +18,15 @@ export {
 export { getSectionDek, getSectionDeks, type SectionDek, type SectionId } from './model/sectionKeys';
 export { formatTimeDifference, type SyncConflict } from './model/conflict';
 export {
+  accountOf,
   detectSyncConflict,
   downloadProfileFromSections,
+  restoreCloudVersion,
   syncEntireProfile,
   uploadEncryptedSection,
   uploadProfileEnvelope,
   uploadProfileSections,
+  type AccountOption,
   type DownloadResult,
   type SyncResult,
 } from './api/cloudCopy';

@@ -3,6 +3,8 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { toast } from 'sonner';
 import { Button } from '@/components/ui/button';
 import { Spinner } from '@/components/ui/spinner';
+import { accountOf } from '@/features/cloud-copy';
+import type { ApiUser } from '@/lib/api/client';
 import { errorText } from '@/lib/errors';
 import {
   getDataDir,
@@ -43,6 +45,8 @@ export interface ProfileEditorProps {
   onSyncStatusChange(status: EditorStatus): void;
   /** The section to open at (a `ProfileSection` id); anything else opens the first. */
   initialSection?: string | null;
+  /** The signed-in user, whose record of the last section sync the conflict check reads. */
+  user?: ApiUser | null;
 }
 
 const PANELS = cataloguePanels();
@@ -75,7 +79,7 @@ function LoadFailed({ error, onRetry }: { error: string; onRetry(): void }) {
 }
 
 /** The view information-profile: the Information Profile in thirteen panels, saved as it is edited. */
-export function ProfileEditor({ onSyncStatusChange, initialSection }: ProfileEditorProps) {
+export function ProfileEditor({ onSyncStatusChange, initialSection, user }: ProfileEditorProps) {
   const [view, setView] = useState<EditorView>(() => sectionOf(initialSection) ?? DEFAULT_EDITOR_VIEW);
   const [snapshot, setSnapshot] = useState<Profile>({});
   const [loadState, setLoadState] = useState<LoadState>({ kind: 'loading' });
@@ -98,9 +102,13 @@ export function ProfileEditor({ onSyncStatusChange, initialSection }: ProfileEdi
   const cloud = useCloudMode({
     syncing: (syncing) => report({ isSyncingCloud: syncing }),
     synced: (at) => report({ lastCloudSyncAt: at }),
-    suspendEditor: () => engineRef.current?.suspend(),
+    suspendEditor: async () => {
+      await engineRef.current?.flush();
+      engineRef.current?.suspend();
+    },
     resumeEditor: () => engineRef.current?.resume(),
     reloadPage: () => window.location.reload(),
+    account: accountOf(user),
   });
   const cloudRef = useRef(cloud);
   cloudRef.current = cloud;

@@ -12,6 +12,8 @@ import type { EditorView } from './sections';
 
 const DETACHED: PanelHost = { detached: true };
 
+const EMPTY: Profile = Object.freeze({}) as Profile;
+
 /** Whether the catalogue has a form for this view. */
 export function hasSectionForm(view: EditorView): boolean {
   return CATALOGUE[view] !== undefined;
@@ -34,6 +36,11 @@ export const SectionForm = forwardRef<SectionFormHandle, SectionFormProps>(funct
   const writing = useRef(0);
   const [events] = useState<EditorEvents>(() => ({ ...NO_EDITOR_EVENTS, isHydrating: () => writing.current > 0 }));
   const spec = CATALOGUE[view];
+  // The panel mounts empty and then receives the values, as in the editor,
+  // whose panels are there before the stored profile arrives: a list sizes
+  // itself from the values when they come (at mount it keeps its own start).
+  const [snapshot, setSnapshot] = useState<Profile>(EMPTY);
+  useEffect(() => setSnapshot(values), [values]);
 
   useImperativeHandle(ref, () => ({
     collect: () => {
@@ -43,11 +50,11 @@ export const SectionForm = forwardRef<SectionFormHandle, SectionFormProps>(funct
     },
   }));
 
-  // Once the form is shown, the values go into its controls as the editor
+  // Once the form shows them, the values go into its controls as the editor
   // writes a loaded profile: counts and answers first, then the fields.
   useEffect(() => {
     const element = container.current;
-    if (!element) return;
+    if (!element || snapshot !== values) return;
     let live = true;
     void applyValues(element, values, {
       stale: () => !live || !element.isConnected,
@@ -63,12 +70,12 @@ export const SectionForm = forwardRef<SectionFormHandle, SectionFormProps>(funct
     return () => {
       live = false;
     };
-  }, [values]);
+  }, [snapshot, values]);
 
   if (!spec) return null;
   return (
     <PanelHostContext.Provider value={DETACHED}>
-      <EditorSnapshotProvider value={values}>
+      <EditorSnapshotProvider value={snapshot}>
         <EditorEventsProvider value={events}>
           <div ref={container}>
             <PanelView spec={spec} />

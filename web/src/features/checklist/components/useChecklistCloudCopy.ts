@@ -3,10 +3,12 @@
 // changes thus go up once, with the list as it stands when the timer ends.
 // Closing the view cancels that timer; a retry after a failed upload still
 // runs. The `online` event resumes a pending upload of a non-empty list.
-import { useCallback, useEffect, useRef, useState } from 'react';
+// One uploader serves every opening of the view, so the uploads of the list
+// run one at a time and an older list never lands after a newer one.
+import { useCallback, useEffect, useRef } from 'react';
 import { isCloudStorageMode } from '@/features/cloud-copy';
 import { useSyncStatus } from '@/features/sync-status';
-import { CloudUploads } from '@/lib/cloudUploads';
+import { CloudUploads, type CloudUploadListener } from '@/lib/cloudUploads';
 import { uploadChecklistCopy } from '../api/cloudCopy';
 import { loadChecklistTasks } from '../model/tasks';
 
@@ -16,32 +18,40 @@ function isOnline(): boolean {
   return typeof navigator === 'undefined' ? true : navigator.onLine;
 }
 
+const noStatus: CloudUploadListener = { syncing: () => {}, synced: () => {} };
+
+let pageUploads: CloudUploads | null = null;
+
+function checklistUploads(): CloudUploads {
+  pageUploads ??= new CloudUploads(
+    {
+      delayMs: CHECKLIST_UPLOAD_DELAY_MS,
+      isCloudMode: isCloudStorageMode,
+      isOnline,
+      inAppWindow: () => true,
+      // What was saved last is what goes up: a change made while an
+      // upload waited replaces the list it sends.
+      upload: () => uploadChecklistCopy(loadChecklistTasks()),
+      now: () => Date.now(),
+    },
+    noStatus,
+  );
+  return pageUploads;
+}
+
 /** Answers the function to call after each saved change of the list. */
 export function useChecklistCloudCopy(): () => void {
   const { setSyncingCloud, setLastCloudSync } = useSyncStatus();
   const status = useRef({ setSyncingCloud, setLastCloudSync });
   status.current = { setSyncingCloud, setLastCloudSync };
-  const [uploads] = useState(
-    () =>
-      new CloudUploads(
-        {
-          delayMs: CHECKLIST_UPLOAD_DELAY_MS,
-          isCloudMode: isCloudStorageMode,
-          isOnline,
-          inAppWindow: () => true,
-          // What was saved last is what goes up: a change made while an
-          // upload waited replaces the list it sends.
-          upload: () => uploadChecklistCopy(loadChecklistTasks()),
-          now: () => Date.now(),
-        },
-        {
-          syncing: (syncing) => status.current.setSyncingCloud(syncing),
-          synced: (at) => status.current.setLastCloudSync(at),
-        },
-      ),
-  );
+  const uploads = checklistUploads();
 
   useEffect(() => {
+    // The status goes to the view opened last, also after it closed.
+    uploads.listen({
+      syncing: (syncing) => status.current.setSyncingCloud(syncing),
+      synced: (at) => status.current.setLastCloudSync(at),
+    });
     const up = () => {
       if (loadChecklistTasks().length > 0) uploads.online();
     };

@@ -2,7 +2,8 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeNative } from '@/lib/native/fakeBridge';
 import { FakeCloud } from '@/test/fakeCloud';
 import { SECTION_DEK_PREFIX, SectionKeyCache, type KeyStorage } from '../model/sectionKeys';
-import { CloudCopy, NOTHING_TO_SYNC, SECTION_LIST_UNREADABLE } from './cloudCopy';
+import { SectionSyncRecords } from '../model/syncRecord';
+import { CloudCopy, LOCAL_PROFILE_UNREADABLE, NOTHING_TO_SYNC, SECTION_LIST_UNREADABLE } from './cloudCopy';
 
 // The cloud copy against the fake native side (whose ciphertexts only the
 // right key opens) and an in-memory service.
@@ -26,20 +27,30 @@ const PROFILE = {
   _lastModified: 1_714_557_600_000,
 };
 
-let native: FakeNative;
+let native: FakeNative & { unreadable?: boolean };
 let cloud: FakeCloud;
 let storage: MemoryStorage;
 let copy: CloudCopy;
 let deps: ConstructorParameters<typeof CloudCopy>[0];
 
-function makeCopy(keyStorage: MemoryStorage = storage, nativeSide: FakeNative = native) {
+/** The clock of this computer, as `now` gives it to the cloud copy. */
+let clock: number;
+
+function makeCopy(keyStorage: MemoryStorage = storage, nativeSide: FakeNative & { unreadable?: boolean } = native) {
   return new CloudCopy({
     inAppWindow: () => true,
     invoke: () => nativeSide.invoke,
-    loadProfile: async () => (nativeSide.profileText === null ? null : (JSON.parse(nativeSide.profileText) as Record<string, unknown>)),
+    loadProfile: async () =>
+      nativeSide.unreadable
+        ? { ok: false, error: 'file is not a database' }
+        : { ok: true, profile: nativeSide.profileText === null ? null : (JSON.parse(nativeSide.profileText) as Record<string, unknown>) },
+    saveProfile: async (profile) => {
+      nativeSide.profileText = JSON.stringify(profile);
+    },
+    records: new SectionSyncRecords(() => keyStorage),
     service: cloud.api,
     keys: new SectionKeyCache(() => keyStorage),
-    now: () => 42,
+    now: () => clock,
     showError: vi.fn(),
     recordLastSync: vi.fn(),
     sectionsChanged: vi.fn(),
@@ -47,6 +58,7 @@ function makeCopy(keyStorage: MemoryStorage = storage, nativeSide: FakeNative = 
 }
 
 beforeEach(() => {
+  clock = 42;
   native = new FakeNative();
   native.profileText = JSON.stringify(PROFILE);
   cloud = new FakeCloud();
@@ -242,5 +254,153 @@ describe('detectSyncConflict', () => {
       localNewer: false,
       cloudNewer: false,
     });
+  });
+});
+
+describe('the conflict check after an upload this computer made', () => {
+  const ANA = { account: 'ana@example.test' };
+  const at = (time: string) => Date.parse(`2024-05-01T${time}:00Z`);
+  /** The service stamps what it receives at this time. */
+  const serviceAt = (time: string) => {
+    cloud.now = () => new Date(at(time)).toISOString();
+  };
+  const storeLocal = (values: Record<string, unknown>, time: string) => {
+    native.profileText = JSON.stringify({ ...values, _lastModified: at(time) });
+  };
+  /** Another computer of the same account uploads a section at this time. */
+  const uploadElsewhere = (sectionName: string, time: string) => {
+    const section = cloud.sections.find((candidate) => candidate.sectionName === sectionName)!;
+    Object.assign(section, { encryptedData: 'other', version: section.version + 1, updatedAt: new Date(at(time)).toISOString() });
+  };
+  /** Edited at 09:00, synced to sections at 11:00. */
+  const editThenSync = async (account = ANA) => {
+    storeLocal({ 'personal.fullName': 'Ana', 'healthcare.allergies': 'none' }, '09:00');
+    serviceAt('11:00');
+    expect(await copy.syncEntireProfile(account)).toEqual({ success: true });
+  };
+
+  it.each<[string, () => Promise<void>, boolean]>([
+    ['sync, then open', () => editThenSync(), false],
+    [
+      'sync, then open with the record gone',
+      async () => {
+        await editThenSync();
+        Object.assign(deps, { records: new SectionSyncRecords(() => null) });
+      },
+      true,
+    ],
+    ['sync under another account, then open', () => editThenSync({ account: 'kim@example.test' }), true],
+    [
+      '"Local Version" of a real conflict, then open',
+      async () => {
+        await editThenSync();
+        storeLocal({ 'personal.fullName': 'Ana Local' }, '09:30');
+        expect((await copy.detectSyncConflict(ANA)).hasConflict).toBe(true);
+        serviceAt('12:00');
+        expect(await copy.syncEntireProfile(ANA)).toEqual({ success: true });
+      },
+      false,
+    ],
+    [
+      '"Cloud Version" of a real conflict, then open',
+      async () => {
+        await editThenSync();
+        storeLocal({ 'personal.fullName': 'Ana Local' }, '09:30');
+        clock = at('09:45');
+        expect(await copy.restoreCloudVersion(ANA)).toMatchObject({ success: true });
+      },
+      false,
+    ],
+    [
+      'a local edit after the sync, and a section an hour newer from elsewhere',
+      async () => {
+        await editThenSync();
+        storeLocal({ 'personal.fullName': 'Ana', 'healthcare.allergies': 'pollen' }, '11:10');
+        uploadElsewhere('healthcare', '12:30');
+      },
+      true,
+    ],
+    [
+      'no local edit, but a section uploaded from elsewhere since',
+      async () => {
+        await editThenSync();
+        uploadElsewhere('healthcare', '11:30');
+      },
+      true,
+    ],
+    [
+      'a local edit since the sync, the cloud as synced (the local profile is newer)',
+      async () => {
+        await editThenSync();
+        storeLocal({ 'personal.fullName': 'Ana B' }, '11:20');
+      },
+      false,
+    ],
+    [
+      'the checklist uploaded since the sync',
+      async () => {
+        await editThenSync();
+        cloud.addSection('checklist', new Date(at('13:00')).toISOString());
+      },
+      false,
+    ],
+  ])('%s: conflict %s', async (_name, arrange, conflict) => {
+    await arrange();
+    expect((await copy.detectSyncConflict(ANA)).hasConflict).toBe(conflict);
+  });
+
+  it('records nothing after a sync in which a section failed', async () => {
+    storeLocal({ 'personal.fullName': 'Ana', 'healthcare.allergies': 'none' }, '09:00');
+    serviceAt('11:00');
+    cloud.failures.set('POST /api/v1/sections/upload', { status: 500, body: { error: 'Disk full' } });
+    expect(await copy.syncEntireProfile(ANA)).toMatchObject({ success: false });
+    expect(await copy.syncEntireProfile()).toEqual({ success: true });
+    expect((await copy.detectSyncConflict(ANA)).hasConflict).toBe(true);
+  });
+});
+
+describe('restoreCloudVersion', () => {
+  const CLOUD = { 'personal.fullName': 'Ana Cloud', 'healthcare.allergies': 'pollen' };
+  const LOCAL = {
+    'personal.fullName': 'Ana Local',
+    'personal.placeOfBirth': 'Napier',
+    'contact.mobile': '021 555 0101',
+    'assets.vehicles.0.makeModel': 'Toyota',
+    _lastModified: 5,
+  };
+
+  beforeEach(async () => {
+    native.profileText = JSON.stringify(CLOUD);
+    await copy.syncEntireProfile();
+    native.profileText = JSON.stringify(LOCAL);
+    clock = 1_714_560_000_000;
+  });
+
+  it("stores the cloud's sections laid over the local profile, stamped now", async () => {
+    const result = await copy.restoreCloudVersion();
+    const stored = JSON.parse(native.profileText!) as Record<string, unknown>;
+    expect(result).toEqual({ success: true, profile: stored });
+    expect(stored).toEqual({
+      'personal.fullName': 'Ana Cloud',
+      // The cloud's personal information lacks it: it was cleared there.
+      'contact.mobile': '021 555 0101',
+      'assets.vehicles.0.makeModel': 'Toyota',
+      'healthcare.allergies': 'pollen',
+      _lastModified: 1_714_560_000_000,
+    });
+  });
+
+  it.each([
+    [
+      'a cloud section that cannot be read here',
+      () => storage.items.delete(SECTION_DEK_PREFIX + cloud.sections.find((section) => section.sectionName === 'healthcare')!.id),
+      'These cloud sections cannot be read on this computer: Healthcare',
+    ],
+    ['a local profile that cannot be read', () => (native.unreadable = true), `${LOCAL_PROFILE_UNREADABLE} (file is not a database)`],
+    ['no cloud sections', () => cloud.sections.splice(0), 'No cloud data found'],
+  ])('stores nothing with %s', async (_name, arrange, error) => {
+    arrange();
+    expect(await copy.restoreCloudVersion()).toEqual({ success: false, error });
+    expect(native.profileText).toBe(JSON.stringify(LOCAL));
   });
 });

@@ -12,9 +12,22 @@
 // key must be the key of the ciphertext the service accepted last, and two
 // runs that both start a section under a fresh key would otherwise leave
 // the key of the one whose upload lost.
+//
+// After a complete upload of the sections (or after the cloud version was
+// stored here) the account's sync record notes the local `_lastModified`
+// and the sections' times; the conflict check raises nothing while both are
+// as recorded, since the sections' times are those of the upload, not of
+// the edits they hold.
 import { api, type CloudApi } from '@/lib/api/api';
 import { errorText } from '@/lib/errors';
-import { NATIVE_BRIDGE_UNAVAILABLE, getInvoke, isAppWindow, loadProfileData } from '@/lib/native/bridge';
+import {
+  NATIVE_BRIDGE_UNAVAILABLE,
+  getInvoke,
+  isAppWindow,
+  loadProfileResult,
+  saveProfileData,
+  type ProfileLoad,
+} from '@/lib/native/bridge';
 import type { InvokeFn } from '@/lib/native/commands';
 import { requestKeys, requests } from '@/lib/request';
 import { toast } from 'sonner';
@@ -27,8 +40,10 @@ import {
   type Profile,
 } from '../model/cloudSections';
 import { NO_CONFLICT, cloudTimeOf, conflictBetween, localTimeOf, type SyncConflict } from '../model/conflict';
+import { layerCloudSections, type CloudSectionValues } from '../model/layering';
 import { sectionKeyCache, type SectionId, type SectionKeyCache } from '../model/sectionKeys';
 import { recordLastSync } from '../model/storageMode';
+import { sectionSyncRecords, sectionTimes, stillInStep, type ListedSection, type SectionSyncRecords } from '../model/syncRecord';
 
 export interface EncryptSectionResult {
   encrypted_data: string;
@@ -50,6 +65,16 @@ export type DownloadResult =
   | { success: true; profile: Profile; unreadable: string[] }
   | { success: false; error: string; unreadable: string[] };
 
+/** A download with what it read: each section's values, and the list of sections it read them from. */
+type SectionsRead =
+  | { success: true; profile: Profile; unreadable: string[]; sections: CloudSectionValues[]; listed: ListedSection[] }
+  | { success: false; error: string; unreadable: string[] };
+
+/** The signed-in account (its e-mail address), under which the sync record is kept; without one nothing is recorded. */
+export interface AccountOption {
+  account?: string | null;
+}
+
 export interface DownloadOptions {
   /**
    * Only a complete copy will do: when any of the eleven profile sections
@@ -65,7 +90,9 @@ export type CloudSectionsService = Pick<CloudApi, 'getMySections' | 'getSection'
 export interface CloudCopyDeps {
   inAppWindow(): boolean;
   invoke(): InvokeFn;
-  loadProfile(): Promise<Profile | null>;
+  loadProfile(): Promise<ProfileLoad>;
+  saveProfile(profile: Profile): Promise<void>;
+  records: SectionSyncRecords;
   service: CloudSectionsService;
   keys: SectionKeyCache;
   now(): number;
@@ -83,6 +110,7 @@ export const NO_PROFILE_TO_SYNC = 'No profile data found. Please fill out your I
 export const NOTHING_TO_SYNC = 'No sections found to upload. Please fill out your Information Profile first.';
 export const NO_CLOUD_DATA = 'No cloud data found';
 export const SECTION_LIST_UNREADABLE = 'Could not read the list of your cloud sections';
+export const LOCAL_PROFILE_UNREADABLE = 'The profile on this computer could not be read';
 
 function listUnreadable(error: unknown): string {
   return `${SECTION_LIST_UNREADABLE} (${messageOf(error)}). Nothing was uploaded; please try again.`;
@@ -105,10 +133,37 @@ function listJoin(names: readonly string[]): string {
   return names.join(', ');
 }
 
+/** The key under which an account's sync record is kept: its e-mail address, in lower case. */
+export function accountOf(user: { email?: unknown } | null | undefined): string | null {
+  return typeof user?.email === 'string' && user.email !== '' ? user.email.toLowerCase() : null;
+}
+
 export class CloudCopy {
   private uploads: Promise<unknown> = Promise.resolve();
 
   constructor(private readonly deps: CloudCopyDeps) {}
+
+  /** The stored profile, or null when there is none or it cannot be read (logged). */
+  private async loadProfile(): Promise<Profile | null> {
+    const result = await this.deps.loadProfile();
+    if (!result.ok) {
+      console.error('load_profile_data failed:', result.error);
+      return null;
+    }
+    return result.profile;
+  }
+
+  /** Runs one section upload (or a download that records) after the others: they never overlap. */
+  private serial<T>(work: () => Promise<T>): Promise<T> {
+    const run = this.uploads.then(work);
+    this.uploads = run.catch(() => undefined);
+    return run;
+  }
+
+  /** Notes what the sections now agree with: the local time carried, and the sections' times. */
+  private remember(account: string, lastModified: number | null, listed: readonly ListedSection[]): void {
+    this.deps.records.set(account, { lastModified, sections: sectionTimes(listed) });
+  }
 
   /**
    * Encrypts one section (under its cached key when the section exists and
@@ -145,19 +200,20 @@ export class CloudCopy {
   }
 
   /** Uploads every non-empty slice of the stored profile; one run at a time. */
-  uploadProfileSections(): Promise<UploadSectionsResult> {
-    const run = this.uploads.then(() => this.uploadSectionsOnce());
-    this.uploads = run.catch(() => undefined);
-    return run;
+  async uploadProfileSections(): Promise<UploadSectionsResult> {
+    const { carried: _carried, ...result } = await this.serial(() => this.uploadSectionsOnce());
+    return result;
   }
 
-  private async uploadSectionsOnce(): Promise<UploadSectionsResult> {
-    const result: UploadSectionsResult = { success: true, uploadedSections: [], errors: [] };
+  /** One upload of the sections; `carried` is the profile the slices were cut from. */
+  private async uploadSectionsOnce(): Promise<UploadSectionsResult & { carried?: Profile }> {
+    const result: UploadSectionsResult & { carried?: Profile } = { success: true, uploadedSections: [], errors: [] };
     let attempted = false;
     try {
-      const profile = await this.deps.loadProfile();
+      const profile = await this.loadProfile();
       if (!isPlainObject(profile)) return { success: false, uploadedSections: [], errors: [NO_PROFILE_DATA] };
       if (!hasCountingValue(profile)) return { success: false, uploadedSections: [], errors: [PROFILE_EMPTY] };
+      result.carried = profile;
 
       // Without the list every section would go up as new under a fresh key,
       // and every share of the existing sections would stop opening.
@@ -194,24 +250,16 @@ export class CloudCopy {
     return result;
   }
 
-  /** Uploads the local profile as the cloud sections (the "local version" of the conflict dialog). */
-  async syncEntireProfile(): Promise<SyncResult> {
+  /**
+   * Uploads the local profile as the cloud sections (the "local version" of
+   * the conflict dialog); when every section was accepted, the account's
+   * sync record notes the profile's time and the sections' times after it.
+   */
+  async syncEntireProfile({ account }: AccountOption = {}): Promise<SyncResult> {
     try {
-      const profile = await this.deps.loadProfile();
+      const profile = await this.loadProfile();
       if (!isPlainObject(profile)) return { success: false, error: NO_PROFILE_TO_SYNC };
-      const result = await this.uploadProfileSections();
-      if (result.uploadedSections.length === 0) {
-        const listFailure = result.errors.find((error) => error.startsWith(SECTION_LIST_UNREADABLE));
-        return { success: false, error: listFailure ?? NOTHING_TO_SYNC };
-      }
-      if (result.errors.length > 0) {
-        return {
-          success: false,
-          error: `Uploaded ${result.uploadedSections.length} sections, but ${result.errors.length} failed: ${result.errors[0]}`,
-        };
-      }
-      this.deps.recordLastSync(this.deps.now());
-      return { success: true };
+      return await this.serial(() => this.syncOnce(account ?? null));
     } catch (error) {
       let text = 'Unknown error';
       if (error instanceof Error && error.message) text = error.message;
@@ -221,6 +269,31 @@ export class CloudCopy {
     }
   }
 
+  private async syncOnce(account: string | null): Promise<SyncResult> {
+    const result = await this.uploadSectionsOnce();
+    if (result.uploadedSections.length === 0) {
+      const listFailure = result.errors.find((error) => error.startsWith(SECTION_LIST_UNREADABLE));
+      return { success: false, error: listFailure ?? NOTHING_TO_SYNC };
+    }
+    if (result.errors.length > 0) {
+      return {
+        success: false,
+        error: `Uploaded ${result.uploadedSections.length} sections, but ${result.errors.length} failed: ${result.errors[0]}`,
+      };
+    }
+    this.deps.recordLastSync(this.deps.now());
+    if (account && result.carried) {
+      try {
+        const { sections } = await this.deps.service.getMySections();
+        this.remember(account, localTimeOf(result.carried), sections ?? []);
+      } catch (error) {
+        // Without a record the next conflict check follows the times alone.
+        console.error('The sections could not be listed after the sync:', errorText(error));
+      }
+    }
+    return { success: true };
+  }
+
   /**
    * The profile merged from the cloud sections this computer can read (a
    * later section's value wins). Sections without a cached key here (such
@@ -228,13 +301,20 @@ export class CloudCopy {
    * failed.
    */
   async downloadProfileFromSections(options: DownloadOptions = {}): Promise<DownloadResult> {
+    const read = await this.readSections(options);
+    if (!read.success) return read;
+    return { success: true, profile: read.profile, unreadable: read.unreadable };
+  }
+
+  /** The download, also answering each section read and the list they came from. */
+  private async readSections(options: DownloadOptions): Promise<SectionsRead> {
     try {
       const { sections } = await this.deps.service.getMySections();
       const listed = sections ?? [];
       if (listed.length === 0) return { success: false, error: NO_CLOUD_DATA, unreadable: [] };
       const invoke = this.deps.invoke();
       const merged: Profile = {};
-      let read = 0;
+      const read: CloudSectionValues[] = [];
       let failed = 0;
       const unreadable: string[] = [];
       for (const section of listed) {
@@ -251,14 +331,14 @@ export class CloudCopy {
           const values: unknown = JSON.parse(opened.plaintext);
           if (!isPlainObject(values)) throw new Error('the section does not hold profile fields');
           Object.assign(merged, values);
-          read += 1;
+          read.push({ sectionName: section.sectionName, values });
         } catch (error) {
           failed += 1;
           if (isProfileSectionName(section.sectionName)) unreadable.push(cloudSectionLabel(section.sectionName));
           console.warn(`Cloud section ${section.sectionName} (${section.id}) could not be read:`, errorText(error));
         }
       }
-      if (read === 0) {
+      if (read.length === 0) {
         return {
           success: false,
           error: `Failed to download any sections. ${failed} sections failed. Make sure you have the decryption keys.`,
@@ -272,7 +352,7 @@ export class CloudCopy {
           unreadable,
         };
       }
-      return { success: true, profile: merged, unreadable };
+      return { success: true, profile: merged, unreadable, sections: read, listed };
     } catch (error) {
       return { success: false, error: messageOf(error), unreadable: [] };
     }
@@ -328,23 +408,56 @@ export class CloudCopy {
     }
   }
 
-  /** Compares the local profile's last save with the latest change of the cloud's profile sections. */
-  async detectSyncConflict(): Promise<SyncConflict> {
+  /**
+   * Compares the local profile's last save with the latest change of the
+   * cloud's profile sections. While both are as the account's sync record
+   * has them, the sections hold this profile and nothing conflicts.
+   */
+  async detectSyncConflict({ account }: AccountOption = {}): Promise<SyncConflict> {
     try {
-      const local = await this.deps.loadProfile();
+      const local = await this.loadProfile();
       const { sections } = await this.deps.service.getMySections();
-      return { ...conflictBetween(localTimeOf(local), cloudTimeOf(sections ?? [])), localData: local };
+      const listed = sections ?? [];
+      const localTime = localTimeOf(local);
+      const found = conflictBetween(localTime, cloudTimeOf(listed));
+      if (found.hasConflict && account && stillInStep(this.deps.records.get(account), localTime, listed)) {
+        return { ...found, hasConflict: false, localData: local };
+      }
+      return { ...found, localData: local };
     } catch (error) {
       console.error('The conflict check failed:', errorText(error));
       return { ...NO_CONFLICT };
     }
+  }
+
+  /**
+   * "Cloud Version": stores the cloud's sections laid over the local profile
+   * (see layering), stamped now. Only a complete copy is used, and only over
+   * a local profile that could be read: either missing would lose keys.
+   * Answers the stored profile, or the reason nothing was stored; throws
+   * when the store itself fails.
+   */
+  restoreCloudVersion({ account }: AccountOption = {}): Promise<{ success: true; profile: Profile } | { success: false; error: string }> {
+    return this.serial(async () => {
+      const stored = await this.deps.loadProfile();
+      if (!stored.ok) return { success: false, error: `${LOCAL_PROFILE_UNREADABLE} (${stored.error})` };
+      const read = await this.readSections({ complete: true });
+      if (!read.success) return { success: false, error: read.error };
+      const profile = layerCloudSections(stored.profile ?? {}, read.sections);
+      profile._lastModified = this.deps.now();
+      await this.deps.saveProfile(profile);
+      if (account) this.remember(account, profile._lastModified as number, read.listed);
+      return { success: true, profile };
+    });
   }
 }
 
 export const cloudCopy = new CloudCopy({
   inAppWindow: isAppWindow,
   invoke: getInvoke,
-  loadProfile: loadProfileData,
+  loadProfile: loadProfileResult,
+  saveProfile: saveProfileData,
+  records: sectionSyncRecords,
   service: api,
   keys: sectionKeyCache,
   now: () => Date.now(),
@@ -356,7 +469,8 @@ export const cloudCopy = new CloudCopy({
 export const uploadEncryptedSection = (name: string, data: string, existingId?: SectionId | null) =>
   cloudCopy.uploadEncryptedSection(name, data, existingId);
 export const uploadProfileSections = () => cloudCopy.uploadProfileSections();
-export const syncEntireProfile = () => cloudCopy.syncEntireProfile();
+export const syncEntireProfile = (options?: AccountOption) => cloudCopy.syncEntireProfile(options);
 export const downloadProfileFromSections = (options?: DownloadOptions) => cloudCopy.downloadProfileFromSections(options);
 export const uploadProfileEnvelope = (options?: { silent?: boolean }) => cloudCopy.uploadProfileEnvelope(options);
-export const detectSyncConflict = () => cloudCopy.detectSyncConflict();
+export const detectSyncConflict = (options?: AccountOption) => cloudCopy.detectSyncConflict(options);
+export const restoreCloudVersion = (options?: AccountOption) => cloudCopy.restoreCloudVersion(options);

@@ -15,8 +15,19 @@ describe('sliceProfileSection', () => {
     ['healthcare.doctor.phone', ['personal_information', 'healthcare']],
     ['finalWishes.funeralType', ['final_wishes']],
     ['loans.creditCards.count', ['loans']],
-    ['will', ['estate_planning']],
-    ['owns-real-estate', ['estate_planning']],
+    // Keys that no field word names reach their panel's section by the key scheme.
+    ['will', ['personal_information', 'estate_planning']],
+    ['power-attorney', ['personal_information', 'advisors', 'estate_planning']],
+    ['owns-real-estate', ['assets', 'estate_planning']],
+    ['contact.mobile', ['personal_information']],
+    ['marriage-certificate', ['personal_information']],
+    ['spouse-will', ['family_members', 'estate_planning']],
+    ['__auto__12', ['business']],
+    ['businessLiabilities.0.amount', ['business']],
+    // A prefix is a whole first part: no new word comes with it.
+    ['business.companies.0.contactInfo', ['business']],
+    ['contactless', []],
+    ['__auto__x', []],
   ])('puts %s into %j', (key, expected) => {
     expect(sectionsHolding({ [key]: 'value' }, key)).toEqual(expected);
   });

@@ -2,7 +2,10 @@
 // and shared one by one. A slice is chosen by field words: a key belongs to
 // a section when it equals one of its words or contains one, so one key may
 // belong to several slices (the service and the people a section is shared
-// with rely on these slices as they are).
+// with rely on these slices as they are). The words alone miss keys that
+// the section's panels store (`contact.mobile`, `owns-real-estate`, the
+// automatic keys), so each section also takes the keys of its panels by the
+// editor's key scheme: exact keys and key prefixes, never another word.
 
 export type Profile = Record<string, unknown>;
 
@@ -22,7 +25,15 @@ export type CloudSectionName =
 export interface CloudSection {
   sectionName: CloudSectionName;
   label: string;
+  /** The field words, as every installation slices by them. */
   fields: readonly string[];
+  /**
+   * The keys of the section's editor panels: an entry ending in "." is a
+   * key prefix, any other an exact key.
+   */
+  keys: readonly string[];
+  /** Also the automatic keys of unnamed controls ("__auto__" and a number). */
+  automaticKeys?: true;
 }
 
 /** The sections in upload order. */
@@ -31,29 +42,54 @@ export const CLOUD_SECTIONS: readonly CloudSection[] = [
     sectionName: 'personal_information',
     label: 'Personal Information',
     fields: ['personal', 'intro', 'name', 'email', 'phone', 'address', 'birth', 'ssn'],
+    keys: ['personal.', 'contact.', 'property-agreement', 'will', 'power-attorney', 'marriage-certificate'],
   },
-  { sectionName: 'family_members', label: 'Family Members', fields: ['family', 'spouse', 'children', 'parent', 'sibling', 'relative'] },
-  { sectionName: 'insurance', label: 'Insurance', fields: ['insurance', 'policy', 'coverage', 'premium'] },
-  { sectionName: 'business', label: 'Business', fields: ['business', 'company', 'llc', 'corporation', 'partnership'] },
-  { sectionName: 'advisors', label: 'Advisors', fields: ['advisor', 'attorney', 'accountant', 'financial', 'lawyer'] },
+  {
+    sectionName: 'family_members',
+    label: 'Family Members',
+    fields: ['family', 'spouse', 'children', 'parent', 'sibling', 'relative'],
+    keys: ['family.', 'spouse-will'],
+  },
+  { sectionName: 'insurance', label: 'Insurance', fields: ['insurance', 'policy', 'coverage', 'premium'], keys: ['insurance.'] },
+  {
+    sectionName: 'business',
+    label: 'Business',
+    fields: ['business', 'company', 'llc', 'corporation', 'partnership'],
+    keys: ['business.', 'businessAssets.', 'businessLiabilities.'],
+    automaticKeys: true,
+  },
+  { sectionName: 'advisors', label: 'Advisors', fields: ['advisor', 'attorney', 'accountant', 'financial', 'lawyer'], keys: ['advisors.'] },
   {
     sectionName: 'assets',
     label: 'Assets',
     fields: ['asset', 'property', 'real estate', 'vehicle', 'investment', 'stock', 'bond', 'bank'],
+    keys: ['assets.', 'owns-real-estate'],
   },
-  { sectionName: 'loans', label: 'Loans & Liabilities', fields: ['loan', 'mortgage', 'debt', 'liability', 'credit'] },
-  { sectionName: 'estate_planning', label: 'Estate Planning', fields: ['estate', 'will', 'trust', 'beneficiary', 'executor', 'power'] },
+  { sectionName: 'loans', label: 'Loans & Liabilities', fields: ['loan', 'mortgage', 'debt', 'liability', 'credit'], keys: ['loans.'] },
+  {
+    sectionName: 'estate_planning',
+    label: 'Estate Planning',
+    fields: ['estate', 'will', 'trust', 'beneficiary', 'executor', 'power'],
+    keys: ['estatePlanning.'],
+  },
   {
     sectionName: 'digital_accounts',
     label: 'Digital Accounts',
     fields: ['digital', 'account', 'password', 'login', 'username', 'social', 'online'],
+    keys: ['digital.'],
   },
   {
     sectionName: 'healthcare',
     label: 'Healthcare',
     fields: ['health', 'medical', 'doctor', 'medication', 'allergy', 'condition', 'hospital'],
+    keys: ['healthcare.'],
   },
-  { sectionName: 'final_wishes', label: 'Final Wishes', fields: ['final', 'funeral', 'burial', 'cremation', 'memorial', 'wish'] },
+  {
+    sectionName: 'final_wishes',
+    label: 'Final Wishes',
+    fields: ['final', 'funeral', 'burial', 'cremation', 'memorial', 'wish'],
+    keys: ['finalWishes.'],
+  },
 ];
 
 const BY_NAME = new Map<string, CloudSection>(CLOUD_SECTIONS.map((section) => [section.sectionName, section]));
@@ -83,12 +119,20 @@ function isEditorKey(key: string): boolean {
   return key === '_lastModified';
 }
 
-/** The keys of the profile that belong to the section, with their values unchanged. */
-export function sliceProfileSection(profile: Profile, sectionName: CloudSectionName): Profile {
-  const section = BY_NAME.get(sectionName);
-  const slice: Profile = {};
-  if (!section) return slice;
-  const keys = Object.keys(profile).filter((key) => !isEditorKey(key));
+const AUTOMATIC_KEY = /^__auto__\d+$/;
+
+/** Whether the key is one of the section's panel keys (an exact key, under a prefix, or automatic). */
+function isPanelKey(section: CloudSection, key: string): boolean {
+  if (section.automaticKeys && AUTOMATIC_KEY.test(key)) return true;
+  return section.keys.some((entry) => (entry.endsWith('.') ? key.startsWith(entry) : key === entry));
+}
+
+/**
+ * The section's slice by its field words alone, in word order: a key equal
+ * to a word stands for that word; otherwise every key that begins with the
+ * word and "." or "[", or contains it (ignoring case), joins.
+ */
+function addFieldWordKeys(profile: Profile, section: CloudSection, keys: readonly string[], slice: Profile): void {
   for (const word of section.fields) {
     if (Object.prototype.hasOwnProperty.call(profile, word) && !isEditorKey(word) && valueCounts(profile[word])) {
       slice[word] = profile[word];
@@ -101,5 +145,31 @@ export function sliceProfileSection(profile: Profile, sectionName: CloudSectionN
       if (key.startsWith(`${word}.`) || key.startsWith(`${word}[`) || key.toLowerCase().includes(lower)) slice[key] = value;
     }
   }
+}
+
+function sliceOf(profile: Profile, sectionName: string, withPanelKeys: boolean): Profile {
+  const section = BY_NAME.get(sectionName);
+  const slice: Profile = {};
+  if (!section) return slice;
+  const keys = Object.keys(profile).filter((key) => !isEditorKey(key));
+  addFieldWordKeys(profile, section, keys, slice);
+  if (withPanelKeys) {
+    for (const key of keys) {
+      if (!(key in slice) && valueCounts(profile[key]) && isPanelKey(section, key)) slice[key] = profile[key];
+    }
+  }
   return slice;
+}
+
+/** The keys of the profile that belong to the section, with their values unchanged. */
+export function sliceProfileSection(profile: Profile, sectionName: CloudSectionName): Profile {
+  return sliceOf(profile, sectionName, true);
+}
+
+/**
+ * The slice that the field words alone give: what a section uploaded by any
+ * installation is sure to carry of the profile it was cut from.
+ */
+export function sliceByFieldWords(profile: Profile, sectionName: CloudSectionName): Profile {
+  return sliceOf(profile, sectionName, false);
 }

@@ -19,7 +19,8 @@ export interface KeyStorage {
   setItem(key: string, value: string): void;
 }
 
-function defaultStorage(): KeyStorage | null {
+/** The web view's local storage, or null where it cannot be reached. */
+export function pageStorage(): KeyStorage | null {
   try {
     return window.localStorage;
   } catch {
@@ -28,7 +29,7 @@ function defaultStorage(): KeyStorage | null {
 }
 
 export class SectionKeyCache {
-  constructor(private readonly storage: () => KeyStorage | null = defaultStorage) {}
+  constructor(private readonly storage: () => KeyStorage | null = pageStorage) {}
 
   /** The cached pair of a section, or null when there is none or it cannot be read (logged). */
   get(sectionId: SectionId): SectionDek | null {

@@ -3,6 +3,11 @@
 // opening of the editor with the person's choice between the two versions.
 // In local mode none of it runs: no timer is armed and nothing is asked of
 // the service.
+//
+// The envelope uploads belong to the page, not to one opening of the
+// editor: one uploader, shared by every editor, with the window's network
+// events for the life of the page, so an upload that waits for the network
+// goes when it returns, whether or not the editor is still open.
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { toast } from 'sonner';
 import { Spinner } from '@/components/ui/spinner';
@@ -11,10 +16,11 @@ import {
   detectSyncConflict,
   downloadProfileFromSections,
   isCloudStorageMode,
+  restoreCloudVersion,
   syncEntireProfile,
   uploadProfileEnvelope,
 } from '@/features/cloud-copy';
-import { CloudUploads } from '@/lib/cloudUploads';
+import { CloudUploads, type CloudUploadListener } from '@/lib/cloudUploads';
 import { errorText } from '@/lib/errors';
 import { isAppWindow, loadProfileResult, saveProfileData } from '@/lib/native/bridge';
 
@@ -31,8 +37,11 @@ function isOnline(): boolean {
 export interface CloudModeHooks {
   syncing(syncing: boolean): void;
   synced(at: Date): void;
-  /** Stops the editor's saving while the cloud version replaces the local one; `resume` undoes it. */
-  suspendEditor(): void;
+  /**
+   * Saves an edit not yet saved, then stops the editor's saving while the
+   * cloud version replaces the local one; `resume` undoes it.
+   */
+  suspendEditor(): Promise<void>;
   resumeEditor(): void;
   /** Loads the page afresh (after the cloud version was stored). */
   reloadPage(): void;
@@ -64,44 +73,56 @@ function messageOf(error: unknown): string {
   return text || 'Unknown error';
 }
 
-export function useCloudMode(hooks: CloudModeHooks): CloudMode {
+const noStatus: CloudUploadListener = { syncing: () => {}, synced: () => {} };
+
+let pageUploads: CloudUploads | null = null;
+
+/** The page's one uploader of the profile envelope, made with its network listeners when an editor first needs it. */
+export function envelopeUploads(): CloudUploads {
+  if (pageUploads) return pageUploads;
+  const uploads = new CloudUploads(
+    {
+      delayMs: CLOUD_UPLOAD_DELAY_MS,
+      isCloudMode: isCloudStorageMode,
+      isOnline,
+      inAppWindow: isAppWindow,
+      upload: () => uploadProfileEnvelope({ silent: true }),
+      now: () => Date.now(),
+    },
+    noStatus,
+  );
+  window.addEventListener('online', () => uploads.online());
+  window.addEventListener('offline', () => uploads.offline());
+  pageUploads = uploads;
+  return uploads;
+}
+
+export interface CloudModeOptions extends CloudModeHooks {
+  /** The signed-in account (`accountOf`), whose sync record the conflict check reads. */
+  account: string | null;
+}
+
+export function useCloudMode(hooks: CloudModeOptions): CloudMode {
   const hooksRef = useRef(hooks);
   hooksRef.current = hooks;
-  const [uploads] = useState(
-    () =>
-      new CloudUploads(
-        {
-          delayMs: CLOUD_UPLOAD_DELAY_MS,
-          isCloudMode: isCloudStorageMode,
-          isOnline,
-          inAppWindow: isAppWindow,
-          upload: () => uploadProfileEnvelope({ silent: true }),
-          now: () => Date.now(),
-        },
-        {
-          syncing: (syncing) => hooksRef.current.syncing(syncing),
-          synced: (at) => hooksRef.current.synced(at),
-        },
-      ),
-  );
+  const uploads = envelopeUploads();
   const [conflict, setConflict] = useState<OpenConflict | null>(null);
   const [downloading, setDownloading] = useState(false);
   const checkTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const checked = useRef(false);
   const live = useRef(true);
 
-  // The window's online and offline events, while the editor is open. The
-  // upload timers themselves outlive it.
   useEffect(() => {
     live.current = true;
-    const up = () => uploads.online();
-    const down = () => uploads.offline();
-    window.addEventListener('online', up);
-    window.addEventListener('offline', down);
+    // The upload status goes to the editor opened last, also after it closed
+    // (its shell shows it); one on its way when this editor opens is shown.
+    uploads.listen({
+      syncing: (syncing) => hooksRef.current.syncing(syncing),
+      synced: (at) => hooksRef.current.synced(at),
+    });
+    if (uploads.syncing) hooksRef.current.syncing(true);
     return () => {
       live.current = false;
-      window.removeEventListener('online', up);
-      window.removeEventListener('offline', down);
       if (checkTimer.current !== null) clearTimeout(checkTimer.current);
       checkTimer.current = null;
     };
@@ -112,8 +133,12 @@ export function useCloudMode(hooks: CloudModeHooks): CloudMode {
     checked.current = true;
     checkTimer.current = setTimeout(() => {
       checkTimer.current = null;
-      void detectSyncConflict().then((result) => {
-        if (!live.current || !result.hasConflict) return;
+      void detectSyncConflict({ account: hooksRef.current.account }).then((result) => {
+        if (!live.current) return;
+        if (!result.hasConflict) {
+          console.info('No sync conflict between the local profile and the cloud sections.');
+          return;
+        }
         const now = Date.now();
         setConflict({
           localTime: result.localTimestamp ?? now,
@@ -143,32 +168,30 @@ export function useCloudMode(hooks: CloudModeHooks): CloudMode {
 
   const keepLocal = useCallback(async () => {
     const progress = toast.loading('Uploading the local version to the cloud...');
-    const result = await syncEntireProfile();
+    const result = await syncEntireProfile({ account: hooksRef.current.account });
     if (result.success) toast.success('The local version is now in the cloud.', { id: progress });
     else toast.error(`Failed to upload local version: ${result.error}`, { id: progress });
   }, []);
 
   const keepCloud = useCallback(async () => {
     setDownloading(true);
+    let suspended = false;
+    const keepLocalVersion = () => {
+      if (suspended) hooksRef.current.resumeEditor();
+      setDownloading(false);
+    };
     try {
-      // Only a complete copy replaces the local profile: a cloud section that
-      // cannot be read here would otherwise be lost from it.
-      const result = await downloadProfileFromSections({ complete: true });
+      await hooksRef.current.suspendEditor();
+      suspended = true;
+      const result = await restoreCloudVersion({ account: hooksRef.current.account });
       if (!result.success) {
-        setDownloading(false);
+        keepLocalVersion();
         toast.error(`Download failed: ${result.error || 'Unknown error'}. Keeping local version.`);
         return;
       }
-      hooksRef.current.suspendEditor();
-      try {
-        await saveProfileData(result.profile);
-      } catch (error) {
-        hooksRef.current.resumeEditor();
-        throw error;
-      }
       hooksRef.current.reloadPage();
     } catch (error) {
-      setDownloading(false);
+      keepLocalVersion();
       toast.error(`Error: ${messageOf(error)}. Keeping local version.`);
     }
   }, []);

@@ -5,7 +5,10 @@ import { ProfileDataProvider, useProfileData } from '@/features/profile-data';
 import { api, type SharedSection } from '@/lib/api/api';
 import { installBridge, nativeBridge } from '@/lib/native/bridge';
 import { createFakeBridge, FakeNative } from '@/lib/native/fakeBridge';
+import { toasts } from '@/test/toastRecorder';
 import { SharedSectionViewer } from './SharedSectionViewer';
+
+vi.mock('sonner', () => import('@/test/toastRecorder'));
 
 // The owner's computer seals a section and wraps its key for the recipient;
 // the viewer runs on the recipient's computer (the fake native side of each
@@ -58,6 +61,7 @@ beforeEach(() => {
 
 afterEach(() => {
   cleanup();
+  toasts.length = 0;
   vi.restoreAllMocks();
   installBridge(pageBridge);
 });
@@ -104,7 +108,22 @@ describe('SharedSectionViewer', () => {
     expect(path).toBe('/api/v1/sections/s1/suggest');
     const body = JSON.parse(String(options?.body)) as { suggestedData: Record<string, unknown> };
     expect(body.suggestedData).toMatchObject({ ...SECTION_VALUES, 'personal.placeOfBirth': 'Wellington' });
+    expect(toasts).toEqual([{ kind: 'success', title: 'Suggestion submitted! The owner will review it.', description: undefined }]);
     expect(onOpenChange).toHaveBeenCalledWith(false);
+  });
+
+  it('sends nothing for a role that is neither editor nor suggester, and stays open', async () => {
+    const request = vi.spyOn(api, 'request').mockImplementation(async () => new Response(JSON.stringify({ changes: [] }), { status: 200 }));
+    const { onSaved, onOpenChange } = open(await sharedSection('personal_information', 'commenter', recipient.publicKey));
+    await fullName();
+    fireEvent.input(screen.getByLabelText('Place of Birth'), { target: { value: 'Wellington' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Submit Suggestion' }));
+    expect(screen.queryByText('Saving...')).toBeNull();
+    expect(request.mock.calls.map(([called]) => String(called)).filter((called) => !called.endsWith('/changes'))).toEqual([]);
+    expect(toasts).toEqual([]);
+    expect(onSaved).not.toHaveBeenCalled();
+    expect(onOpenChange).not.toHaveBeenCalled();
+    expect(screen.getByRole('dialog', { name: 'Personal Information' })).toBeTruthy();
   });
 
   it("shows the assets form over the shared data alone: it reads nothing of the recipient's own profile and adds nothing to their statement", async () => {
@@ -127,6 +146,19 @@ describe('SharedSectionViewer', () => {
     expect(recipient.callsOf('load_profile_data')).toEqual([]);
     await new Promise((resolve) => setTimeout(resolve, 50));
     expect(seen.flat()).toEqual([]);
+  });
+
+  it("shows the owner's properties under their answer", async () => {
+    open(
+      await sharedSection('assets', 'viewer', recipient.publicKey, {
+        'owns-real-estate': 'yes',
+        'assets.realEstate.0.address': '1 Main St',
+        'assets.realEstate.1.address': '2 Side Rd',
+      }),
+    );
+    expect(await screen.findByDisplayValue('2 Side Rd')).toBeTruthy();
+    expect(screen.getByDisplayValue('1 Main St')).toBeTruthy();
+    expect((screen.getByRole('radio', { name: 'Yes' }) as HTMLInputElement).checked).toBe(true);
   });
 
   it('says when a section has no form here', async () => {

@@ -123,7 +123,8 @@ export function SharedSectionViewer({ section, open, onOpenChange, onSaved }: Sh
   }, [open, historyOpen, loadHistory]);
 
   const save = async () => {
-    if (!working) return;
+    // Only an editor saves and only a suggester suggests; any other role sends nothing.
+    if (!working || (role !== 'editor' && role !== 'suggester')) return;
     setSaving(true);
     setError(null);
     try {
@@ -132,11 +133,9 @@ export function SharedSectionViewer({ section, open, onOpenChange, onSaved }: Sh
       if (role === 'editor') {
         await saveSectionChanges(section.sectionId, values);
         toast.success('Changes saved successfully!');
-      } else if (role !== 'viewer') {
+      } else {
         await submitSuggestion(section.sectionId, values);
         toast.success('Suggestion submitted! The owner will review it.');
-      } else {
-        return;
       }
       onSaved();
       onOpenChange(false);

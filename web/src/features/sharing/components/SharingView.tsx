@@ -3,9 +3,10 @@ import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card } from '@/components/ui/card';
-import { getSectionDeks, syncEntireProfile } from '@/features/cloud-copy';
+import { accountOf, getSectionDeks, syncEntireProfile } from '@/features/cloud-copy';
 import type { SharedSection } from '@/lib/api/api';
 import { api } from '@/lib/api/api';
+import type { ApiUser } from '@/lib/api/client';
 import { getErrorMessage } from '@/lib/api/errors';
 import { requestKeys, useRequest } from '@/lib/request';
 import { cn } from '@/lib/utils';
@@ -53,8 +54,13 @@ function ShareRow({ share, onRevoke }: { share: OutgoingShare; onRevoke(): void 
   );
 }
 
+export interface SharingViewProps {
+  /** The signed-in user, under whose account a sync is recorded. */
+  user?: ApiUser | null;
+}
+
 /** The view sharing-access: the person's shares of profile sections, and the sections others shared with them. */
-export function SharingView() {
+export function SharingView({ user }: SharingViewProps = {}) {
   const { data, error, loading, reload } = useRequest([...requestKeys.sections, 'sharing-view'], loadSharingData);
   const [actionError, setActionError] = useState<string | null>(null);
   const [revoking, setRevoking] = useState(false);
@@ -89,7 +95,7 @@ export function SharingView() {
     setSyncing(true);
     setSyncMessage(null);
     try {
-      const result = await syncEntireProfile();
+      const result = await syncEntireProfile({ account: accountOf(user) });
       if (result.success) {
         setSyncMessage(SYNC_SUCCESS);
         reload();
