@@ -95,7 +95,8 @@ describe('FamilyGroupPanel', () => {
     load.mockResolvedValueOnce(group(1, [member('m1', 'ana@example.test', 'owner', 'accepted')]));
     render(<FamilyGroupPanel />);
     await screen.findByText(/^Failed to load family group: Failed to get family group\./);
-    expect(toast.error).toHaveBeenCalledWith('Failed to load family group');
+    // The toast comes from an effect of the render that shows the text.
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith('Failed to load family group'));
     expect(screen.queryByRole('button', { name: 'Create Family Group' })).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Try Again' }));
     await screen.findByText('Manage your family members (1/5 members)');
