@@ -13,8 +13,13 @@ import {
   cloudRequests,
   dayFromToday,
   invoke,
+  newPage,
+  onPage,
   registerAccount,
+  registerInstallation,
   resetAll,
+  signInWithPassword,
+  startBridge,
   uniqueEmail,
   useBrowser,
 } from '../support/harness.mjs';
@@ -354,5 +359,112 @@ describe('documents', () => {
     await item(page, 'Mere will.pdf').waitFor();
     assert.match(await item(page, 'Mere will.pdf').textContent(), /2 KB/);
     await closePage(page);
+  });
+
+  it('shows each of two sibling folders of the same name with its own files', async () => {
+    const personal = await invoke('ensure_category_folder_cmd', { category: 'personal', defaultName: 'Personal Documents' });
+    const first = await invoke('create_folder_cmd', { name: 'Tax', parentId: personal.id, category: null });
+    const second = await invoke('create_folder_cmd', { name: 'Tax', parentId: personal.id, category: null });
+    await storeFile('return 2023.pdf', first.id);
+    await storeFile('return 2024.pdf', second.id);
+    const { page } = await signedInPage();
+    await onPage(page, async () => {
+      await openDocuments(page);
+      await openFolder(page, 'Personal Documents');
+      const taxes = item(page, 'Tax');
+      await taxes.nth(1).waitFor();
+      // What the folder shows from the moment it counts as open: never the other one's file.
+      for (const [index, name] of [[0, 'return 2023.pdf'], [1, 'return 2024.pdf'], [0, 'return 2023.pdf']]) {
+        await taxes.nth(index).dblclick();
+        const shown = await page.waitForFunction(() => {
+          const area = document.querySelector('main div[aria-busy]');
+          if (!area || area.getAttribute('aria-busy') !== 'false' || !area.querySelector('[role=listbox]')) return false;
+          return [...area.querySelectorAll('[role=option] [title]')].map((element) => element.textContent);
+        });
+        assert.deepEqual(await shown.jsonValue(), [name]);
+        await page.getByRole('navigation', { name: 'Breadcrumb' }).getByRole('button', { name: 'Personal' }).click();
+        await taxes.nth(1).waitFor();
+      }
+    });
+  });
+
+  it('a right-click selects the file it opens on, so the toolbar deletes that one; Escape and a click on empty space clear the selection', async () => {
+    const legal = await infoFolder('Legal');
+    for (const name of ['keep.pdf', 'pointed.pdf']) await storeFile(name, legal.id);
+    const { page } = await signedInPage();
+    await onPage(page, async () => {
+      await openLegal(page);
+      await item(page, 'keep.pdf').click();
+      await page.getByText('1 selected').waitFor();
+      await item(page, 'pointed.pdf').click({ button: 'right' });
+      await page.getByRole('menu').waitFor();
+      await page.keyboard.press('Escape');
+      await page.getByRole('menu').waitFor({ state: 'detached' });
+      await page.getByText('1 selected').waitFor();
+      assert.equal(await item(page, 'pointed.pdf').getAttribute('aria-selected'), 'true');
+      assert.equal(await item(page, 'keep.pdf').getAttribute('aria-selected'), 'false');
+      await page.getByRole('button', { name: 'Delete' }).click();
+      await page.getByRole('dialog', { name: 'Delete pointed.pdf?' }).getByRole('button', { name: 'Delete' }).click();
+      await toast(page, 'Deleted "pointed.pdf"').waitFor();
+      await item(page, 'pointed.pdf').waitFor({ state: 'detached' });
+      assert.deepEqual((await invoke('list_files_cmd', { folderId: legal.id })).map((f) => f.original_name), ['keep.pdf']);
+
+      await item(page, 'keep.pdf').click();
+      await page.getByText('1 selected').waitFor();
+      await page.keyboard.press('Escape');
+      await page.getByRole('button', { name: 'Upload Files' }).waitFor();
+      assert.equal(await item(page, 'keep.pdf').getAttribute('aria-selected'), 'false');
+
+      await item(page, 'keep.pdf').click();
+      await page.getByText('1 selected').waitFor();
+      await page.getByText('View and manage your uploaded documents').click();
+      await page.getByRole('button', { name: 'Upload Files' }).waitFor();
+      assert.equal(await item(page, 'keep.pdf').getAttribute('aria-selected'), 'false');
+    });
+  });
+});
+
+describe('documents on a new computer', () => {
+  beforeEach(resetAll);
+
+  it('a brand-new user who opens Documents at once after signing in sees the nine sub-folders and uploads into Legal', async () => {
+    const computer = await startBridge();
+    try {
+      const email = uniqueEmail('newcomer');
+      await registerInstallation(computer.call, email);
+      const page = await newPage();
+      await onPage(page, async () => {
+        // The dashboard's profile load waits until the documents are open
+        // (it starts with initialize_app), so nothing but the documents view
+        // has read the profile yet.
+        let release;
+        const released = new Promise((resolve) => {
+          release = resolve;
+        });
+        await page.route(`${computer.url}/invoke/initialize_app`, async (route) => {
+          await released;
+          await route.continue();
+        });
+        await signInWithPassword(page, email, 'correct horse', computer.url);
+        await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Documents' }).click();
+        await item(page, 'Information Profile Documents').dblclick();
+        await page.getByRole('navigation', { name: 'Breadcrumb' }).getByRole('button', { name: 'Info Profile' }).waitFor();
+        release();
+        await item(page, 'Financial').waitFor();
+        assert.deepEqual(await shownNames(page), ['Business', 'Estate', 'Family', 'Financial', 'Healthcare', 'Insurance', 'Legal', 'Personal', 'Property']);
+        assert.equal(await page.getByText('no such table').count(), 0);
+
+        await openFolder(page, 'Legal');
+        await page.getByText('This folder is empty').waitFor();
+        await uploadInView(page, [pdf('first will.pdf')]);
+        await toast(page, 'Uploaded 1 file(s)').waitFor();
+        await item(page, 'first will.pdf').waitFor();
+        const folders = (await computer.call('/invoke/list_folders_cmd')).ok;
+        const legal = folders.find((f) => f.name === 'Legal');
+        assert.deepEqual((await computer.call('/invoke/list_files_cmd', { body: { folderId: legal.id } })).ok.map((f) => f.original_name), ['first will.pdf']);
+      });
+    } finally {
+      await computer.stop();
+    }
   });
 });

@@ -6,7 +6,7 @@
 // offline on a device that is not trusted leaves for the sign-in page.
 import { beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { closePage, newPage, registerAccount, resetAll, signInWithPassword, uniqueEmail, useBrowser } from '../support/harness.mjs';
+import { closePage, newPage, onPage, registerAccount, resetAll, signInWithPassword, uniqueEmail, useBrowser } from '../support/harness.mjs';
 
 useBrowser();
 
@@ -58,11 +58,9 @@ describe('the idle lock', () => {
     assert.match(record, /^pbkdf2-sha256\$600000\$[A-Za-z0-9+/]{22}==\$[A-Za-z0-9+/]{43}=$/);
     assert.equal(await stored(page, 'trusted_device_token'), null, 'a PIN set in the settings does not trust the device');
 
+    // The 30 minutes the page opened with give way at once to the 5 chosen, without a reload.
     await timeout.selectOption('5');
     assert.equal((await settingsRecord(page)).sessionTimeout, '5');
-    // The timeout is read when the home page opens.
-    await page.reload();
-    await page.getByTestId('header-user').getByText(email).waitFor();
     await page.clock.fastForward(4 * MINUTE);
     assert.equal(await page.getByTestId('lock-screen').count(), 0);
     await page.clock.fastForward(MINUTE + 1_000);
@@ -90,6 +88,36 @@ describe('the idle lock', () => {
     // The page beneath takes clicks again.
     await openSecurity(page);
     await closePage(page);
+  });
+
+  it('lets nothing act behind the lock screen: Ctrl+K opens no palette, the view and the settings stay, the lock answers clicks', async () => {
+    const { page } = await signedIn();
+    await onPage(page, async () => {
+      await openSecurity(page);
+      await page.getByRole('button', { name: 'Set PIN' }).click();
+      await setPin(page, '2468');
+      await page.getByLabel('Session Timeout').selectOption('5');
+      const before = await settingsRecord(page);
+      await page.clock.fastForward(5 * MINUTE + 1_000);
+      const lock = page.getByTestId('lock-screen');
+      await lock.getByRole('heading', { name: 'Locked' }).waitFor();
+
+      await page.keyboard.press('Control+k');
+      await page.keyboard.type('compact');
+      await page.keyboard.press('Enter');
+      // The keys went to the lock's PIN field, which took them as a wrong PIN.
+      await lock.getByText('Incorrect PIN. Attempt 1').waitFor();
+      assert.equal(await page.getByPlaceholder('Search everything...').count(), 0, 'no palette behind the lock');
+      // The lock's own controls answer the pointer at once.
+      await lock.getByLabel('Enter PIN').fill('2468');
+      await lock.getByRole('button', { name: 'Unlock' }).click();
+      await lock.waitFor({ state: 'detached' });
+
+      assert.equal(await page.locator('main').getAttribute('data-view'), 'settings');
+      assert.equal(await page.getByRole('tab', { name: 'Security' }).getAttribute('aria-selected'), 'true');
+      assert.deepEqual(await settingsRecord(page), before);
+      assert.equal(await page.evaluate(() => document.documentElement.classList.contains('compact-mode')), false);
+    });
   });
 
   it('asks for a PIN at the idle prompt when none is set; the PIN trusts the device and locks at once', async () => {

@@ -8,6 +8,7 @@ import {
   cloud,
   cloudRequests,
   newPage,
+  onPage,
   registerAccount,
   resetAll,
   signInWithPassword,
@@ -94,6 +95,41 @@ describe('application shell', () => {
     await page.getByTestId('unread-dot').waitFor({ state: 'detached' });
     assert.ok((await cloudRequests()).some((r) => r.method === 'PUT' && /\/notifications\/.+\/read$/.test(r.path)));
     await closePage(page);
+  });
+
+  it('holds the sidebar wide while its account menu is open, so the menu stays where it opened', async () => {
+    const email = uniqueEmail('sidebar');
+    await registerAccount(email);
+    const page = await newPage();
+    await onPage(page, async () => {
+      await signInWithPassword(page, email);
+      // Found by its element: while the menu is open the rest of the page is hidden from the accessibility tree.
+      const sidebar = page.locator('nav[aria-label="Sidebar"]');
+      // The width once the sidebar's transition has ended.
+      const settledWidth = () =>
+        sidebar.evaluate(
+          (element) =>
+            new Promise((resolve) => {
+              const done = () => resolve(element.getBoundingClientRect().width);
+              requestAnimationFrame(() => (element.getAnimations().length ? Promise.all(element.getAnimations().map((a) => a.finished)).then(done, done) : done()));
+            }),
+        );
+      await sidebar.getByRole('button', { name: 'Account' }).click();
+      const menu = page.getByRole('menu');
+      await menu.getByText(email).waitFor();
+      const wide = await settledWidth();
+      const opened = await menu.boundingBox();
+      // Over to the menu, which lies beside the sidebar, and up and down it.
+      for (const name of ['Sign out', 'Profile', 'Sign out']) {
+        await menu.getByRole('menuitem', { name }).hover();
+        assert.equal(await settledWidth(), wide, `the sidebar keeps its width with the pointer on "${name}"`);
+        assert.deepEqual(await menu.boundingBox(), opened, 'the menu stays where it opened');
+      }
+      await page.keyboard.press('Escape');
+      await menu.waitFor({ state: 'detached' });
+      await page.mouse.move(1200, 600);
+      await page.waitForFunction(() => document.querySelector('nav[aria-label="Sidebar"]').getBoundingClientRect().width < 100);
+    });
   });
 
   it('shows the not-found page for unknown routes', async () => {

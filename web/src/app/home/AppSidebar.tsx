@@ -1,5 +1,5 @@
 import { ChevronsUpDown, LogOut, Search, User, type LucideIcon } from 'lucide-react';
-import { forwardRef, Fragment, useCallback, useEffect, useMemo, useState, type ButtonHTMLAttributes, type ReactNode } from 'react';
+import { forwardRef, Fragment, useCallback, useEffect, useMemo, useRef, useState, type ButtonHTMLAttributes, type ReactNode } from 'react';
 import {
   DropdownMenu,
   DropdownMenuContent,
@@ -84,13 +84,38 @@ export interface AppSidebarProps {
   view: string;
   onSelectView(view: string): void;
   user: ApiUser | null;
+  /** The lock screen is up: the search shortcut does nothing and the palette and menus close. */
+  locked?: boolean;
   onSignOut(): void;
   notificationCenter: NotificationCenter;
 }
 
-export function AppSidebar({ views, view, onSelectView, user, onSignOut, notificationCenter }: AppSidebarProps) {
-  const [expanded, setExpanded] = useState(false);
+export function AppSidebar({ views, view, onSelectView, user, locked = false, onSignOut, notificationCenter }: AppSidebarProps) {
+  const [hovered, setHovered] = useState(false);
   const [paletteOpen, setPaletteOpen] = useState(false);
+  const [accountOpen, setAccountOpen] = useState(false);
+  const [notificationsOpen, setNotificationsOpen] = useState(false);
+  // Wide while the pointer is over it, and while one of its menus is open
+  // (the menu opens beside it: the sidebar must not narrow under it when the
+  // pointer moves over to the menu, nor widen again and move it along).
+  const expanded = hovered || accountOpen || notificationsOpen;
+  const nav = useRef<HTMLElement | null>(null);
+
+  // The pointer over the sidebar's own element: the page's, not React's,
+  // idea of inside, for which the menus (drawn elsewhere, but children of
+  // the sidebar in React's tree) would count as part of the sidebar.
+  useEffect(() => {
+    const element = nav.current;
+    if (!element) return;
+    const enter = () => setHovered(true);
+    const leave = () => setHovered(false);
+    element.addEventListener('mouseenter', enter);
+    element.addEventListener('mouseleave', leave);
+    return () => {
+      element.removeEventListener('mouseenter', enter);
+      element.removeEventListener('mouseleave', leave);
+    };
+  }, []);
   // The sidebar reads the settings record once, when it mounts.
   const [settings, setSettings] = useState<Record<string, unknown>>(() =>
     mergeSettings(SIDEBAR_SETTING_DEFAULTS, readStoredSettings()),
@@ -104,15 +129,20 @@ export function AppSidebar({ views, view, onSelectView, user, onSignOut, notific
   }, []);
 
   useEffect(() => {
+    if (locked) {
+      setPaletteOpen(false);
+      setAccountOpen(false);
+      setNotificationsOpen(false);
+    }
     const onKey = (event: KeyboardEvent) => {
       if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'k') {
         event.preventDefault();
-        setPaletteOpen(true);
+        if (!locked) setPaletteOpen(true);
       }
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, []);
+  }, [locked]);
 
   const { groups, bottom } = useMemo(() => sidebarEntries(views), [views]);
   const pages = useMemo(() => pageRows(views), [views]);
@@ -153,9 +183,8 @@ export function AppSidebar({ views, view, onSelectView, user, onSignOut, notific
   return (
     <>
       <nav
+        ref={nav}
         aria-label="Sidebar"
-        onMouseEnter={() => setExpanded(true)}
-        onMouseLeave={() => setExpanded(false)}
         style={{ width: expanded ? '15rem' : '3.05rem', transition: 'width 0.2s ease-out' }}
         className="flex h-full shrink-0 flex-col gap-1 overflow-hidden border-r bg-sidebar px-1.5 py-3"
       >
@@ -178,8 +207,8 @@ export function AppSidebar({ views, view, onSelectView, user, onSignOut, notific
         ))}
         <div className="mt-auto flex flex-col gap-1">
           {bottom.map(viewEntry)}
-          <NotificationsButton center={notificationCenter} expanded={expanded} />
-          <DropdownMenu>
+          <NotificationsButton center={notificationCenter} expanded={expanded} open={notificationsOpen} onOpenChange={setNotificationsOpen} />
+          <DropdownMenu open={accountOpen} onOpenChange={setAccountOpen}>
             <DropdownMenuTrigger asChild>
               <button
                 type="button"
@@ -222,7 +251,7 @@ export function AppSidebar({ views, view, onSelectView, user, onSignOut, notific
         </div>
       </nav>
       <CommandPalette
-        open={paletteOpen}
+        open={paletteOpen && !locked}
         onOpenChange={setPaletteOpen}
         items={items}
         settings={settings}

@@ -17,7 +17,8 @@ export const REFRESH_TOKEN_KEY = 'ql_refresh_token';
 export interface TokenStore {
   get(key: string): Promise<string | null>;
   set(key: string, value: string): Promise<boolean>;
-  remove(key: string): Promise<void>;
+  /** Its answer (whether the keychain took the removal) is not needed for tokens. */
+  remove(key: string): Promise<unknown>;
 }
 
 export interface RequestOptions {

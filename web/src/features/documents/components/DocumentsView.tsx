@@ -5,7 +5,7 @@
 // expiry date and important dates per file, and lists the documents of the
 // family group's members.
 import { ChevronRight, Folder as FolderIcon, FolderPlus, Home, Trash2, Upload } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { useSearchParams } from 'react-router';
 import { toast } from 'sonner';
 import { Button } from '@/components/ui/button';
@@ -44,10 +44,12 @@ import {
   familyItems,
   fileItems,
   folderItems,
+  folderListingKey,
   isFamilyPath,
   isUnder,
   LISTING_LIMIT,
   listedFolderId,
+  listingKey,
   openedTrail,
   PERSONAL_PATH,
   INFO_PROFILE_PATH,
@@ -94,11 +96,16 @@ type Dialog =
 
 const FOREIGN_KEY = 'FOREIGN KEY';
 
+/** What a click on is not a click on the view's empty space. */
+const INTERACTIVE = '[role=option], button, a, input, label, select, textarea';
+
 function parseId(text: string | null): number | null {
   if (text === null || !/^\d+$/.test(text.trim())) return null;
   const value = Number(text.trim());
   return Number.isSafeInteger(value) ? value : null;
 }
+
+const placeOf = (path: string, folderId: Identifier | null) => `${folderId ?? ''}:${path}`;
 
 /** A root category item with its folder id once the category folders are known. */
 function withCategoryId(item: FolderItem, categories: CategoryIds | null): FolderItem {
@@ -116,8 +123,9 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
   const [currentFolderId, setCurrentFolderId] = useState<Identifier | null>(null);
   const [trail, setTrail] = useState<Crumb[]>([]);
   const [categories, setCategories] = useState<CategoryIds | null>(null);
+  // Listings by listing key (listingKey): a local folder's by its id, a family path's by the path.
   const [children, setChildren] = useState<ReadonlyMap<string, ViewItem[]>>(new Map());
-  const [loadedPaths, setLoadedPaths] = useState<ReadonlySet<string>>(new Set());
+  const [loadedKeys, setLoadedKeys] = useState<ReadonlySet<string>>(new Set());
   const [reloads, setReloads] = useState(0);
   const [selection, setSelection] = useState<ReadonlySet<string>>(new Set());
   const [previews, setPreviews] = useState<ReadonlyMap<string, string>>(new Map());
@@ -126,11 +134,12 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
     categories: new Set(),
   });
   const [highlighted, setHighlighted] = useState<string | null>(null);
-  const [pendingScroll, setPendingScroll] = useState<{ path: string; key: string } | null>(null);
+  const [pendingScroll, setPendingScroll] = useState<{ listing: string; key: string } | null>(null);
   const [dialog, setDialog] = useState<Dialog>(null);
   const [menu, setMenu] = useState<MenuState | null>(null);
   const [progress, setProgress] = useState<UploadProgress | null>(null);
-  const [loadError, setLoadError] = useState<{ path: string; text: string } | null>(null);
+  // A failure to open the place shown (its path and folder).
+  const [loadError, setLoadError] = useState<{ place: string; text: string } | null>(null);
   const chooser = useRef<HTMLInputElement | null>(null);
   const live = useRef(true);
   const previewUrls = useRef(new Map<string, string>());
@@ -155,7 +164,7 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
   const putChildren = useCallback((entries: Map<string, ViewItem[]>) => {
     if (!live.current) return;
     setChildren((old) => new Map([...old, ...entries]));
-    setLoadedPaths((old) => new Set([...old, ...entries.keys()]));
+    setLoadedKeys((old) => new Set([...old, ...entries.keys()]));
   }, []);
 
   // Image previews, read once per file for the life of the view.
@@ -173,9 +182,10 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
     }
   }, []);
 
-  // Opening the view, each change of path and each reload: the category
-  // folders and the sub-folders are made sure of, then the current path is
-  // loaded.
+  // Opening the view, each change of folder and each reload: the category
+  // folders and the sub-folders are made sure of, then the current folder is
+  // listed. An answer that comes after the person has moved on (or asked
+  // again) is dropped: only the folder shown is ever filled.
   useEffect(() => {
     if (!isAppWindow()) return;
     let current = true;
@@ -185,7 +195,7 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
         ids = await ensureDocumentFolders();
       } catch (error) {
         console.error('The document folders could not be prepared:', errorText(error));
-        if (current) setLoadError({ path, text: errorText(error) });
+        if (current) setLoadError({ place: placeOf(path, currentFolderId), text: errorText(error) });
         return;
       }
       if (!live.current) return;
@@ -196,12 +206,12 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
         if (!base) return;
         try {
           const answer = await service.getFamilyMemberDocuments();
-          putChildren(familyItems(answer.memberDocuments ?? {}, base));
+          if (current) putChildren(familyItems(answer.memberDocuments ?? {}, base));
         } catch (error) {
           console.error('The family documents could not be listed:', errorText(error));
           if (current) {
             toast.error('Failed to load family documents', { description: errorText(error) });
-            setLoadError({ path, text: errorText(error) });
+            setLoadError({ place: placeOf(path, currentFolderId), text: errorText(error) });
           }
         }
         return;
@@ -210,14 +220,15 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
       if (folderId === null) return;
       try {
         const [folders, files] = await Promise.all([listFolders(), listFiles(folderId, LISTING_LIMIT)]);
+        if (!current) return;
         const fileList = fileItems(files, path);
-        putChildren(new Map([[path, [...folderItems(folders, folderId, path, ids), ...fileList]]]));
+        putChildren(new Map([[folderListingKey(folderId), [...folderItems(folders, folderId, path, ids), ...fileList]]]));
         void readPreviews(fileList);
       } catch (error) {
         console.error(`The folder ${path} could not be listed:`, errorText(error));
         if (current) {
           toast.error('Failed to load files', { description: errorText(error) });
-          setLoadError({ path, text: errorText(error) });
+          setLoadError({ place: placeOf(path, currentFolderId), text: errorText(error) });
         }
       }
     })();
@@ -227,12 +238,13 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
   }, [path, currentFolderId, reloads, service, putChildren, readPreviews]);
 
   // The items shown: the roots at "/", the two family folders at "/family",
-  // else the loaded children of the current path.
+  // else the loaded listing of the current folder.
+  const shownListing = listingKey(path, currentFolderId, categories);
   const items = useMemo<ViewItem[]>(() => {
     if (path === ROOT_PATH) return TOP_ROOTS.map((item) => withCategoryId(item, categories));
     if (path === FAMILY_PATH) return [...FAMILY_ROOTS];
-    return children.get(path) ?? [];
-  }, [path, children, categories]);
+    return (shownListing !== null && children.get(shownListing)) || [];
+  }, [path, shownListing, children, categories]);
 
   // Cloud badges: the names the service holds, asked again whenever the items change.
   useEffect(() => {
@@ -277,7 +289,7 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
         setSelection(new Set());
         if (linkFile !== null) {
           setHighlighted(`local-file-${linkFile}`);
-          setPendingScroll({ path: location.path, key: `local-file-${linkFile}` });
+          setPendingScroll({ listing: folderListingKey(location.folderId), key: `local-file-${linkFile}` });
         }
       },
       (error: unknown) => console.error('The folders of a link could not be listed:', errorText(error)),
@@ -289,13 +301,13 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
 
   // The linked file is scrolled into the middle of the view once its folder has been listed.
   useEffect(() => {
-    if (!pendingScroll || path !== pendingScroll.path || !loadedPaths.has(path)) return;
+    if (!pendingScroll || shownListing !== pendingScroll.listing || !loadedKeys.has(shownListing)) return;
     setPendingScroll(null);
     const scroll = () => document.getElementById(pendingScroll.key)?.scrollIntoView({ behavior: 'smooth', block: 'center' });
     scroll();
     const timer = setTimeout(scroll, SCROLL_AGAIN_MS);
     return () => clearTimeout(timer);
-  }, [pendingScroll, path, loadedPaths]);
+  }, [pendingScroll, shownListing, loadedKeys]);
 
   // ---- navigation -------------------------------------------------------------------------
 
@@ -470,6 +482,26 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
     });
   };
 
+  // A menu opened on an item outside the selection makes that item the
+  // selection, so what the toolbar then does falls on the item pointed at.
+  const showMenu = (item: ViewItem, x: number, y: number) => {
+    setSelection((old) => (old.has(item.key) ? old : new Set([item.key])));
+    setMenu({ item, x, y });
+  };
+
+  // Escape, or a click on the view's empty space, clears the selection.
+  // Keys and clicks in the dialogs and menus (outside this element, though
+  // inside the view's tree) and on the view's own controls are theirs.
+  const clearOnEscape = (event: KeyboardEvent<HTMLElement>) => {
+    if (event.key !== 'Escape' || event.defaultPrevented || !event.currentTarget.contains(event.target as Node)) return;
+    setSelection((old) => (old.size === 0 ? old : new Set()));
+  };
+  const clearOnEmptyClick = (event: MouseEvent<HTMLElement>) => {
+    const target = event.target as Element;
+    if (!event.currentTarget.contains(target) || target.closest(INTERACTIVE)) return;
+    setSelection((old) => (old.size === 0 ? old : new Set()));
+  };
+
   // ---- uploads ------------------------------------------------------------------------------
 
   const upload = async (files: File[]) => {
@@ -531,7 +563,7 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
   const canAdd = folderHere !== null;
   const selectedItems = items.filter((item) => selection.has(item.key));
   const firstSelected = selectedItems[0] ?? null;
-  const loaded = path === ROOT_PATH || path === FAMILY_PATH || loadedPaths.has(path) || !isAppWindow();
+  const loaded = path === ROOT_PATH || path === FAMILY_PATH || (shownListing !== null && loadedKeys.has(shownListing)) || !isAppWindow();
   useEffect(() => {
     if (!loaded || !focusListing.current) return;
     focusListing.current = false;
@@ -556,141 +588,143 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
   );
 
   return (
-    <ViewFrame title="Documents" description="View and manage your uploaded documents">
-      <div className="flex flex-wrap items-center justify-between gap-3">
-        <nav aria-label="Breadcrumb">
-          <ol className="flex flex-wrap items-center gap-1 text-sm">
-            <li>
-              <Button variant="ghost" size="sm" aria-current={trail.length === 0 ? 'page' : undefined} onClick={() => goTo(null)}>
-                <Home className="h-4 w-4" aria-hidden />
-                Home
-              </Button>
-            </li>
-            {trail.map((crumb, index) => (
-              <li key={crumb.path} className="flex items-center gap-1">
-                <ChevronRight className="h-4 w-4 text-muted-foreground" aria-hidden />
-                <Button
-                  variant="ghost"
-                  size="sm"
-                  aria-current={index === trail.length - 1 ? 'page' : undefined}
-                  className={cn(index === trail.length - 1 && 'font-semibold')}
-                  onClick={() => goTo(crumb)}
-                >
-                  {crumbLabel(crumb.segment)}
+    <div className="min-h-full" onKeyDown={clearOnEscape} onClick={clearOnEmptyClick}>
+      <ViewFrame title="Documents" description="View and manage your uploaded documents">
+        <div className="flex flex-wrap items-center justify-between gap-3">
+          <nav aria-label="Breadcrumb">
+            <ol className="flex flex-wrap items-center gap-1 text-sm">
+              <li>
+                <Button variant="ghost" size="sm" aria-current={trail.length === 0 ? 'page' : undefined} onClick={() => goTo(null)}>
+                  <Home className="h-4 w-4" aria-hidden />
+                  Home
                 </Button>
               </li>
-            ))}
-          </ol>
-        </nav>
-        <div className="flex items-center gap-2">
-          {firstSelected ? (
-            <>
-              <span className="text-sm text-muted-foreground" aria-live="polite">{`${selection.size} selected`}</span>
-              {(firstSelected.source === 'local') && (
-                <Button variant="outline" className="text-destructive" onClick={() => setDialog({ kind: 'delete', item: firstSelected })}>
-                  <Trash2 className="h-4 w-4" aria-hidden />
-                  Delete
-                </Button>
-              )}
-            </>
+              {trail.map((crumb, index) => (
+                <li key={crumb.path} className="flex items-center gap-1">
+                  <ChevronRight className="h-4 w-4 text-muted-foreground" aria-hidden />
+                  <Button
+                    variant="ghost"
+                    size="sm"
+                    aria-current={index === trail.length - 1 ? 'page' : undefined}
+                    className={cn(index === trail.length - 1 && 'font-semibold')}
+                    onClick={() => goTo(crumb)}
+                  >
+                    {crumbLabel(crumb.segment)}
+                  </Button>
+                </li>
+              ))}
+            </ol>
+          </nav>
+          <div className="flex items-center gap-2">
+            {firstSelected ? (
+              <>
+                <span className="text-sm text-muted-foreground" aria-live="polite">{`${selection.size} selected`}</span>
+                {(firstSelected.source === 'local') && (
+                  <Button variant="outline" className="text-destructive" onClick={() => setDialog({ kind: 'delete', item: firstSelected })}>
+                    <Trash2 className="h-4 w-4" aria-hidden />
+                    Delete
+                  </Button>
+                )}
+              </>
+            ) : (
+              canAdd && addButtons
+            )}
+          </div>
+        </div>
+
+        {progress && (
+          <div role="status" className="flex flex-col gap-2 rounded-lg border bg-card p-3 text-sm">
+            <span>
+              {progress.stage === 'saving' ? 'Saving' : 'Copying to the cloud'} {progress.index} of {progress.count}: {progress.name}
+            </span>
+            <progress
+              className="h-2 w-full"
+              aria-label="Upload progress"
+              max={progress.count * 2}
+              value={(progress.index - 1) * 2 + (progress.stage === 'saving' ? 0 : 1)}
+            />
+          </div>
+        )}
+
+        <div ref={listingArea} tabIndex={-1} className="outline-none" aria-busy={!loaded}>
+          {loadError && loadError.place === placeOf(path, currentFolderId) && !loaded ? (
+            <div role="alert" className="flex items-start gap-3 rounded-lg border border-destructive/40 bg-destructive/10 p-4 text-sm">
+              <div className="flex flex-1 flex-col gap-1">
+                <p className="font-semibold">This folder could not be opened.</p>
+                <p className="text-muted-foreground">{loadError.text}</p>
+              </div>
+              <Button size="sm" variant="outline" onClick={reload}>
+                Try Again
+              </Button>
+            </div>
+          ) : !loaded ? (
+            <div className="flex justify-center p-10">
+              <Spinner className="h-6 w-6" />
+            </div>
+          ) : items.length === 0 ? (
+            <div className="flex flex-col items-center gap-3 rounded-xl border border-dashed p-10 text-center">
+              <FolderIcon className="h-12 w-12 text-muted-foreground" aria-hidden />
+              <p className="font-medium">This folder is empty</p>
+              <p className="text-sm text-muted-foreground">Create folders or upload files to get started</p>
+              {canAdd && <div className="flex gap-2">{addButtons}</div>}
+            </div>
           ) : (
-            canAdd && addButtons
+            <ItemGrid
+              label={trail.length ? crumbLabel(trail[trail.length - 1].segment) : 'Documents'}
+              items={items}
+              selection={selection}
+              previews={previews}
+              hasCloudBadge={hasCloudBadge}
+              highlighted={highlighted}
+              onSelect={select}
+              onActivate={activate}
+              onMenu={showMenu}
+              canDrop={canDrop}
+              onDrop={(dragged, target) => void move(dragged, target)}
+            />
           )}
         </div>
-      </div>
 
-      {progress && (
-        <div role="status" className="flex flex-col gap-2 rounded-lg border bg-card p-3 text-sm">
-          <span>
-            {progress.stage === 'saving' ? 'Saving' : 'Copying to the cloud'} {progress.index} of {progress.count}: {progress.name}
-          </span>
-          <progress
-            className="h-2 w-full"
-            aria-label="Upload progress"
-            max={progress.count * 2}
-            value={(progress.index - 1) * 2 + (progress.stage === 'saving' ? 0 : 1)}
-          />
-        </div>
-      )}
+        <input
+          ref={chooser}
+          type="file"
+          multiple
+          accept={ACCEPTED_UPLOADS}
+          className="hidden"
+          data-testid="documents-upload-input"
+          onChange={(event) => {
+            const files = Array.from(event.target.files ?? []);
+            event.target.value = '';
+            void upload(files);
+          }}
+        />
 
-      <div ref={listingArea} tabIndex={-1} className="outline-none" aria-busy={!loaded}>
-        {loadError && loadError.path === path && !loaded ? (
-          <div role="alert" className="flex items-start gap-3 rounded-lg border border-destructive/40 bg-destructive/10 p-4 text-sm">
-            <div className="flex flex-1 flex-col gap-1">
-              <p className="font-semibold">This folder could not be opened.</p>
-              <p className="text-muted-foreground">{loadError.text}</p>
-            </div>
-            <Button size="sm" variant="outline" onClick={reload}>
-              Try Again
-            </Button>
-          </div>
-        ) : !loaded ? (
-          <div className="flex justify-center p-10">
-            <Spinner className="h-6 w-6" />
-          </div>
-        ) : items.length === 0 ? (
-          <div className="flex flex-col items-center gap-3 rounded-xl border border-dashed p-10 text-center">
-            <FolderIcon className="h-12 w-12 text-muted-foreground" aria-hidden />
-            <p className="font-medium">This folder is empty</p>
-            <p className="text-sm text-muted-foreground">Create folders or upload files to get started</p>
-            {canAdd && <div className="flex gap-2">{addButtons}</div>}
-          </div>
-        ) : (
-          <ItemGrid
-            label={trail.length ? crumbLabel(trail[trail.length - 1].segment) : 'Documents'}
-            items={items}
-            selection={selection}
-            previews={previews}
-            hasCloudBadge={hasCloudBadge}
-            highlighted={highlighted}
-            onSelect={select}
-            onActivate={activate}
-            onMenu={(item, x, y) => setMenu({ item, x, y })}
-            canDrop={canDrop}
-            onDrop={(dragged, target) => void move(dragged, target)}
-          />
-        )}
-      </div>
-
-      <input
-        ref={chooser}
-        type="file"
-        multiple
-        accept={ACCEPTED_UPLOADS}
-        className="hidden"
-        data-testid="documents-upload-input"
-        onChange={(event) => {
-          const files = Array.from(event.target.files ?? []);
-          event.target.value = '';
-          void upload(files);
-        }}
-      />
-
-      <ItemMenu
-        menu={menu}
-        onClose={() => setMenu(null)}
-        actions={{
-          open: (item) => (item.type === 'folder' ? openFolder(item) : void openFile(item)),
-          rename: (item) => setDialog({ kind: 'rename', item }),
-          remove: (item) => setDialog({ kind: 'delete', item }),
-          download: (item) => void download(item),
-          copyName: (item) => void copyName(item),
-        }}
-      />
-      <NewFolderDialog open={dialog?.kind === 'new-folder'} onOpenChange={(open) => !open && setDialog(null)} onCreate={createNewFolder} />
-      <RenameDialog item={dialog?.kind === 'rename' ? dialog.item : null} onOpenChange={(open) => !open && setDialog(null)} onRename={rename} />
-      <DeleteDialog item={dialog?.kind === 'delete' ? dialog.item : null} onOpenChange={(open) => !open && setDialog(null)} onDelete={remove} />
-      <FileDetailsDialog
-        file={dialog?.kind === 'details' ? dialog.item : null}
-        open={dialog?.kind === 'details'}
-        onOpenChange={(open) => !open && setDialog(null)}
-        onView={(item) => {
-          setDialog(null);
-          void openFile(item);
-        }}
-        onDelete={(item) => setDialog({ kind: 'delete', item })}
-        onSaveMetadata={saveMetadata}
-      />
-    </ViewFrame>
+        <ItemMenu
+          menu={menu}
+          onClose={() => setMenu(null)}
+          actions={{
+            open: (item) => (item.type === 'folder' ? openFolder(item) : void openFile(item)),
+            rename: (item) => setDialog({ kind: 'rename', item }),
+            remove: (item) => setDialog({ kind: 'delete', item }),
+            download: (item) => void download(item),
+            copyName: (item) => void copyName(item),
+          }}
+        />
+        <NewFolderDialog open={dialog?.kind === 'new-folder'} onOpenChange={(open) => !open && setDialog(null)} onCreate={createNewFolder} />
+        <RenameDialog item={dialog?.kind === 'rename' ? dialog.item : null} onOpenChange={(open) => !open && setDialog(null)} onRename={rename} />
+        <DeleteDialog item={dialog?.kind === 'delete' ? dialog.item : null} onOpenChange={(open) => !open && setDialog(null)} onDelete={remove} />
+        <FileDetailsDialog
+          file={dialog?.kind === 'details' ? dialog.item : null}
+          open={dialog?.kind === 'details'}
+          onOpenChange={(open) => !open && setDialog(null)}
+          onView={(item) => {
+            setDialog(null);
+            void openFile(item);
+          }}
+          onDelete={(item) => setDialog({ kind: 'delete', item })}
+          onSaveMetadata={saveMetadata}
+        />
+      </ViewFrame>
+    </div>
   );
 }

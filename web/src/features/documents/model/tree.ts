@@ -112,6 +112,21 @@ export function listedFolderId(path: string, currentFolderId: Identifier | null,
   return currentFolderId;
 }
 
+/**
+ * The key a listing is kept under: a local path's listing by the store's
+ * folder it lists (two sibling folders may share a name, and so a path),
+ * any other path's by the path. Null while the folder is not known yet.
+ */
+export function listingKey(path: string, currentFolderId: Identifier | null, categories: CategoryIds | null): string | null {
+  if (!isLocalPath(path)) return path;
+  const folderId = categories ? listedFolderId(path, currentFolderId, categories) : path === PERSONAL_PATH || path === INFO_PROFILE_PATH ? null : currentFolderId;
+  return folderId === null ? null : folderListingKey(folderId);
+}
+
+export function folderListingKey(folderId: Identifier): string {
+  return `folder:${folderId}`;
+}
+
 /** The folder items of one listing: the folders directly under `parentId`, without the category folders, in the list's order. */
 export function folderItems(folders: readonly Folder[], parentId: Identifier, parentPath: string, categories: CategoryIds): FolderItem[] {
   return folders

@@ -30,9 +30,22 @@ function TypeIcon({ type }: { type: string }) {
   }
 }
 
-export function NotificationsButton({ center, expanded }: { center: NotificationCenter; expanded: boolean }) {
+export interface NotificationsButtonProps {
+  center: NotificationCenter;
+  expanded: boolean;
+  /** Whether the list is open, when the caller keeps it (the sidebar holds its width meanwhile). */
+  open?: boolean;
+  onOpenChange?(open: boolean): void;
+}
+
+export function NotificationsButton({ center, expanded, open: shownOpen, onOpenChange }: NotificationsButtonProps) {
   const notifications = useNotifications(center);
-  const [open, setOpen] = useState(false);
+  const [ownOpen, setOwnOpen] = useState(false);
+  const open = shownOpen ?? ownOpen;
+  const setOpen = (next: boolean) => {
+    setOwnOpen(next);
+    onOpenChange?.(next);
+  };
   const unread = notifications.filter((n) => !n.read);
   const unreadCount = unread.length;
 

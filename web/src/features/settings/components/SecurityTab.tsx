@@ -45,9 +45,14 @@ function BiometricSwitch() {
     setBusy(true);
     try {
       if (!next) {
-        await disableBiometricLogin();
-        setOn(false);
-        toast.success('Biometric authentication disabled');
+        if (await disableBiometricLogin()) {
+          setOn(false);
+          toast.success('Biometric authentication disabled');
+        } else {
+          toast.error('Failed to disable biometric authentication', {
+            description: 'The sign-in kept for your fingerprint could not be removed from your keyring. Make sure the keyring is unlocked, then try again.',
+          });
+        }
         return;
       }
       const refreshToken = await secureStore.get(REFRESH_TOKEN_KEY);
@@ -67,7 +72,7 @@ function BiometricSwitch() {
         toast.success('Biometric authentication enabled! You can now log in with Touch ID/Windows Hello.');
       } else {
         toast.error('Failed to enable biometric authentication', {
-          description: 'Check that a fingerprint reader is connected and one of your fingers is enrolled, then try again.',
+          description: 'Check that a fingerprint reader is connected, one of your fingers is enrolled and your keyring is unlocked, then try again.',
         });
       }
     } catch {
