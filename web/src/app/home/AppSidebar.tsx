@@ -10,12 +10,12 @@ import {
 } from '@/components/ui/dropdown-menu';
 import { Separator } from '@/components/ui/separator';
 import { Tooltip } from '@/components/ui/tooltip';
+import type { SavedFile } from '@/features/documents';
 import { NotificationsButton, type NotificationCenter } from '@/features/notifications';
 import { buildPaletteItems, CommandPalette } from '@/features/palette';
 import { mergeSettings, readStoredSettings, setCompactMode, writeSettingField } from '@/features/settings';
 import type { ApiUser } from '@/lib/api/client';
 import { errorText } from '@/lib/errors';
-import { listFiles, type SavedFile } from '@/lib/native/bridge';
 import { requestKeys, useRequest } from '@/lib/request';
 import { cn } from '@/lib/utils';
 import { pageRows, sidebarEntries, type HomeView } from './views';
@@ -41,8 +41,10 @@ const NO_FILES: readonly SavedFile[] = [];
 
 // The newest documents for the palette: fetched when the sidebar mounts and
 // again after every change of the files; a failure leaves the list empty.
+// The documents feature is loaded with its first listing, not with the page.
 async function paletteDocuments(): Promise<SavedFile[]> {
   try {
+    const { listFiles } = await import('@/features/documents');
     return await listFiles(null, PALETTE_DOCUMENT_LIMIT);
   } catch (error) {
     console.warn('Documents for the palette could not be listed:', errorText(error));

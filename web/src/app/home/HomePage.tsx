@@ -1,11 +1,10 @@
-import { NotificationCenter } from '@/features/notifications';
+import { NotificationCenter, notificationsApi } from '@/features/notifications';
 import { SyncStatusProvider } from '@/features/sync-status';
-import { api } from '@/lib/api/api';
 import { HomeShell } from './HomeShell';
 
 // The page's one notification store: created, and polling, from the moment
 // the home page's module loads until the page goes away.
-const notificationCenter = new NotificationCenter(api);
+const notificationCenter = new NotificationCenter(notificationsApi);
 notificationCenter.startPolling();
 
 /** The page "/home". */

@@ -6,16 +6,7 @@ import { Spinner } from '@/components/ui/spinner';
 import { accountOf } from '@/features/cloud-copy';
 import type { ApiUser } from '@/lib/api/client';
 import { errorText } from '@/lib/errors';
-import {
-  getDataDir,
-  initializeApp,
-  isAppWindow,
-  loadProfileResult,
-  maybeSnapshotProfile,
-  openDataDir,
-  openProfileCsv,
-  saveProfileData,
-} from '@/lib/native/bridge';
+import { getDataDir, initializeApp, isAppWindow, openDataDir } from '@/lib/native/bridge';
 import { localGet } from '@/lib/storage';
 import { cataloguePanels } from './catalogue/registry';
 import { CONFLICT_CHECK_DELAY_MS, useCloudMode } from './cloud/useCloudMode';
@@ -30,6 +21,7 @@ import { printInFrame } from './printing/printFrame';
 import { printAddress } from './printing/printSelection';
 import { APPLY_DELAY_MS, ProfileEditorEngine, type LoadState } from './profileEngine';
 import { hasBusiness } from '@/features/profile-data';
+import { loadProfileResult, maybeSnapshotProfile, openProfileCsv, saveProfileData } from '@/features/profile-store';
 import { DEFAULT_EDITOR_VIEW, sectionOf, type EditorView } from './sections';
 import { GuidedTour } from './tour/GuidedTour';
 import { TOUR_COMPLETED_KEY, TOUR_STEPS } from './tour/tourSteps';

@@ -4,10 +4,10 @@
 // mode and while signed in: in local mode the person was promised that no
 // data leaves the computer, so no documents request is made at all.
 import { createContext, useContext } from 'react';
-import { api, type CloudDocumentUpload } from '@/lib/api/api';
 import type { ApiUser } from '@/lib/api/client';
 import { getInvoke, isAppWindow } from '@/lib/native/bridge';
 import { getStorageMode } from '@/features/cloud-copy';
+import { cloudDocumentsApi, type CloudDocumentUpload } from './cloudDocuments';
 
 export const CLOUD_ENCRYPTION_DESKTOP_ONLY = 'Cloud document encryption is only available in the desktop app';
 
@@ -19,7 +19,7 @@ export interface DocumentsService {
 }
 
 /** The service the documents feature talks to: the page's client, or a test's stand-in. */
-export const DocumentsServiceContext = createContext<DocumentsService>(api);
+export const DocumentsServiceContext = createContext<DocumentsService>(cloudDocumentsApi);
 
 export function useDocumentsService(): DocumentsService {
   return useContext(DocumentsServiceContext);

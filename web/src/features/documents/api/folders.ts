@@ -10,21 +10,11 @@
 // command the page reads the stored profile once (as the dashboard does),
 // and a person who opens Documents before anything else never meets a
 // missing table.
-import {
-  createFolder,
-  ensureCategoryFolder,
-  initializeApp,
-  listFolders,
-  loadProfileResult,
-  nativeBridge,
-  PROFILE_NOT_JSON,
-  PROFILE_NOT_OBJECT,
-  type Folder,
-  type Identifier,
-  type NativeBridge,
-} from '@/lib/native/bridge';
+import { loadProfileResult, PROFILE_NOT_JSON, PROFILE_NOT_OBJECT } from '@/features/profile-store';
+import { initializeApp, nativeBridge, type NativeBridge } from '@/lib/native/bridge';
 import { INFO_PROFILE_CATEGORY, INFO_PROFILE_SUBFOLDERS, PERSONAL_CATEGORY, type CategoryIds } from '../model/tree';
 import { boxFolder } from '../model/uploadBox';
+import { createFolder, ensureCategoryFolder, listFolders, type Folder } from './files';
 
 let queue: Promise<unknown> = Promise.resolve();
 
@@ -105,7 +95,7 @@ export class BoxFolderError extends Error {
  * Profile Documents", created when absent. Answers it with the folder list
  * it was found in (after any creation) and the category folder's id.
  */
-export function ensureBoxFolder(name: string): Promise<{ folderId: Identifier; infoProfileId: Identifier; folders: Folder[] }> {
+export function ensureBoxFolder(name: string): Promise<{ folderId: number; infoProfileId: number; folders: Folder[] }> {
   return oneAtATime(async () => {
     let infoProfile: Folder;
     try {

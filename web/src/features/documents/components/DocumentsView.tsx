@@ -14,23 +14,10 @@ import { ViewFrame } from '@/components/ViewFrame';
 import { useSyncStatus } from '@/features/sync-status';
 import type { ApiUser } from '@/lib/api/client';
 import { errorText } from '@/lib/errors';
-import {
-  createFolder,
-  deleteFile,
-  deleteFolder,
-  isAppWindow,
-  listFiles,
-  listFolders,
-  moveFile,
-  openFileInSystem,
-  readFileBytes,
-  renameFolder,
-  saveUpload,
-  updateFileMetadata,
-  type Identifier,
-} from '@/lib/native/bridge';
+import { isAppWindow } from '@/lib/native/bridge';
 import { cn } from '@/lib/utils';
 import { cloudCopiesOn, sendCloudCopy, useDocumentsService } from '../api/cloudCopy';
+import { createFolder, deleteFile, deleteFolder, listFiles, listFolders, moveFile, openFileInSystem, readFileBytes, renameFolder, saveUpload, updateFileMetadata } from '../api/files';
 import { downloadStoredFile } from '../api/download';
 import { ensureDocumentFolders } from '../api/folders';
 import type { FileMetadata } from '../model/metadata';
@@ -105,7 +92,7 @@ function parseId(text: string | null): number | null {
   return Number.isSafeInteger(value) ? value : null;
 }
 
-const placeOf = (path: string, folderId: Identifier | null) => `${folderId ?? ''}:${path}`;
+const placeOf = (path: string, folderId: number | null) => `${folderId ?? ''}:${path}`;
 
 /** A root category item with its folder id once the category folders are known. */
 function withCategoryId(item: FolderItem, categories: CategoryIds | null): FolderItem {
@@ -120,7 +107,7 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
   const { setSavingLocal, setSyncingCloud } = useSyncStatus();
   const [searchParams] = useSearchParams();
   const [path, setPath] = useState(ROOT_PATH);
-  const [currentFolderId, setCurrentFolderId] = useState<Identifier | null>(null);
+  const [currentFolderId, setCurrentFolderId] = useState<number | null>(null);
   const [trail, setTrail] = useState<Crumb[]>([]);
   const [categories, setCategories] = useState<CategoryIds | null>(null);
   // Listings by listing key (listingKey): a local folder's by its id, a family path's by the path.

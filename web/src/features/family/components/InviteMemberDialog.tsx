@@ -6,8 +6,9 @@ import { Button } from '@/components/ui/button';
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '@/components/ui/dialog';
 import { Label } from '@/components/ui/input';
 import { Popover, PopoverContent, PopoverTrigger } from '@/components/ui/popover';
-import { api, type Identifier } from '@/lib/api/api';
+import type { Identifier } from '@/lib/api/api';
 import { errorText } from '@/lib/errors';
+import { familyApi } from '../api/family';
 
 export const MIN_USER_SEARCH = 3;
 
@@ -57,7 +58,7 @@ export function InviteMemberDialog({ open, onOpenChange }: InviteMemberDialogPro
       return;
     }
     setSearching(true);
-    api.searchUsers(value).then(
+    familyApi.searchUsers(value).then(
       (answer) => {
         // Answers may come out of order: only the latest text's counts.
         if (seq !== search.current) return;
@@ -89,7 +90,7 @@ export function InviteMemberDialog({ open, onOpenChange }: InviteMemberDialogPro
     }
     setSending(true);
     try {
-      await api.inviteFamilyMember(chosen.email);
+      await familyApi.inviteFamilyMember(chosen.email);
       toast.success(`Invitation sent to ${chosen.name}`);
       clear();
       onOpenChange(false);

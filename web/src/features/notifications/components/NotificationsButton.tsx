@@ -3,9 +3,9 @@ import { useEffect, useState } from 'react';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Popover, PopoverContent, PopoverTrigger } from '@/components/ui/popover';
-import type { NotificationRecord } from '@/lib/api/api';
 import { errorText } from '@/lib/errors';
 import { cn } from '@/lib/utils';
+import type { NotificationRecord } from '../api/notifications';
 import { formatNotificationAge } from '../model/age';
 import type { NotificationCenter } from '../model/notificationCenter';
 

@@ -1,6 +1,6 @@
 // The searchable items of the command palette: pages, profile tabs and
 // sections, the loaded documents and the setting toggles.
-import type { SavedFile } from '@/lib/native/bridge';
+import type { SavedFile } from '@/features/documents';
 import { formatFileSize } from './sizeText';
 
 export type PaletteCategory = 'page' | 'profile-tab' | 'profile-section' | 'file' | 'setting';

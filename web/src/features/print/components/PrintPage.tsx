@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useSearchParams } from 'react-router';
-import { loadProfileData } from '@/lib/native/bridge';
+import { loadProfileData } from '@/features/profile-store';
 import { PRINT_READY_MESSAGE } from '../model/readyMessage';
 import { parseSections, sectionRows, sectionTitle } from '../model/printRows';
 

@@ -3,7 +3,7 @@
 // stored profile when the panel mounts (never outside the editor).
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { errorText } from '@/lib/errors';
-import { loadProfileResult } from '@/lib/native/bridge';
+import { loadProfileResult } from '@/features/profile-store';
 import { useEditorSnapshot } from '../EditorSnapshot';
 import type { Profile } from '../formControls';
 import { usePanelHost } from './panelHost';

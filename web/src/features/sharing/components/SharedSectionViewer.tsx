@@ -5,7 +5,6 @@ import { Button } from '@/components/ui/button';
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from '@/components/ui/dialog';
 import { Spinner } from '@/components/ui/spinner';
 import { SectionForm, hasSectionForm, type EditorView, type SectionFormHandle } from '@/features/profile';
-import type { SharedSection } from '@/lib/api/api';
 import { errorText } from '@/lib/errors';
 import { cn } from '@/lib/utils';
 import {
@@ -15,6 +14,7 @@ import {
   saveSectionChanges,
   submitSuggestion,
 } from '../api/sharing';
+import type { SharedSection } from '../api/shares';
 import { SECTION_FORMS, fieldLabel, historyByEditor, mergeFormValues, sectionTitle, type Change, type EditorHistory } from '../model/sharing';
 
 export interface SharedSectionViewerProps {

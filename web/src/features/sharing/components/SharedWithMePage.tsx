@@ -3,14 +3,14 @@ import { useState } from 'react';
 import { Button } from '@/components/ui/button';
 import { Card } from '@/components/ui/card';
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '@/components/ui/dialog';
-import { api, type SharedSection } from '@/lib/api/api';
 import { getErrorMessage } from '@/lib/api/errors';
 import { requestKeys, useRequest } from '@/lib/request';
 import { cn } from '@/lib/utils';
+import { sharesApi, type SharedSection } from '../api/shares';
 import { RoleBadge } from './RoleBadge';
 
 async function loadShared(): Promise<SharedSection[]> {
-  return (await api.getSharedSections())?.sections ?? [];
+  return (await sharesApi.getSharedSections())?.sections ?? [];
 }
 
 /** The page "/shared": a plain list of the sections other users have shared with this user. */
