@@ -16,6 +16,7 @@ import { buildPaletteItems, CommandPalette } from '@/features/palette';
 import { mergeSettings, readStoredSettings, setCompactMode, writeSettingField } from '@/features/settings';
 import type { ApiUser } from '@/lib/api/client';
 import { errorText } from '@/lib/errors';
+import type { ViewId } from '@/lib/homeNavigation';
 import { requestKeys, useRequest } from '@/lib/request';
 import { cn } from '@/lib/utils';
 import { pageRows, sidebarEntries, type HomeView } from './views';
@@ -83,8 +84,8 @@ SidebarButton.displayName = 'SidebarButton';
 export interface AppSidebarProps {
   /** The home page's views, from its table. */
   views: readonly HomeView[];
-  view: string;
-  onSelectView(view: string): void;
+  view: ViewId;
+  onSelectView(view: ViewId): void;
   user: ApiUser | null;
   /** The lock screen is up: the search shortcut does nothing and the palette and menus close. */
   locked?: boolean;

@@ -11,7 +11,7 @@ import { loadSettings, subscribeSettings } from '@/features/settings';
 import { useSyncStatus } from '@/features/sync-status';
 import { secureStore } from '@/lib/api/api';
 import { REFRESH_TOKEN_KEY } from '@/lib/api/client';
-import { HomeNavigationContext, type HomeQuery } from '@/lib/homeNavigation';
+import { HomeNavigationContext, type HomeQuery, type ViewId } from '@/lib/homeNavigation';
 import { isAppWindow } from '@/lib/native/bridge';
 import { isShellScheme } from '@/lib/native/shell';
 import { AppSidebar } from './AppSidebar';
@@ -61,7 +61,7 @@ export function HomeShell({ views = HOME_VIEWS, notifications }: HomeShellProps)
   const { user, loading, refreshUser, logout } = useAuth();
   const navigate = useNavigate();
   const { setSavingLocal, setSyncingCloud, setLastCloudSync } = useSyncStatus();
-  const [view, setView] = useState<string>(DEFAULT_VIEW);
+  const [view, setView] = useState<ViewId>(DEFAULT_VIEW);
   const [, setSearchParams] = useSearchParams();
   const triedRefresh = useRef(false);
   // A timeout changed in the settings takes effect at once: the idle wait starts again with it.
@@ -82,7 +82,7 @@ export function HomeShell({ views = HOME_VIEWS, notifications }: HomeShellProps)
   // Showing a view replaces the query of the page's address with the one
   // given (none from the sidebar): the documents view reads its deep link there.
   const showView = useCallback(
-    (next: string, query?: HomeQuery) => {
+    (next: ViewId, query?: HomeQuery) => {
       if (lockedNow.current) return;
       setView(next);
       setSearchParams(query ?? {}, { replace: true });

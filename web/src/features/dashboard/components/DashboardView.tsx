@@ -5,7 +5,7 @@ import { Card, CardContent, CardHeader, CardTitle } from '@/components/ui/card';
 import { Spinner } from '@/components/ui/spinner';
 import { useProfileData } from '@/features/profile-data';
 import type { ApiUser } from '@/lib/api/client';
-import type { HomeQuery } from '@/lib/homeNavigation';
+import type { NavigateHome } from '@/lib/homeNavigation';
 import { cn } from '@/lib/utils';
 import { loadDashboard, type DashboardData } from '../api/loadDashboard';
 import { overallCompletion } from '../model/completion';
@@ -16,7 +16,7 @@ import { CalendarOverlay } from './CalendarOverlay';
 import { EventCalendar } from './EventCalendar';
 
 export interface DashboardViewProps {
-  navigate(view: string, query?: HomeQuery): void;
+  navigate: NavigateHome;
   user: ApiUser | null;
 }
 

@@ -4,6 +4,7 @@ import { Search } from 'lucide-react';
 import { Fragment, useEffect, useMemo, useState } from 'react';
 import { Badge } from '@/components/ui/badge';
 import { Switch } from '@/components/ui/switch';
+import type { ViewId } from '@/lib/homeNavigation';
 import { useFuzzySearch } from '../model/fuzzySearch';
 import { groupResults, headingOf, itemText, type PaletteItem } from '../model/paletteItems';
 
@@ -14,7 +15,7 @@ export interface CommandPaletteProps {
   /** The current value of each setting the palette can switch. */
   settings: Record<string, unknown>;
   onSettingChange(key: string, value: boolean): void;
-  onNavigate(view: string): void;
+  onNavigate(view: ViewId): void;
 }
 
 export function CommandPalette({ open, onOpenChange, items, settings, onSettingChange, onNavigate }: CommandPaletteProps) {

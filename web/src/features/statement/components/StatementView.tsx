@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { ViewFrame } from '@/components/ViewFrame';
 import { Button } from '@/components/ui/button';
 import { useProfileData, type StatementItem } from '@/features/profile-data';
+import type { NavigateHome } from '@/lib/homeNavigation';
 import { cn } from '@/lib/utils';
 import { saveItemDetails } from '../model/detailsStore';
 import { detailsKey } from '../model/itemDetails';
@@ -27,7 +28,7 @@ type Screen =
   | { kind: 'detail'; side: StatementSide; source: string; id: string };
 
 export interface StatementViewProps {
-  navigate?(view: string): void;
+  navigate?: NavigateHome;
 }
 
 /** The statement of assets and liabilities: summary, list screens, detail screens and the add cards. */
