@@ -13,28 +13,13 @@ import { Tooltip } from '@/components/ui/tooltip';
 import type { SavedFile } from '@/features/documents';
 import { NotificationsButton, type NotificationCenter } from '@/features/notifications';
 import { buildPaletteItems, CommandPalette } from '@/features/palette';
-import { mergeSettings, readStoredSettings, setCompactMode, writeSettingField } from '@/features/settings';
+import { loadSettings, setCompactMode, writeSettingField } from '@/features/settings';
 import type { ApiUser } from '@/lib/api/client';
 import { errorText } from '@/lib/errors';
 import type { ViewId } from '@/lib/homeNavigation';
 import { requestKeys, useRequest } from '@/lib/request';
 import { cn } from '@/lib/utils';
 import { pageRows, sidebarEntries, type HomeView } from './views';
-
-/** The sidebar's own defaults for the settings it shows in the palette. */
-export const SIDEBAR_SETTING_DEFAULTS: Record<string, unknown> = {
-  twoFactorEnabled: false,
-  biometricEnabled: false,
-  passwordChangeRequired: false,
-  loginNotifications: true,
-  emailNotifications: true,
-  pushNotifications: false,
-  reminderEmails: true,
-  securityAlerts: true,
-  weeklyDigest: false,
-  compactMode: false,
-  autoBackup: true,
-};
 
 export const PALETTE_DOCUMENT_LIMIT = 100;
 
@@ -120,9 +105,7 @@ export function AppSidebar({ views, view, onSelectView, user, locked = false, on
     };
   }, []);
   // The sidebar reads the settings record once, when it mounts.
-  const [settings, setSettings] = useState<Record<string, unknown>>(() =>
-    mergeSettings(SIDEBAR_SETTING_DEFAULTS, readStoredSettings()),
-  );
+  const [settings, setSettings] = useState<Record<string, unknown>>(loadSettings);
   const files = useRequest([...requestKeys.files, null, PALETTE_DOCUMENT_LIMIT], paletteDocuments).data ?? NO_FILES;
 
   useEffect(() => {

@@ -9,3 +9,11 @@ export {
   saveProfileData,
   type ProfileLoad,
 } from './api/profileStore';
+export {
+  EDITOR_SECTIONS,
+  printedSection,
+  type EditorSectionEntry,
+  type EditorView,
+  type PrintedSectionEntry,
+  type ProfileSection,
+} from './model/sections';
