@@ -12,7 +12,7 @@ import { useSyncStatus } from '@/features/sync-status';
 import { secureStore } from '@/lib/api/api';
 import { REFRESH_TOKEN_KEY } from '@/lib/api/client';
 import { HomeNavigationContext, type HomeQuery, type ViewId } from '@/lib/homeNavigation';
-import { isAppWindow } from '@/lib/native/bridge';
+import { nativeBridge } from '@/lib/native/bridge';
 import { isShellScheme } from '@/lib/native/shell';
 import { AppSidebar } from './AppSidebar';
 import { useOnline } from './useOnline';
@@ -96,7 +96,7 @@ export function HomeShell({ views = HOME_VIEWS, notifications }: HomeShellProps)
     if (loading || user) return;
     let live = true;
     (async () => {
-      if ((isAppWindow() || isShellScheme()) && !triedRefresh.current) {
+      if ((nativeBridge().inAppWindow || isShellScheme()) && !triedRefresh.current) {
         const refreshToken = await secureStore.get(REFRESH_TOKEN_KEY);
         if (!live) return;
         if (refreshToken) {

@@ -6,7 +6,7 @@ import { Spinner } from '@/components/ui/spinner';
 import { accountOf } from '@/features/cloud-copy';
 import type { ApiUser } from '@/lib/api/client';
 import { errorText } from '@/lib/errors';
-import { getDataDir, initializeApp, isAppWindow, openDataDir } from '@/lib/native/bridge';
+import { getDataDir, initializeApp, nativeBridge, openDataDir } from '@/lib/native/bridge';
 import { localGet } from '@/lib/storage';
 import { cataloguePanels } from './catalogue/registry';
 import { CONFLICT_CHECK_DELAY_MS, useCloudMode } from './cloud/useCloudMode';
@@ -192,7 +192,7 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
 
   const dataFolder = useCallback(() => {
     void showDataFolder({
-      isAppWindow,
+      isAppWindow: () => nativeBridge().inAppWindow,
       openDataDir,
       getDataDir,
       copy: copyToClipboard(),

@@ -7,7 +7,7 @@
 // credentials. Sign-in, refresh and sign-out always use the web view's fetch.
 import { SERVICE_BASE_URL } from '@/config';
 import { errorText } from '@/lib/errors';
-import { isAppWindow } from '@/lib/native/bridge';
+import { nativeBridge } from '@/lib/native/bridge';
 import { shellFetch } from '@/lib/native/shell';
 import { secureStore } from '@/lib/native/secureStore';
 
@@ -51,7 +51,7 @@ export interface ApiClientDeps {
 export const defaultApiClientDeps: ApiClientDeps = {
   baseUrl: SERVICE_BASE_URL,
   store: secureStore,
-  inAppWindow: isAppWindow,
+  inAppWindow: () => nativeBridge().inAppWindow,
   shellFetch,
   webFetch: (url, init) => window.fetch(url, init),
   currentPath: () => window.location.pathname,

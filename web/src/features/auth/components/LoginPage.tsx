@@ -8,7 +8,7 @@ import { TextSeparator } from '@/components/ui/separator';
 import { Spinner } from '@/components/ui/spinner';
 import { api } from '@/lib/api/api';
 import { biometricLogin, isBiometricLoginAvailable } from '@/lib/native/biometric';
-import { isAppWindow } from '@/lib/native/bridge';
+import { nativeBridge } from '@/lib/native/bridge';
 import { openExternal } from '@/lib/native/shell';
 import { AuthLayout, ErrorLine } from './AuthLayout';
 import { useAuth } from './AuthProvider';
@@ -86,7 +86,7 @@ export function LoginPage() {
 
   const onProvider = async (provider: Provider) => {
     setRedirecting(provider);
-    const inApp = isAppWindow();
+    const inApp = nativeBridge().inAppWindow;
     const url = providerSignInUrl(provider, inApp);
     if (inApp) {
       try {

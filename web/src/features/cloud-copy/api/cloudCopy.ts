@@ -20,7 +20,7 @@
 // the edits they hold.
 import { loadProfileResult, saveProfileData, type ProfileLoad } from '@/features/profile-store';
 import { errorText } from '@/lib/errors';
-import { NATIVE_BRIDGE_UNAVAILABLE, getInvoke, isAppWindow } from '@/lib/native/bridge';
+import { NATIVE_BRIDGE_UNAVAILABLE, getInvoke, nativeBridge } from '@/lib/native/bridge';
 import type { InvokeFn } from '@/lib/native/commands';
 import { requestKeys, requests } from '@/lib/request';
 import { toast } from 'sonner';
@@ -447,7 +447,7 @@ export class CloudCopy {
 }
 
 export const cloudCopy = new CloudCopy({
-  inAppWindow: isAppWindow,
+  inAppWindow: () => nativeBridge().inAppWindow,
   invoke: getInvoke,
   loadProfile: loadProfileResult,
   saveProfile: saveProfileData,

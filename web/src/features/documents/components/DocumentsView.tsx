@@ -14,7 +14,7 @@ import { ViewFrame } from '@/components/ViewFrame';
 import { useSyncStatus } from '@/features/sync-status';
 import type { ApiUser } from '@/lib/api/client';
 import { errorText } from '@/lib/errors';
-import { isAppWindow } from '@/lib/native/bridge';
+import { nativeBridge } from '@/lib/native/bridge';
 import { cn } from '@/lib/utils';
 import { cloudCopiesOn, sendCloudCopy, useDocumentsService } from '../api/cloudCopy';
 import { createFolder, deleteFile, deleteFolder, listFiles, listFolders, moveFile, openFileInSystem, readFileBytes, renameFolder, saveUpload, updateFileMetadata } from '../api/files';
@@ -174,7 +174,7 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
   // listed. An answer that comes after the person has moved on (or asked
   // again) is dropped: only the folder shown is ever filled.
   useEffect(() => {
-    if (!isAppWindow()) return;
+    if (!nativeBridge().inAppWindow) return;
     let current = true;
     (async () => {
       let ids: CategoryIds;
@@ -550,7 +550,7 @@ export function DocumentsView({ user = null }: DocumentsViewProps) {
   const canAdd = folderHere !== null;
   const selectedItems = items.filter((item) => selection.has(item.key));
   const firstSelected = selectedItems[0] ?? null;
-  const loaded = path === ROOT_PATH || path === FAMILY_PATH || (shownListing !== null && loadedKeys.has(shownListing)) || !isAppWindow();
+  const loaded = path === ROOT_PATH || path === FAMILY_PATH || (shownListing !== null && loadedKeys.has(shownListing)) || !nativeBridge().inAppWindow;
   useEffect(() => {
     if (!loaded || !focusListing.current) return;
     focusListing.current = false;

@@ -7,7 +7,7 @@ import { idleTimeoutMinutes, IDLE_TIMEOUT_CHOICES, PinSetupDialog, removePin } f
 import { secureStore } from '@/lib/api/api';
 import { REFRESH_TOKEN_KEY } from '@/lib/api/client';
 import { disableBiometricLogin, enableBiometricLogin, isBiometricLoginAvailable } from '@/lib/native/biometric';
-import { isAppWindow } from '@/lib/native/bridge';
+import { nativeBridge } from '@/lib/native/bridge';
 import type { SettingsRecord } from '../model/useSettingsRecord';
 import { SettingSelect, SettingsCard, SettingSwitch, type SelectOption } from './controls';
 
@@ -122,7 +122,7 @@ export function SecurityTab({ settings, pinSet, onPinChange }: { settings: Setti
           checked={Boolean(record.twoFactorEnabled)}
           onCheckedChange={(on) => change('twoFactorEnabled', on)}
         />
-        {isAppWindow() && <BiometricSwitch />}
+        {nativeBridge().inAppWindow && <BiometricSwitch />}
         <div className="flex flex-wrap items-center justify-between gap-3 rounded-lg border p-4">
           <div className="flex items-center gap-3">
             <KeyRound className="h-5 w-5 text-muted-foreground" aria-hidden />
