@@ -20,17 +20,17 @@ const Command& table_command(std::string_view name) {
   throw std::runtime_error("no command " + std::string(name));
 }
 
-TEST(CommandTableTest, HasFiftyTwoUniqueCommandsWithTheirKinds) {
+TEST(CommandTableTest, HasFiftyFourUniqueCommandsWithTheirKinds) {
   std::set<std::string_view> names;
   std::size_t sync = 0;
   for (const Command& c : command_table()) {
     names.insert(c.name);
     if (c.kind == CommandKind::Sync) ++sync;
   }
-  EXPECT_EQ(names.size(), 52u);
-  EXPECT_EQ(sync, 31u);  // the first 31 rows are synchronous
+  EXPECT_EQ(names.size(), 54u);
+  EXPECT_EQ(sync, 33u);  // the first 33 rows are synchronous
   for (std::size_t i = 0; i < command_table().size(); ++i) {
-    EXPECT_EQ(command_table()[i].kind == CommandKind::Sync, i < 31) << command_table()[i].name;
+    EXPECT_EQ(command_table()[i].kind == CommandKind::Sync, i < 33) << command_table()[i].name;
   }
 }
 
