@@ -58,6 +58,13 @@ export type ProfileLoad = { ok: true; profile: Record<string, unknown> | null } 
 export const PROFILE_NOT_JSON = 'The stored profile is not valid JSON';
 export const PROFILE_NOT_OBJECT = 'The stored profile is not a JSON object';
 
+/** The records the native side keeps beside the profile, by name. */
+export type LocalRecordName =
+  | 'statement-manual-items'
+  | 'statement-manual-items-unreadable'
+  | 'statement-item-details'
+  | 'statement-item-details-unreadable';
+
 export type BridgeKind = 'app-window' | 'devbridge' | 'browser' | 'fake';
 
 export interface NativeBridge {
@@ -70,6 +77,14 @@ export interface NativeBridge {
   initializeApp(): Promise<void>;
   saveProfileData(profile?: Record<string, unknown> | null): Promise<void>;
   loadProfileResult(): Promise<ProfileLoad>;
+  /**
+   * A record kept beside the profile in the encrypted database (the
+   * statement's manual items and details): its text, or null when none is
+   * stored. Outside the app window nothing is kept: always null.
+   */
+  loadLocalRecord(name: LocalRecordName): Promise<string | null>;
+  /** Replaces a record's text (null removes it). Outside the app window it keeps nothing. */
+  saveLocalRecord(name: LocalRecordName, value: string | null): Promise<void>;
   maybeSnapshotProfile(stableDays?: number): Promise<void>;
   openProfileCsv(): Promise<void>;
   getDataDir(): Promise<string | null>;
@@ -172,6 +187,15 @@ export class CommandBridge implements NativeBridge {
       return { ok: false, error: errorText(error) };
     }
     return parseProfileReply(reply);
+  }
+
+  async loadLocalRecord(name: LocalRecordName): Promise<string | null> {
+    const text = await this.call('load_local_record_cmd', { name });
+    return typeof text === 'string' ? text : null;
+  }
+
+  async saveLocalRecord(name: LocalRecordName, value: string | null): Promise<void> {
+    await this.call('save_local_record_cmd', { name, value });
   }
 
   async maybeSnapshotProfile(stableDays = 3): Promise<void> {
@@ -294,6 +318,10 @@ export class NeutralBridge implements NativeBridge {
   async loadProfileResult(): Promise<ProfileLoad> {
     return { ok: true, profile: null };
   }
+  async loadLocalRecord(): Promise<string | null> {
+    return null;
+  }
+  async saveLocalRecord(): Promise<void> {}
   async maybeSnapshotProfile(): Promise<void> {}
   async openProfileCsv(): Promise<void> {}
   async getDataDir(): Promise<string | null> {

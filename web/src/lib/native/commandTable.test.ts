@@ -105,6 +105,8 @@ describe('the commands the web interface sends', () => {
     await bridge.getPublicKey();
     await bridge.saveProfileData({ 'personal.fullName': 'Ana' });
     await bridge.loadProfileResult();
+    await bridge.saveLocalRecord('statement-item-details', '{}');
+    await bridge.loadLocalRecord('statement-item-details');
     await bridge.maybeSnapshotProfile();
     await bridge.openProfileCsv();
     await bridge.getDataDir();
