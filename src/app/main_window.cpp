@@ -143,6 +143,8 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
   g_object_unref(keys);
   g_signal_connect(w->window_, "delete-event", G_CALLBACK(on_delete), w.get());
 
+  w->printer_ = std::make_unique<PagePrinter>(w->view_, w->window_, bridge, config.page_origin(), trace);
+
   gtk_container_add(GTK_CONTAINER(w->window_), GTK_WIDGET(w->view_));
   webkit_web_view_load_uri(w->view_, config.start_url().c_str());
   gtk_widget_show_all(GTK_WIDGET(w->window_));
@@ -159,6 +161,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
 
 MainWindow::~MainWindow() {
   quitting_ = true;
+  printer_.reset();
   downloads_.reset();
   if (window_ != nullptr) {
     gtk_widget_destroy(GTK_WIDGET(window_));
@@ -191,8 +194,11 @@ void MainWindow::present() {
   }
 }
 
-void MainWindow::print() {
-  trace_.note("print", {{"request", "command"}});
+void MainWindow::print_window(const char* request) {
+  trace_.note("print", {{"request", request}});
+  // A fresh operation of the view: WebKit ends its printing mode once the
+  // pages are printed (or at once when the dialog is cancelled), so the
+  // window draws again however the dialog closes.
   WebKitPrintOperation* operation = webkit_print_operation_new(view_);
   webkit_print_operation_run_dialog(operation, window_);
   g_object_unref(operation);
@@ -279,24 +285,14 @@ void MainWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpo
   if (event == WEBKIT_LOAD_FINISHED) w->trace_.note("load", {{"uri", address}});
 }
 
-gboolean MainWindow::on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self) {
-  // The dialog runs after this signal returns, so the page's print() call
-  // does not wait on it. The operation WebKit hands over prints the frame
-  // that asked (the editor prints its print page from a hidden frame); a new
-  // operation would print the whole window instead.
-  struct Pending {
-    MainWindow* window;
-    WebKitPrintOperation* operation;
-  };
-  auto* pending = new Pending{static_cast<MainWindow*>(self), WEBKIT_PRINT_OPERATION(g_object_ref(operation))};
-  g_idle_add_once(
-      [](gpointer data) {
-        std::unique_ptr<Pending> p(static_cast<Pending*>(data));
-        p->window->trace_.note("print", {{"request", "page"}});
-        webkit_print_operation_run_dialog(p->operation, p->window->window_);
-        g_object_unref(p->operation);
-      },
-      pending);
+gboolean MainWindow::on_print(WebKitWebView*, WebKitPrintOperation*, gpointer self) {
+  // The page's own print request prints the window, as the print command
+  // does. The operation WebKit hands over is left alone: it prints only
+  // while this signal runs (holding up the page's print() call), and run
+  // later it leaves the view in printing mode, so the window stops
+  // drawing. The editor prints its chosen sections through the print
+  // command instead, from a view of their own.
+  g_idle_add_once([](gpointer data) { static_cast<MainWindow*>(data)->print_window("page"); }, self);
   return TRUE;
 }
 
@@ -372,9 +368,20 @@ void MainWindow::register_commands(PluginHost& host) {
     else gtk_window_maximize(window_);
     reply(Json(nullptr));
   });
-  host.add("plugin:webview|print", [this](const Json&, PluginReply reply) {
-    g_idle_add_once([](gpointer data) { static_cast<MainWindow*>(data)->print(); }, this);
-    reply(Json(nullptr));
+  // With `page` (the print page's address, "/print?sections=..."), that page
+  // is printed from a view of its own and the answer comes when its print
+  // has ended; without it, the window, and the answer comes at once.
+  host.add("plugin:webview|print", [this](const Json& args, PluginReply reply) {
+    const auto page = args.find("page");
+    if (page == args.end() || page->is_null()) {
+      g_idle_add_once([](gpointer data) { static_cast<MainWindow*>(data)->print_window("command"); }, this);
+      return reply(Json(nullptr));
+    }
+    if (!page->is_string()) return reply(std::unexpected(std::string("plugin:webview|print: `page` must be text")));
+    printer_->print(page->get<std::string>(), [reply = std::move(reply)](std::expected<void, std::string> done) mutable {
+      if (done) reply(Json(nullptr));
+      else reply(std::unexpected(done.error()));
+    });
   });
 }
 

@@ -112,6 +112,19 @@ std::expected<bool, std::string> files_has_column(Connection& conn, std::string_
   }
 }
 
+std::expected<std::optional<std::string>, std::string> first_text(Connection& conn, std::string_view sql,
+                                                                   std::optional<std::string_view> key) {
+  auto stmt = conn.prepare(sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  if (key) stmt->bind(1, *key);
+  auto row = stmt->step();
+  if (!row) return std::unexpected(row.error());
+  if (!*row) return std::optional<std::string>();
+  auto value = stmt->text(0);
+  if (!value) return std::unexpected(value.error());
+  return std::optional<std::string>(std::move(*value));
+}
+
 // --- Statement ---------------------------------------------------------------
 
 Statement::Statement(Statement&& other) noexcept

@@ -13,15 +13,7 @@ std::expected<void, std::string> set_meta(Connection& conn, std::string_view key
 }
 
 std::expected<std::optional<std::string>, std::string> get_meta(Connection& conn, std::string_view key) {
-  auto stmt = conn.prepare("SELECT value FROM meta WHERE key=?1");
-  if (!stmt) return std::unexpected(stmt.error());
-  stmt->bind(1, key);
-  auto row = stmt->step();
-  if (!row) return std::unexpected(row.error());
-  if (!*row) return std::optional<std::string>();
-  auto value = stmt->text(0);
-  if (!value) return std::unexpected(value.error());
-  return std::optional<std::string>(std::move(*value));
+  return first_text(conn, "SELECT value FROM meta WHERE key=?1", key);
 }
 
 }  // namespace quillory::storage

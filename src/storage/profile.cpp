@@ -45,6 +45,11 @@ constexpr std::array kCreateTables = {
     "  created_at TEXT NOT NULL,\n"
     "  PRIMARY KEY(folder_id, principal)\n"
     ")",
+    // Texts the web interface keeps beside the profile (local_records.h).
+    "CREATE TABLE IF NOT EXISTS local_records (\n"
+    "  name TEXT PRIMARY KEY,\n"
+    "  value TEXT NOT NULL\n"
+    ")",
 };
 
 constexpr std::array kCreateFolderIndexes = {
@@ -111,14 +116,7 @@ std::expected<std::optional<std::string>, std::string> load_profile_json(const p
                                                                          security::KeyCache& keys) {
   auto conn = open_cipher_conn(paths.db_path, keys);
   if (!conn) return std::unexpected(conn.error());
-  auto stmt = conn->prepare("SELECT data FROM profile WHERE id=1");
-  if (!stmt) return std::unexpected(stmt.error());
-  auto row = stmt->step();
-  if (!row) return std::unexpected(row.error());
-  if (!*row) return std::optional<std::string>();
-  auto data = stmt->text(0);
-  if (!data) return std::unexpected(data.error());
-  return std::optional<std::string>(std::move(*data));
+  return first_text(*conn, "SELECT data FROM profile WHERE id=1");
 }
 
 std::expected<void, std::string> save_profile_json(const paths::AppPaths& paths, security::KeyCache& keys,

@@ -20,19 +20,20 @@ const Command& table_command(std::string_view name) {
   throw std::runtime_error("no command " + std::string(name));
 }
 
-// The fifty-two commands of the web interface and the phone, and
-// rename_files_cmd, which keeps the documents of a list item with it.
-TEST(CommandTableTest, HasFiftyThreeUniqueCommandsWithTheirKinds) {
+// The fifty-two commands of the web interface and the phone; rename_files_cmd,
+// which keeps the documents of a list item with it; the two commands of the
+// statement's encrypted records.
+TEST(CommandTableTest, HasFiftyFiveUniqueCommandsWithTheirKinds) {
   std::set<std::string_view> names;
   std::size_t sync = 0;
   for (const Command& c : command_table()) {
     names.insert(c.name);
     if (c.kind == CommandKind::Sync) ++sync;
   }
-  EXPECT_EQ(names.size(), 53u);
-  EXPECT_EQ(sync, 32u);  // the first 32 rows are synchronous
+  EXPECT_EQ(names.size(), 55u);
+  EXPECT_EQ(sync, 34u);  // the first 34 rows are synchronous
   for (std::size_t i = 0; i < command_table().size(); ++i) {
-    EXPECT_EQ(command_table()[i].kind == CommandKind::Sync, i < 32) << command_table()[i].name;
+    EXPECT_EQ(command_table()[i].kind == CommandKind::Sync, i < 34) << command_table()[i].name;
   }
 }
 

@@ -63,10 +63,11 @@ const VIEW_CASTS = [
 ];
 const IS_APP_WINDOW_CALLS = [{ selector: "CallExpression[callee.name='isAppWindow']", message: IS_APP_WINDOW_MESSAGE }];
 
-// The commands of the shell's own facilities, which the bridge and the
-// credential map in lib/native send themselves; every other command is a
-// feature's.
+// The commands of the shell's own facilities, which the bridge, the shell's
+// plugins and the credential map in lib/native send themselves; every other
+// command is a feature's.
 const SHELL_COMMANDS = [
+  'plugin:[a-z-]+\\|[a-z_]+',
   'initialize_app',
   'get_public_key',
   'get_data_dir_cmd',

@@ -20,7 +20,14 @@ import {
   saveUpload,
   updateFileMetadata,
 } from '@/features/documents';
-import { loadProfileResult, maybeSnapshotProfile, openProfileCsv, saveProfileData } from '@/features/profile-store';
+import {
+  loadLocalRecord,
+  loadProfileResult,
+  maybeSnapshotProfile,
+  openProfileCsv,
+  saveLocalRecord,
+  saveProfileData,
+} from '@/features/profile-store';
 import { CommandBridge, installBridge } from '@/lib/native/bridge';
 import { NATIVE_COMMANDS, type ArgsShape, type ArgType, type InvokeFn } from '@/lib/native/commands';
 import { FakeNative, type FakeCall } from '@/lib/native/fakeBridge';
@@ -124,6 +131,8 @@ describe('the commands the web interface sends', () => {
     try {
       await saveProfileData({ 'personal.fullName': 'Ana' });
       await loadProfileResult();
+      await saveLocalRecord('statement-item-details', '{}');
+      await loadLocalRecord('statement-item-details');
       await maybeSnapshotProfile();
       await openProfileCsv();
       const folder = await ensureCategoryFolder('profile', 'Information Profile Documents');

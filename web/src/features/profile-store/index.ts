@@ -17,3 +17,5 @@ export {
   type PrintedSectionEntry,
   type ProfileSection,
 } from './model/sections';
+export { loadLocalRecord, saveLocalRecord, type LocalRecordName } from './api/localRecords';
+export { KeptRecord, SET_ASIDE_RULES, joinSetAside, type KeptRecordRules } from './model/keptRecord';

@@ -7,6 +7,7 @@ import { accountOf } from '@/features/cloud-copy';
 import type { ApiUser } from '@/lib/api/client';
 import { errorText } from '@/lib/errors';
 import { getDataDir, initializeApp, nativeBridge, openDataDir } from '@/lib/native/bridge';
+import { isShellScheme, printPageInOwnView } from '@/lib/native/shell';
 import { localGet } from '@/lib/storage';
 import { cataloguePanels } from './catalogue/registry';
 import { CONFLICT_CHECK_DELAY_MS, useCloudMode } from './cloud/useCloudMode';
@@ -173,6 +174,17 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
   const print = useCallback((sections: string[]) => {
     setPrintOpen(false);
     setPrinting(true);
+    // The app window prints the print page from a view of its own: framed,
+    // its print request would print the whole window.
+    if (isShellScheme()) {
+      printPageInOwnView(printAddress(sections))
+        .catch((error: unknown) => {
+          console.error('The print page could not be printed:', errorText(error));
+          toast.error('Failed to open print dialog', { description: errorText(error) });
+        })
+        .finally(() => setPrinting(false));
+      return;
+    }
     printInFrame(printAddress(sections), {
       onFailure: (error) => {
         console.error('The print dialog could not be opened:', errorText(error));

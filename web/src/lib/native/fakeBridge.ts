@@ -70,7 +70,16 @@ const TABLE_COMMANDS = new Set<string>([
   'delete_file_cmd',
   'open_file_in_system_cmd',
   'update_file_metadata_cmd',
+  'rename_files_cmd',
 ]);
+
+// The names the native side keeps records under.
+const FAKE_RECORD_NAMES = [
+  'statement-manual-items',
+  'statement-manual-items-unreadable',
+  'statement-item-details',
+  'statement-item-details-unreadable',
+];
 
 /** The text with which the fake reports that the identity key has not been loaded. */
 export const FAKE_SIGNING_KEY_NOT_LOADED = 'Signing key not loaded';
@@ -78,6 +87,8 @@ export const FAKE_SIGNING_KEY_NOT_LOADED = 'Signing key not loaded';
 export class FakeNative {
   /** The stored profile's text, as the database holds it (null: none yet). */
   profileText: string | null = null;
+  /** The records kept beside the profile, by name. */
+  readonly records = new Map<string, string>();
   readonly credentials = new Map<string, string>();
   readonly files: FakeFile[] = [];
   readonly folders: FakeFolder[] = [];
@@ -159,6 +170,13 @@ export class FakeNative {
     save_profile_data: (args) => {
       this.tablesMissing = false;
       this.profileText = String(args.profileJson);
+      return null;
+    },
+    load_local_record_cmd: (args) => this.records.get(this.recordName(args)) ?? null,
+    save_local_record_cmd: (args) => {
+      const name = this.recordName(args);
+      if (typeof args.value === 'string') this.records.set(name, args.value);
+      else this.records.delete(name);
       return null;
     },
     maybe_snapshot_profile_cmd: (args) => {
@@ -319,6 +337,12 @@ export class FakeNative {
       device_dek_nonce: bytesToBase64(new Array(12).fill(3)),
     }),
   };
+
+  private recordName(args: Record<string, unknown>): string {
+    const name = String(args.name);
+    if (!FAKE_RECORD_NAMES.includes(name)) throw `no record is kept under the name "${name}"`;
+    return name;
+  }
 
   private sealSection(text: string, dek: string) {
     return {

@@ -88,7 +88,8 @@ const loading = (
 export function DashboardView({ navigate }: DashboardViewProps) {
   const [data, setData] = useState<Partial<DashboardData>>({});
   const [calendarOpen, setCalendarOpen] = useState(false);
-  const { assets, liabilities, publishStored } = useProfileData();
+  const { assets, liabilities, publishStored, loadManualItems } = useProfileData();
+  useEffect(loadManualItems, [loadManualItems]);
 
   useEffect(() => {
     let live = true;

@@ -47,7 +47,8 @@ export function PrintPage() {
   }, [profile]);
 
   return (
-    <div className="print-container">
+    // data-print-ready: the stored profile is on the page (the window's print view waits for it).
+    <div className="print-container" data-print-ready={profile === null ? undefined : 'true'}>
       <style>{PRINT_STYLE}</style>
       <div className="doc">
         <h1 className="title">Information Profile</h1>
