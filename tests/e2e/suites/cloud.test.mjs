@@ -6,20 +6,7 @@
 // conflict dialog with the requests each makes.
 import { before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  bridge,
-  cloud,
-  cloudRequests,
-  cloudState,
-  eventually,
-  newPage,
-  onPage,
-  registerInstallation,
-  resetAll,
-  signInWithPassword,
-  uniqueEmail,
-  useBrowser,
-} from '../support/harness.mjs';
+import { bridge, cloud, cloudRequests, cloudState, eventually, newPage, onPage, registerInstallation, resetAll, showHomeView, signInWithPassword, uniqueEmail, useBrowser } from '../support/harness.mjs';
 import {
   leaveEditor,
   openEditor,
@@ -86,7 +73,7 @@ async function ownerJourney(body, { clock = false } = {}) {
 }
 
 async function openView(page, label) {
-  await page.getByRole('button', { name: label, exact: true }).click();
+  await showHomeView(page, label);
 }
 
 /** Makes the cloud sections from the stored profile, through the sharing view's button. */

@@ -4,25 +4,7 @@
 // reach the service in each storage mode.
 import { before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  bridge,
-  clearDocuments,
-  closePage,
-  cloud,
-  cloudLogin,
-  cloudRequests,
-  dayFromToday,
-  invoke,
-  newPage,
-  onPage,
-  registerAccount,
-  registerInstallation,
-  resetAll,
-  signInWithPassword,
-  startBridge,
-  uniqueEmail,
-  useBrowser,
-} from '../support/harness.mjs';
+import { bridge, clearDocuments, closePage, cloud, cloudLogin, cloudRequests, dayFromToday, invoke, newPage, onPage, registerAccount, registerInstallation, resetAll, showHomeView, signInWithPassword, startBridge, uniqueEmail, useBrowser } from '../support/harness.mjs';
 import { signedInAccount } from '../support/editor.mjs';
 
 useBrowser();
@@ -44,7 +26,7 @@ const pdf = (name, text = `%PDF ${name}`) => ({ name, mimeType: 'application/pdf
 const signedInPage = ({ cloudMode = false } = {}) => signedInAccount({ prefix: 'docs', cloudMode });
 
 async function openDocuments(page) {
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Documents' }).click();
+  await showHomeView(page, 'Documents');
   await page.getByRole('option', { name: /^Information Profile Documents/ }).waitFor();
 }
 

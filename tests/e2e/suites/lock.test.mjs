@@ -6,7 +6,7 @@
 // offline on a device that is not trusted leaves for the sign-in page.
 import { beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { closePage, newPage, onPage, registerAccount, resetAll, signInWithPassword, uniqueEmail, useBrowser } from '../support/harness.mjs';
+import { closePage, newPage, onPage, registerAccount, resetAll, showHomeView, signInWithPassword, uniqueEmail, useBrowser } from '../support/harness.mjs';
 
 useBrowser();
 
@@ -22,7 +22,7 @@ async function signedIn() {
 }
 
 async function openSecurity(page) {
-  await page.getByRole('button', { name: 'Settings', exact: true }).click();
+  await showHomeView(page, 'Settings');
   await page.getByRole('heading', { name: 'Settings' }).waitFor();
   await page.getByRole('tab', { name: 'Security' }).click();
 }

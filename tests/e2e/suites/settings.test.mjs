@@ -6,19 +6,7 @@ import { after, before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
-import {
-  BRIDGE_URL,
-  bridge,
-  cloud,
-  closePage,
-  newPage,
-  registerAccount,
-  resetAll,
-  signInWithPassword,
-  startBridge,
-  uniqueEmail,
-  useBrowser,
-} from '../support/harness.mjs';
+import { BRIDGE_URL, bridge, closePage, cloud, newPage, registerAccount, resetAll, showHomeView, signInWithPassword, startBridge, uniqueEmail, useBrowser } from '../support/harness.mjs';
 import { storedProfile, storedText, storeText } from '../support/editor.mjs';
 
 useBrowser();
@@ -30,7 +18,7 @@ async function signedIn(email, base = BRIDGE_URL) {
 }
 
 async function openSettings(page, tab) {
-  await page.getByRole('button', { name: 'Settings', exact: true }).click();
+  await showHomeView(page, 'Settings');
   await page.getByRole('heading', { name: 'Settings' }).waitFor();
   await page.getByRole('tab', { name: tab }).click();
 }

@@ -6,20 +6,7 @@
 // and cannot open them; a revoked share shows "Revoked".
 import { after, before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  BRIDGE_URL,
-  bridge,
-  closePage,
-  cloudState,
-  eventually,
-  newPage,
-  registerInstallation,
-  resetAll,
-  signInWithPassword,
-  startBridge,
-  uniqueEmail,
-  useBrowser,
-} from '../support/harness.mjs';
+import { BRIDGE_URL, bridge, closePage, cloudState, eventually, newPage, registerInstallation, resetAll, showHomeView, signInWithPassword, startBridge, uniqueEmail, useBrowser } from '../support/harness.mjs';
 import { fillControls, leaveEditor, openEditor, shownValues, showPanel, storeText, waitForStored } from '../support/editor.mjs';
 
 useBrowser();
@@ -43,7 +30,7 @@ async function signedIn(email, base) {
 }
 
 async function openSharing(page) {
-  await page.getByRole('button', { name: 'Sharing & Access', exact: true }).click();
+  await showHomeView(page, 'Sharing & Access');
   await page.getByRole('heading', { name: 'Share Your Information Profile' }).waitFor();
   await page.getByRole('region', { name: 'People With Access' }).getByText('Loading...').waitFor({ state: 'detached' });
 }

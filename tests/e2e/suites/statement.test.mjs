@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { journey, storedText, storeText } from '../support/editor.mjs';
-import { bridge, resetAll, useBrowser } from '../support/harness.mjs';
+import { bridge, resetAll, showHomeView, useBrowser } from '../support/harness.mjs';
 
 useBrowser();
 
@@ -23,7 +23,7 @@ const PROFILE = {
 };
 
 async function openStatement(page) {
-  await page.getByRole('button', { name: 'Assets & Liabilities', exact: true }).click();
+  await showHomeView(page, 'Assets & Liabilities');
   await page.getByRole('heading', { name: 'Statement of Assets & Liabilities' }).waitFor();
 }
 

@@ -1,7 +1,7 @@
 // What the profile editor's journeys share: the stored profile as the
 // database holds it, a signed-in page, and the editor's own controls.
 import assert from 'node:assert/strict';
-import { bridge, newPage, onPage, registerAccount, signInWithPassword, uniqueEmail } from './harness.mjs';
+import { bridge, newPage, onPage, registerAccount, showHomeView, signInWithPassword, uniqueEmail } from './harness.mjs';
 
 export const TOUR_KEY = 'profile-tour-completed';
 export const STORAGE_MODE_KEY = 'qlr_storage_mode';
@@ -66,7 +66,7 @@ export async function journey(options, body) {
 }
 
 export async function openEditor(page) {
-  await page.getByRole('button', { name: 'Information Profile' }).click();
+  await showHomeView(page, 'Information Profile');
   page.navigations?.push(`clicked "Information Profile"`);
   await page.getByRole('navigation', { name: 'Profile sections' }).waitFor();
   await page.getByText('Loading your profile').waitFor({ state: 'detached' });

@@ -271,6 +271,23 @@ export async function signInWithPassword(page, email, password = 'correct horse'
   await page.getByTestId('header-user').getByText(email).waitFor();
 }
 
+/**
+ * Switches the home page to a view with its sidebar button, then takes the
+ * pointer off the sidebar and waits until it has narrowed again: the
+ * sidebar widens under the pointer and pushes the view aside, so a click
+ * aimed at the view while it still narrows would land beside its target.
+ */
+export async function showHomeView(page, label) {
+  const sidebar = page.getByRole('navigation', { name: 'Sidebar' });
+  await sidebar.getByRole('button', { name: label, exact: true }).click();
+  const viewport = page.viewportSize() ?? { width: 1280, height: 720 };
+  await page.mouse.move(viewport.width - 2, viewport.height - 2);
+  await page.waitForFunction(() => {
+    const nav = document.querySelector('nav[aria-label="Sidebar"]');
+    return nav !== null && nav.getBoundingClientRect().width < 64;
+  });
+}
+
 // ---- the native side through the devbridge -------------------------------------
 
 /** Runs a command through the devbridge and answers its result (the call must succeed). */
