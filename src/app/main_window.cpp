@@ -35,15 +35,14 @@ Json size_json(int width, int height) { return Json{{"width", width}, {"height",
 // same module is there already) for WebKit to load into the web process.
 [[nodiscard]] std::expected<void, std::string> install_page_channel(const std::filesystem::path& dir) {
   constexpr std::string_view kModule = "libquillory-page-channel.so";
-  auto module = resource_text(std::string("shell/") + std::string(kModule));
-  if (!module) return std::unexpected(module.error());
+  auto module = TRY(resource_text(std::string("shell/") + std::string(kModule)));
   const std::filesystem::path target = dir / kModule;
   auto present = util::read_whole_file(target, util::LastLink::Refuse);
-  if (present && std::string_view(reinterpret_cast<const char*>(present->data()), present->size()) == *module) {
+  if (present && std::string_view(reinterpret_cast<const char*>(present->data()), present->size()) == module) {
     return {};
   }
   auto written = util::write_file_atomically(
-      target, std::span(reinterpret_cast<const std::uint8_t*>(module->data()), module->size()), 0600);
+      target, std::span(reinterpret_cast<const std::uint8_t*>(module.data()), module.size()), 0600);
   if (!written) return std::unexpected("cannot write the page channel module " + target.string() + ": " + written.error());
   return {};
 }
@@ -54,8 +53,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
                                                                           const WebDataPaths& paths,
                                                                           PageBridge& bridge, MainWindowHooks hooks,
                                                                           ShellTrace& trace) {
-  auto script_body = resource_text("shell/bridge.js");
-  if (!script_body) return std::unexpected(script_body.error());
+  auto script_body = TRY(resource_text("shell/bridge.js"));
   TRY(install_page_channel(paths.extension_dir));
   std::unique_ptr<MainWindow> w(new MainWindow(config, std::move(hooks), trace));
 
@@ -82,7 +80,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
 
   w->content_ = webkit_user_content_manager_new();
   bridge.attach(w->content_);
-  const std::string script = "(function (config) {\n" + *script_body + "\n})(" +
+  const std::string script = "(function (config) {\n" + script_body + "\n})(" +
                              Json{{"pageScheme", scheme}, {"secret", bridge.secret()}}.dump() + ");";
   // Every frame of the program's own pages gets the interface (the editor
   // prints from a framed print page); frames of other sites get nothing.

@@ -12,7 +12,7 @@
 #include "app/grants.h"
 #include "app/main_thread.h"
 #include "app/shared_memory.h"
-#include "crypto/constant_time.h"
+#include "memory/constant_time.h"
 #include "crypto/random.h"
 #include "util/hex.h"
 
@@ -67,7 +67,7 @@ class PageReply {
 }
 
 bool same_text(std::string_view a, std::string_view b) {
-  return crypto::constant_time_equal(std::span(reinterpret_cast<const std::uint8_t*>(a.data()), a.size()),
+  return memory::constant_time_equal(std::span(reinterpret_cast<const std::uint8_t*>(a.data()), a.size()),
                                      std::span(reinterpret_cast<const std::uint8_t*>(b.data()), b.size()));
 }
 

@@ -2,6 +2,8 @@
 
 #include <tuple>
 
+#include "util/result.h"
+
 namespace quillory::commands::arg {
 namespace {
 
@@ -19,14 +21,13 @@ template <class Record, class... Fields>
   if (first == '{') {
     object = ArgsObject::nested(value);
   } else if (first == '[') {
-    auto parsed = array_elements(value);
-    if (!parsed) return std::unexpected(parsed.error());
-    if (parsed->size() != sizeof...(Fields)) {
+    auto parsed = TRY(array_elements(value));
+    if (parsed.size() != sizeof...(Fields)) {
       return std::unexpected("expected " + std::string(record_name) + " as an array of " +
                              std::to_string(sizeof...(Fields)) + " values, found " +
-                             std::to_string(parsed->size()));
+                             std::to_string(parsed.size()));
     }
-    elements = std::move(*parsed);
+    elements = std::move(parsed);
   } else {
     return std::unexpected("expected " + std::string(record_name) + " as an object or an array, found " +
                            std::string(value.type_name()));
@@ -69,12 +70,11 @@ std::vector<ArgInfo> Upload::fields() { return describe_fields(save_upload_field
 std::vector<ArgInfo> Shares::fields() { return describe_fields(share_principal_fields()); }
 
 [[nodiscard]] std::expected<std::vector<std::string>, std::string> TextArray::convert(RawValue v) {
-  auto elements = array_elements(v);
-  if (!elements) return std::unexpected(elements.error());
+  auto elements = TRY(array_elements(v));
   std::vector<std::string> out;
-  out.reserve(elements->size());
-  for (std::size_t i = 0; i < elements->size(); ++i) {
-    auto text = to_text((*elements)[i]);
+  out.reserve(elements.size());
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    auto text = to_text((elements)[i]);
     if (!text) return std::unexpected("element " + std::to_string(i) + ": " + text.error());
     out.push_back(std::move(*text));
   }
@@ -87,13 +87,12 @@ std::vector<ArgInfo> Shares::fields() { return describe_fields(share_principal_f
 }
 
 [[nodiscard]] std::expected<std::vector<SharePrincipal>, std::string> Shares::convert(RawValue v) {
-  auto elements = array_elements(v);
-  if (!elements) return std::unexpected(elements.error());
+  auto elements = TRY(array_elements(v));
   std::vector<SharePrincipal> out;
-  out.reserve(elements->size());
-  for (std::size_t i = 0; i < elements->size(); ++i) {
+  out.reserve(elements.size());
+  for (std::size_t i = 0; i < elements.size(); ++i) {
     auto share = std::apply(
-        [&](const auto&... fields) { return convert_record<SharePrincipal>((*elements)[i], record, fields...); },
+        [&](const auto&... fields) { return convert_record<SharePrincipal>((elements)[i], record, fields...); },
         share_principal_fields());
     if (!share) return std::unexpected("element " + std::to_string(i) + ": " + share.error());
     out.push_back(std::move(*share));

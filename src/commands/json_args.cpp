@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "util/result.h"
 #include "util/utf8.h"
 
 namespace quillory::commands {
@@ -522,9 +523,8 @@ std::expected<util::SharedBytes, std::string> to_bytes(RawValue value) {
     }
     // Not decoded while validating (or empty): find the first element that
     // is no byte and say what it is.
-    auto elements = array_elements(value);
-    if (!elements) return std::unexpected(elements.error());
-    for (const RawValue& e : *elements) {
+    auto elements = TRY(array_elements(value));
+    for (const RawValue& e : elements) {
       if (byte_token(e.text)) continue;
       const char c = e.text.empty() ? '\0' : e.text.front();
       const bool number = c == '-' || is_digit(c);

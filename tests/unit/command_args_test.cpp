@@ -9,6 +9,7 @@
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "support/core_fixture.h"
+#include "util/result.h"
 
 namespace quillory::commands {
 namespace {
@@ -316,9 +317,8 @@ TEST(CommandParsingTest, ByteAnswersGoIntoTheHostsBuffer) {
   Command c = make_bytes_command(
       "bytes_of", CommandKind::Sync,
       [](CommandContext&, const ByteBuffer& out, std::int64_t n) -> BytesReply {
-        auto buffer = out(static_cast<std::size_t>(n));
-        if (!buffer) return std::unexpected(buffer.error());
-        for (std::size_t i = 0; i < buffer->size(); ++i) (*buffer)[i] = static_cast<std::uint8_t>(i + 1);
+        auto buffer = TRY(out(static_cast<std::size_t>(n)));
+        for (std::size_t i = 0; i < buffer.size(); ++i) (buffer)[i] = static_cast<std::uint8_t>(i + 1);
         return {};
       },
       arg::I64{{"n"}});

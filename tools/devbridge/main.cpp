@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "commands/core_services.h"
-#include "crypto/constant_time.h"
+#include "memory/constant_time.h"
 #include "crypto/random.h"
 #include "keychain/libsecret_keystore.h"
 #include "keychain/memory_keystore.h"
@@ -122,7 +122,7 @@ bool token_matches(const std::string& expected, const char* given) {
   const auto bytes = [](std::string_view t) {
     return std::span(reinterpret_cast<const std::uint8_t*>(t.data()), t.size());
   };
-  return quillory::crypto::constant_time_equal(bytes(g), bytes(expected));
+  return quillory::memory::constant_time_equal(bytes(g), bytes(expected));
 }
 
 // Finishes a paused request from the main-loop thread.
