@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/links.h"
+#include "app/navigation_policy.h"
 #include "app/page_bridge.h"
 #include "util/atomic_file.h"
 #include "util/file_io.h"
@@ -14,14 +15,6 @@
 
 namespace quillory::app {
 namespace {
-
-std::string scheme_of(std::string_view uri) {
-  const std::size_t colon = uri.find(':');
-  if (colon == std::string_view::npos) return {};
-  std::string scheme(uri.substr(0, colon));
-  for (char& c : scheme) c = static_cast<char>(g_ascii_tolower(c));
-  return scheme;
-}
 
 void finish_not_found(WebKitURISchemeRequest* request, const std::string& what) {
   GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", what.c_str());
@@ -244,24 +237,32 @@ void MainWindow::on_scheme_request(WebKitURISchemeRequest* request, gpointer sel
 gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                       gpointer self) {
   auto* w = static_cast<MainWindow*>(self);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // What a data: or blob: address answers (a download never comes here)
+    // is not shown as the window's page.
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+    const std::string uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    if (may_show_in_main_frame(uri, w->config_.page_scheme)) return FALSE;
+    w->trace_.note("navigation", {{"refused", uri}});
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return FALSE;
   }
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const std::string scheme = scheme_of(uri);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    // No second window: links meant for one go to the default application.
-    if (is_openable_link(uri) && w->hooks_.open_external) w->hooks_.open_external(uri);
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
+  // No second window: links meant for one go to the default application.
+  const Navigation choice = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION
+                                ? Navigation::OpenOutside
+                                : navigation_for(uri, w->config_.page_scheme);
+  if (choice == Navigation::Follow) return FALSE;
+  if (choice == Navigation::OpenOutside && is_openable_link(uri) && w->hooks_.open_external) {
+    w->hooks_.open_external(uri);
   }
-  if (scheme == w->config_.page_scheme || scheme == "http" || scheme == "https" || scheme == "about" ||
-      scheme == "blob" || scheme == "data") {
-    return FALSE;
-  }
-  if ((scheme == "mailto" || scheme == "tel") && w->hooks_.open_external) w->hooks_.open_external(uri);
+  if (choice == Navigation::Refuse) w->trace_.note("navigation", {{"refused", uri}});
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }

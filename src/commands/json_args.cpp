@@ -435,6 +435,10 @@ std::string_view RawValue::type_name() const {
 
 std::expected<ArgsObject, std::string> ArgsObject::parse(std::string_view json,
                                                          std::vector<util::SharedBytes> attachments) {
+  std::vector<std::uint64_t> sizes;
+  sizes.reserve(attachments.size());
+  for (const util::SharedBytes& run : attachments) sizes.push_back(run.size());
+  if (auto refused = byte_runs_refusal(sizes)) return std::unexpected(std::move(*refused));
   auto call = std::make_shared<ParsedCall>();
   call->attachments = std::move(attachments);
   Scanner sc(json, *call);

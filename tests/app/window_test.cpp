@@ -512,6 +512,20 @@ TEST_F(WindowTest, OpensMainWithTheStoredPageAndAnInterfaceObjectThatAnswers) {
   )");
   EXPECT_TRUE(apptest::run_until([&] { return read_file(opened_log).find("/blank") != std::string::npos; }, 5s));
   EXPECT_EQ(read_file(opened_log), "https://quillory.example/help\nhttps://quillory.example/blank\n");
+
+  // The main frame shows only the program's own pages: a web address goes to
+  // the default application, a data: page is not shown, and the page stays.
+  p.eval(R"(location.assign("https://quillory.example/elsewhere");)");
+  EXPECT_TRUE(apptest::run_until([&] { return read_file(opened_log).find("/elsewhere") != std::string::npos; }, 5s));
+  p.eval(R"(location.href = "data:text/html,<title>planted</title>";)");
+  const auto refused = p.wait_for([](const ordered_json& l) { return l.value("kind", "") == "navigation"; });
+  ASSERT_TRUE(refused);
+  EXPECT_EQ((*refused)["refused"], "data:text/html,<title>planted</title>");
+  const ordered_json stayed = p.eval("return { href: location.href, shell: typeof window.__QUILLORY__ };");
+  EXPECT_TRUE(stayed["href"].get<std::string>().starts_with("quillory-app://localhost/")) << stayed.dump();
+  EXPECT_EQ(stayed["shell"], "object");
+  EXPECT_EQ(read_file(opened_log),
+            "https://quillory.example/help\nhttps://quillory.example/blank\nhttps://quillory.example/elsewhere\n");
 }
 
 // Bytes cross between the page and the program without JSON: a Uint8Array

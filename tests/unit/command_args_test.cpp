@@ -311,6 +311,23 @@ TEST(ArgsObjectTest, ByteRunsStandInForByteArrays) {
   EXPECT_EQ(bytes.error(), "expected an array of bytes, found an object");
 }
 
+TEST(ArgsObjectTest, ByteRunsAreCappedInNumberAndInAll) {
+  const std::vector<util::SharedBytes> most(kMaxByteRuns, util::SharedBytes::copy_of(std::vector<std::uint8_t>{1}));
+  EXPECT_TRUE(ArgsObject::parse("{}", most));
+  auto one_too_many = most;
+  one_too_many.push_back(most.front());
+  auto refused = ArgsObject::parse("{}", one_too_many);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "a call carries at most 64 byte runs");
+
+  // The total, without a gigabyte in memory: sizes as a caller announces them.
+  const std::uint64_t half = kMaxByteRunTotal / 2;
+  EXPECT_EQ(byte_runs_refusal(std::vector<std::uint64_t>{half, half}), std::nullopt);
+  for (const auto& sizes : {std::vector<std::uint64_t>{half, half, 1}, std::vector<std::uint64_t>{UINT64_MAX, 2}}) {
+    EXPECT_EQ(byte_runs_refusal(sizes), "the byte runs of a call hold at most 1024 MiB in all");
+  }
+}
+
 // A call can ask for its answer as raw bytes; only commands with a bytes form
 // accept that, and their JSON answer is the same bytes in base64.
 TEST(CommandParsingTest, ByteAnswersGoIntoTheHostsBuffer) {
