@@ -851,6 +851,22 @@ TEST_F(WindowTest, CancelInTheFingerprintDialogRejectsThePromptAndReleasesTheRea
     EXPECT_EQ(reader.releases, static_cast<int>(i + 1));
     EXPECT_EQ(reader.verify_stops, reader.verify_starts) << "the check was not stopped";
   }
+
+  // A reader slow to stop keeps nobody looking at the dialog: it is gone
+  // while fprintd still holds VerifyStop, and the prompt answers after.
+  standin.configure({.hold_stop = true});
+  p.eval(kStartPrompt);
+  ASSERT_TRUE(wait_dialog(p, "shown", ways.size() + 1));
+  const std::string id = dialog_window();
+  ASSERT_FALSE(id.empty());
+  command_output("xdotool windowfocus --sync " + id + " key Escape");
+  ASSERT_TRUE(apptest::run_until([&] { return standin.state().stops_held == 1; }, 10s));
+  EXPECT_TRUE(wait_dialog(p, "closed", ways.size() + 1));
+  EXPECT_TRUE(apptest::run_until([] { return dialog_window().empty(); }, 10s)) << "the dialog waits for the reader";
+  EXPECT_EQ(standin.state().stops_held, 1) << "the dialog closed only once the reader had stopped";
+  standin.answer_held();
+  EXPECT_EQ(p.eval("return await window.__prompt;"), ordered_json({{"error", "Fingerprint check cancelled"}}));
+  EXPECT_FALSE(standin.state().claimed) << "the reader was not released";
 }
 
 // Biometric unlock from end to end against the fprintd stand-in: the

@@ -446,9 +446,12 @@ int main(int argc, char** argv) {
   }
   // No dialog host: the bridge has no fingerprint prompt, so biometrics
   // answer "not available" here.
-  quillory::commands::CoreServices services(std::move(keystore),
-                                            std::make_unique<quillory::security::LinuxBiometric>(),
-                                            std::make_unique<quillory::platform::RecordingOpener>());
+  auto clock = std::make_unique<quillory::platform::SystemClock>();
+  auto biometric = std::make_unique<quillory::security::LinuxBiometric>(*clock);
+  quillory::commands::CoreServices services(std::move(keystore), std::move(biometric),
+                                            std::make_unique<quillory::platform::RecordingOpener>(),
+                                            std::make_unique<quillory::paths::SystemAppPathsResolver>(),
+                                            std::move(clock));
   devbridge::ShellPlugins plugins(std::move(granted), options.cloud_port, options.deep_links);
   bridge.options = options;
   bridge.dispatcher = &services.dispatcher();
