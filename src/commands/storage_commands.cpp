@@ -27,11 +27,11 @@ template <class Step>
 // Turns a storage result into the reply: null for nothing, JSON otherwise.
 template <class T>
 [[nodiscard]] Reply to_reply(std::expected<T, std::string>&& result) {
-  if (!result) return std::unexpected(std::move(result.error()));
   if constexpr (std::is_void_v<T>) {
+    TRY(std::move(result));
     return Json(nullptr);
   } else {
-    return Json(std::move(*result));
+    return Json(TRY(std::move(result)));
   }
 }
 

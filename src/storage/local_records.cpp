@@ -27,24 +27,21 @@ std::expected<std::optional<std::string>, std::string> load_local_record(const p
                                                                          security::KeyCache& keys,
                                                                          std::string_view name) {
   TRY(check_local_record_name(name));
-  auto conn = open_cipher_conn(paths.db_path, keys);
-  if (!conn) return std::unexpected(conn.error());
-  return first_text(*conn, "SELECT value FROM local_records WHERE name=?1", name);
+  auto conn = TRY(open_cipher_conn(paths.db_path, keys));
+  return first_text(conn, "SELECT value FROM local_records WHERE name=?1", name);
 }
 
 std::expected<void, std::string> save_local_record(const paths::AppPaths& paths, security::KeyCache& keys,
                                                    std::string_view name, const std::optional<std::string>& value) {
   TRY(check_local_record_name(name));
-  auto conn = open_cipher_conn(paths.db_path, keys);
-  if (!conn) return std::unexpected(conn.error());
-  auto stmt = value ? conn->prepare(
-                          "INSERT INTO local_records(name,value) VALUES(?1,?2)\n"
-                          "       ON CONFLICT(name) DO UPDATE SET value=excluded.value")
-                    : conn->prepare("DELETE FROM local_records WHERE name=?1");
-  if (!stmt) return std::unexpected(stmt.error());
-  stmt->bind(1, name);
-  if (value) stmt->bind(2, std::string_view(*value));
-  return stmt->run();
+  auto conn = TRY(open_cipher_conn(paths.db_path, keys));
+  auto stmt = TRY(value ? conn.prepare(
+                              "INSERT INTO local_records(name,value) VALUES(?1,?2)\n"
+                              "       ON CONFLICT(name) DO UPDATE SET value=excluded.value")
+                        : conn.prepare("DELETE FROM local_records WHERE name=?1"));
+  stmt.bind(1, name);
+  if (value) stmt.bind(2, std::string_view(*value));
+  return stmt.run();
 }
 
 }  // namespace quillory::storage

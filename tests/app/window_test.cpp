@@ -516,6 +516,20 @@ TEST_F(WindowTest, OpensMainWithTheStoredPageAndAnInterfaceObjectThatAnswers) {
   )");
   EXPECT_TRUE(apptest::run_until([&] { return read_file(opened_log).find("/blank") != std::string::npos; }, 5s));
   EXPECT_EQ(read_file(opened_log), "https://quillory.example/help\nhttps://quillory.example/blank\n");
+
+  // The main frame shows only the program's own pages: a web address goes to
+  // the default application, a data: page is not shown, and the page stays.
+  p.eval(R"(location.assign("https://quillory.example/elsewhere");)");
+  EXPECT_TRUE(apptest::run_until([&] { return read_file(opened_log).find("/elsewhere") != std::string::npos; }, 5s));
+  p.eval(R"(location.href = "data:text/html,<title>planted</title>";)");
+  const auto refused = p.wait_for([](const ordered_json& l) { return l.value("kind", "") == "navigation"; });
+  ASSERT_TRUE(refused);
+  EXPECT_EQ((*refused)["refused"], "data:text/html,<title>planted</title>");
+  const ordered_json stayed = p.eval("return { href: location.href, shell: typeof window.__QUILLORY__ };");
+  EXPECT_TRUE(stayed["href"].get<std::string>().starts_with("quillory-app://localhost/")) << stayed.dump();
+  EXPECT_EQ(stayed["shell"], "object");
+  EXPECT_EQ(read_file(opened_log),
+            "https://quillory.example/help\nhttps://quillory.example/blank\nhttps://quillory.example/elsewhere\n");
 }
 
 // Bytes cross between the page and the program without JSON: a Uint8Array
@@ -1014,6 +1028,22 @@ TEST_F(WindowTest, CancelInTheFingerprintDialogRejectsThePromptAndReleasesTheRea
     EXPECT_EQ(reader.releases, static_cast<int>(i + 1));
     EXPECT_EQ(reader.verify_stops, reader.verify_starts) << "the check was not stopped";
   }
+
+  // A reader slow to stop keeps nobody looking at the dialog: it is gone
+  // while fprintd still holds VerifyStop, and the prompt answers after.
+  standin.configure({.hold_stop = true});
+  p.eval(kStartPrompt);
+  ASSERT_TRUE(wait_dialog(p, "shown", ways.size() + 1));
+  const std::string id = dialog_window();
+  ASSERT_FALSE(id.empty());
+  command_output("xdotool windowfocus --sync " + id + " key Escape");
+  ASSERT_TRUE(apptest::run_until([&] { return standin.state().stops_held == 1; }, 10s));
+  EXPECT_TRUE(wait_dialog(p, "closed", ways.size() + 1));
+  EXPECT_TRUE(apptest::run_until([] { return dialog_window().empty(); }, 10s)) << "the dialog waits for the reader";
+  EXPECT_EQ(standin.state().stops_held, 1) << "the dialog closed only once the reader had stopped";
+  standin.answer_held();
+  EXPECT_EQ(p.eval("return await window.__prompt;"), ordered_json({{"error", "Fingerprint check cancelled"}}));
+  EXPECT_FALSE(standin.state().claimed) << "the reader was not released";
 }
 
 // Biometric unlock from end to end against the fprintd stand-in: the

@@ -9,6 +9,7 @@
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "support/core_fixture.h"
+#include "util/result.h"
 
 namespace quillory::commands {
 namespace {
@@ -317,15 +318,31 @@ TEST(ArgsObjectTest, ByteRunsStandInForByteArrays) {
   EXPECT_EQ(bytes.error(), "expected an array of bytes, found an object");
 }
 
+TEST(ArgsObjectTest, ByteRunsAreCappedInNumberAndInAll) {
+  const std::vector<util::SharedBytes> most(kMaxByteRuns, util::SharedBytes::copy_of(std::vector<std::uint8_t>{1}));
+  EXPECT_TRUE(ArgsObject::parse("{}", most));
+  auto one_too_many = most;
+  one_too_many.push_back(most.front());
+  auto refused = ArgsObject::parse("{}", one_too_many);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "a call carries at most 64 byte runs");
+
+  // The total, without a gigabyte in memory: sizes as a caller announces them.
+  const std::uint64_t half = kMaxByteRunTotal / 2;
+  EXPECT_EQ(byte_runs_refusal(std::vector<std::uint64_t>{half, half}), std::nullopt);
+  for (const auto& sizes : {std::vector<std::uint64_t>{half, half, 1}, std::vector<std::uint64_t>{UINT64_MAX, 2}}) {
+    EXPECT_EQ(byte_runs_refusal(sizes), "the byte runs of a call hold at most 1024 MiB in all");
+  }
+}
+
 // A call can ask for its answer as raw bytes; only commands with a bytes form
 // accept that, and their JSON answer is the same bytes in base64.
 TEST(CommandParsingTest, ByteAnswersGoIntoTheHostsBuffer) {
   Command c = make_bytes_command(
       "bytes_of", CommandKind::Sync,
       [](CommandContext&, const ByteBuffer& out, std::int64_t n) -> BytesReply {
-        auto buffer = out(static_cast<std::size_t>(n));
-        if (!buffer) return std::unexpected(buffer.error());
-        for (std::size_t i = 0; i < buffer->size(); ++i) (*buffer)[i] = static_cast<std::uint8_t>(i + 1);
+        auto buffer = TRY(out(static_cast<std::size_t>(n)));
+        for (std::size_t i = 0; i < buffer.size(); ++i) (buffer)[i] = static_cast<std::uint8_t>(i + 1);
         return {};
       },
       arg::I64{{"n"}});
