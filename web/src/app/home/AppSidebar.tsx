@@ -1,5 +1,5 @@
 import { ChevronsUpDown, LogOut, Search, User, type LucideIcon } from 'lucide-react';
-import { forwardRef, Fragment, useCallback, useEffect, useMemo, useState, type ButtonHTMLAttributes, type ReactNode } from 'react';
+import { forwardRef, Fragment, useCallback, useEffect, useMemo, useRef, useState, type ButtonHTMLAttributes, type ReactNode } from 'react';
 import {
   DropdownMenu,
   DropdownMenuContent,
@@ -91,6 +91,7 @@ export interface AppSidebarProps {
 export function AppSidebar({ views, view, onSelectView, user, onSignOut, notificationCenter }: AppSidebarProps) {
   const [expanded, setExpanded] = useState(false);
   const [paletteOpen, setPaletteOpen] = useState(false);
+  const searchButton = useRef<HTMLButtonElement | null>(null);
   // The sidebar reads the settings record once, when it mounts.
   const [settings, setSettings] = useState<Record<string, unknown>>(() =>
     mergeSettings(SIDEBAR_SETTING_DEFAULTS, readStoredSettings()),
@@ -161,6 +162,7 @@ export function AppSidebar({ views, view, onSelectView, user, onSignOut, notific
       >
         <Tooltip content="Search (Ctrl+K)">
           <button
+            ref={searchButton}
             type="button"
             aria-label="Search"
             onClick={() => setPaletteOpen(true)}
@@ -228,6 +230,7 @@ export function AppSidebar({ views, view, onSelectView, user, onSignOut, notific
         settings={settings}
         onSettingChange={onSettingChange}
         onNavigate={onSelectView}
+        fallbackFocus={() => searchButton.current}
       />
     </>
   );

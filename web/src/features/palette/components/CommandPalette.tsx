@@ -3,6 +3,7 @@ import { Command, defaultFilter } from 'cmdk';
 import { Search } from 'lucide-react';
 import { Fragment, useEffect, useMemo, useState } from 'react';
 import { Badge } from '@/components/ui/badge';
+import { useReturnFocus } from '@/components/ui/returnFocus';
 import { Switch } from '@/components/ui/switch';
 import { useFuzzySearch } from '../model/fuzzySearch';
 import { groupResults, headingOf, itemText, type PaletteItem } from '../model/paletteItems';
@@ -15,10 +16,14 @@ export interface CommandPaletteProps {
   settings: Record<string, unknown>;
   onSettingChange(key: string, value: boolean): void;
   onNavigate(view: string): void;
+  /** Where focus goes on closing when the palette was opened with nothing focused (by its shortcut). */
+  fallbackFocus?(): HTMLElement | null;
 }
 
-export function CommandPalette({ open, onOpenChange, items, settings, onSettingChange, onNavigate }: CommandPaletteProps) {
+export function CommandPalette({ open, onOpenChange, items, settings, onSettingChange, onNavigate, fallbackFocus }: CommandPaletteProps) {
   const [query, setQuery] = useState('');
+  // Closing gives the focus back to the control that had it, else to the search button.
+  const focus = useReturnFocus(undefined, fallbackFocus);
   useEffect(() => {
     if (open) setQuery('');
   }, [open]);
@@ -38,6 +43,7 @@ export function CommandPalette({ open, onOpenChange, items, settings, onSettingC
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/40" />
         <DialogPrimitive.Content
+          {...focus}
           aria-describedby={undefined}
           className="fixed left-1/2 top-[15%] z-50 w-full max-w-2xl -translate-x-1/2 overflow-hidden rounded-xl border bg-card shadow-2xl"
         >
