@@ -209,6 +209,11 @@ export function ProfileEditor({ onSyncStatusChange, initialSection }: ProfileEdi
   }));
   const businessVisible = hasBusiness(snapshot);
   const failed = loadState.kind === 'failed';
+  // When the tour ends the keyboard goes on in the panel it introduced.
+  const endTour = () => {
+    setTourOpen(false);
+    containerRef.current?.querySelector<HTMLElement>(`section[data-panel="${view}"]`)?.focus();
+  };
 
   return (
     <EditorSnapshotProvider value={snapshot}>
@@ -230,7 +235,14 @@ export function ProfileEditor({ onSyncStatusChange, initialSection }: ProfileEdi
                 <div ref={containerRef} data-testid="profile-form" className="mx-auto max-w-5xl">
                   {ready &&
                     PANELS.map(({ view: panel, label, spec }) => (
-                      <section key={panel} data-panel={panel} aria-label={label} style={{ display: panel === view ? undefined : 'none' }}>
+                      <section
+                        key={panel}
+                        data-panel={panel}
+                        aria-label={label}
+                        tabIndex={-1}
+                        className="outline-none"
+                        style={{ display: panel === view ? undefined : 'none' }}
+                      >
                         {spec ? <PanelView spec={spec} /> : <h2 className="text-2xl font-semibold">{label}</h2>}
                       </section>
                     ))}
@@ -248,9 +260,9 @@ export function ProfileEditor({ onSyncStatusChange, initialSection }: ProfileEdi
         <GuidedTour
           steps={TOUR_STEPS}
           open={tourOpen}
-          onClose={() => setTourOpen(false)}
+          onClose={endTour}
           onComplete={() => {
-            setTourOpen(false);
+            endTour();
             setTourCompleted(true);
           }}
         />
