@@ -15,6 +15,7 @@ import {
   saveProfileData,
 } from '@/lib/native/bridge';
 import { localGet } from '@/lib/storage';
+import { useBusinessSubViews } from './businessAnswer';
 import { cataloguePanels } from './catalogue/registry';
 import { CONFLICT_CHECK_DELAY_MS, useCloudMode } from './cloud/useCloudMode';
 import { PanelView } from './catalogue/PanelView';
@@ -27,7 +28,7 @@ import { PrintSectionsDialog } from './printing/PrintSectionsDialog';
 import { printInFrame } from './printing/printFrame';
 import { printAddress } from './printing/printSelection';
 import { APPLY_DELAY_MS, ProfileEditorEngine, type LoadState } from './profileEngine';
-import { DEFAULT_EDITOR_VIEW, hasBusiness, sectionOf, type EditorView } from './sections';
+import { DEFAULT_EDITOR_VIEW, sectionOf, type EditorView } from './sections';
 import { GuidedTour } from './tour/GuidedTour';
 import { TOUR_COMPLETED_KEY, TOUR_STEPS } from './tour/tourSteps';
 
@@ -207,7 +208,7 @@ export function ProfileEditor({ onSyncStatusChange, initialSection }: ProfileEdi
     markEdited: () => engine.markEdited(),
     isHydrating: () => engine.isHydrating,
   }));
-  const businessVisible = hasBusiness(snapshot);
+  const businessVisible = useBusinessSubViews(containerRef, snapshot, ready);
   const failed = loadState.kind === 'failed';
   // When the tour ends the keyboard goes on in the panel it introduced.
   const endTour = () => {
