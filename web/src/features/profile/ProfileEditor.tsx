@@ -231,7 +231,8 @@ export function ProfileEditor({ onSyncStatusChange, initialSection }: ProfileEdi
               onShowDataFolder={dataFolder}
             />
             {loadState.kind === 'failed' && <LoadFailed error={loadState.error} onRetry={() => engine.retry()} />}
-            <div className="min-h-0 flex-1 overflow-y-auto p-6">
+            {/* While the form is disabled nothing in it takes the focus, so the pane itself does: the keyboard can still scroll it. */}
+            <div className="min-h-0 flex-1 overflow-y-auto p-6" tabIndex={failed ? 0 : undefined}>
               <fieldset disabled={failed} className="min-w-0">
                 <div ref={containerRef} data-testid="profile-form" className="mx-auto max-w-5xl">
                   {ready &&
@@ -244,7 +245,7 @@ export function ProfileEditor({ onSyncStatusChange, initialSection }: ProfileEdi
                         className="outline-none"
                         style={{ display: panel === view ? undefined : 'none' }}
                       >
-                        {spec ? <PanelView spec={spec} /> : <h2 className="text-2xl font-semibold">{label}</h2>}
+                        {spec ? <PanelView spec={spec} /> : <h1 className="text-2xl font-semibold">{label}</h1>}
                       </section>
                     ))}
                 </div>

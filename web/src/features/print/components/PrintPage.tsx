@@ -47,7 +47,7 @@ export function PrintPage() {
   }, [profile]);
 
   return (
-    <div className="print-container">
+    <main className="print-container">
       <style>{PRINT_STYLE}</style>
       <div className="doc">
         <h1 className="title">Information Profile</h1>
@@ -79,6 +79,6 @@ export function PrintPage() {
           </button>
         </div>
       </div>
-    </div>
+    </main>
   );
 }
