@@ -188,9 +188,11 @@ export function AppSidebar({ views, view, onSelectView, user, onSignOut, notific
                 aria-label="Account"
                 className="flex h-10 w-full items-center gap-3 rounded-md px-1.5 text-sm hover:bg-accent"
               >
-                <span className="flex h-7 w-7 shrink-0 items-center justify-center rounded-full bg-primary text-xs font-semibold text-primary-foreground">
-                  A
-                </span>
+                {/* The avatar's letter is drawn, not text: the button's name is its label, "Account". */}
+                <span
+                  aria-hidden
+                  className="flex h-7 w-7 shrink-0 items-center justify-center rounded-full bg-primary text-xs font-semibold text-primary-foreground before:content-['A']"
+                />
                 {expanded && (
                   <>
                     <span className="flex-1 truncate text-left">Account</span>
