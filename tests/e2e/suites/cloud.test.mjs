@@ -14,11 +14,13 @@ import {
   onPage,
   registerInstallation,
   resetAll,
+  showingView,
   signInWithPassword,
   uniqueEmail,
   useBrowser,
 } from '../support/harness.mjs';
 import { openEditor, showPanel, STORAGE_MODE_KEY, storedProfile, storedText, storeText, TOUR_KEY, waitForStored } from '../support/editor.mjs';
+import { checkDialog } from '../support/a11y.mjs';
 
 useBrowser();
 
@@ -62,6 +64,7 @@ async function ownerJourney(body) {
 
 async function openView(page, label) {
   await page.getByRole('button', { name: label, exact: true }).click();
+  await showingView(page);
 }
 
 /** Makes the cloud sections from the stored profile, through the sharing view's button. */
@@ -195,8 +198,7 @@ describe('the conflict check when the editor opens', () => {
     await storeProfile(local);
     const since = Date.now();
     await openEditor(page);
-    const dialog = page.getByRole('dialog', { name: 'Sync Conflict' });
-    await dialog.waitFor();
+    const dialog = await checkDialog(page, 'Sync Conflict');
     await dialog.getByText('Difference: 1 hour ago').or(dialog.getByText('Difference: 2 hours ago')).waitFor();
     assert.match(await dialog.getByRole('button', { name: /Cloud Version/ }).textContent(), /Newer/);
     await page.keyboard.press('Escape');
@@ -253,7 +255,7 @@ describe('the conflict check when the editor opens', () => {
       const local = { ...LOCAL_VERSION, _lastModified: Date.now() - 2 * HOUR };
       await storeProfile(local);
       await openEditor(page);
-      const dialog = page.getByRole('dialog', { name: 'Sync Conflict' });
+      const dialog = await checkDialog(page, 'Sync Conflict');
       await dialog.getByRole('button', { name: /Cloud Version/ }).click();
       await page
         .getByText('Download failed: These cloud sections cannot be read on this computer: Assets. Keeping local version.')

@@ -18,7 +18,8 @@ import {
   uniqueEmail,
   useBrowser,
 } from '../support/harness.mjs';
-import { signedInAccount } from '../support/editor.mjs';
+import { checkDialog, checkScreen } from '../support/a11y.mjs';
+import { openEditor, signedInAccount } from '../support/editor.mjs';
 
 useBrowser();
 
@@ -41,6 +42,7 @@ const signedInPage = ({ cloudMode = false } = {}) => signedInAccount({ prefix: '
 async function openDocuments(page) {
   await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Documents' }).click();
   await page.getByRole('option', { name: /^Information Profile Documents/ }).waitFor();
+  await checkScreen(page, { once: true });
 }
 
 const item = (page, name) => page.getByRole('listbox').locator(`[role=option]:has([title="${name}"])`);
@@ -106,14 +108,16 @@ describe('documents', () => {
     // The details: an expiry date picked with the pointer, an important date
     // picked with the keyboard, with a description and its reminder on.
     await item(page, 'second.pdf').dblclick();
-    let dialog = page.getByRole('dialog', { name: 'second.pdf' });
+    let dialog = await checkDialog(page, 'second.pdf');
     await dialog.getByText('No important dates set. Click "Add Date" to add one.').waitFor();
     await dialog.getByRole('button', { name: 'Expiry Date: Pick a date' }).click();
+    await checkDialog(page, 'Expiry Date', { exact: true });
     await page.locator(`[data-day="${dayOfThisMonth(15)}"]`).click();
     await dialog.getByRole('button', { name: 'Add Date' }).click();
     await dialog.getByRole('button', { name: 'Important date 1: Pick a date' }).focus();
     await page.keyboard.press('Enter');
     await page.getByRole('grid').waitFor();
+    await checkDialog(page, 'Important date 1', { exact: true });
     await page.keyboard.press('ArrowRight');
     await page.keyboard.press('Enter');
     await dialog.getByLabel('Description of important date 1').fill('Review with the lawyer');
@@ -129,7 +133,7 @@ describe('documents', () => {
     });
 
     await item(page, 'second.pdf').dblclick();
-    dialog = page.getByRole('dialog', { name: 'second.pdf' });
+    dialog = await checkDialog(page, 'second.pdf');
     await dialog.getByRole('button', { name: /^Expiry Date: \w+ 15th, \d{4}$/ }).waitFor();
     assert.equal(await dialog.getByLabel('Description of important date 1').inputValue(), 'Review with the lawyer');
     assert.equal(await dialog.getByRole('button', { name: 'Reminder for important date 1' }).getAttribute('aria-pressed'), 'true');
@@ -144,7 +148,7 @@ describe('documents', () => {
     const { page } = await signedInPage();
     await openLegal(page);
     await page.getByRole('button', { name: 'New Folder' }).first().click();
-    let dialog = page.getByRole('dialog', { name: 'Create New Folder' });
+    let dialog = await checkDialog(page, 'Create New Folder');
     await dialog.getByRole('textbox', { name: 'Folder name' }).fill('   ');
     await page.keyboard.press('Enter');
     await toast(page, 'Please enter a folder name').waitFor();
@@ -169,7 +173,7 @@ describe('documents', () => {
     await menu.waitFor();
     await menu.getByRole('menuitem', { name: 'Rename' }).focus();
     await page.keyboard.press('Enter');
-    dialog = page.getByRole('dialog', { name: 'Rename Wills' });
+    dialog = await checkDialog(page, 'Rename Wills');
     const name = dialog.getByRole('textbox', { name: 'New name' });
     assert.equal(await name.inputValue(), 'Wills');
     await name.fill('Old Wills');
@@ -180,7 +184,7 @@ describe('documents', () => {
     // A folder that still holds a file is not deleted, and the toast says why.
     await item(page, 'Old Wills').click({ button: 'right' });
     await page.getByRole('menuitem', { name: 'Delete' }).click();
-    dialog = page.getByRole('dialog', { name: 'Delete Old Wills?' });
+    dialog = await checkDialog(page, 'Delete Old Wills?');
     await dialog.getByText('This folder and all its contents will be permanently deleted.').waitFor();
     await dialog.getByRole('button', { name: 'Delete' }).click();
     await toast(page, 'Move or delete them first').waitFor();
@@ -191,7 +195,7 @@ describe('documents', () => {
     await item(page, 'draft will.pdf').click();
     await page.getByText('1 selected').waitFor();
     await page.getByRole('button', { name: 'Delete' }).click();
-    await page.getByRole('dialog', { name: 'Delete draft will.pdf?' }).getByRole('button', { name: 'Delete' }).click();
+    await (await checkDialog(page, 'Delete draft will.pdf?')).getByRole('button', { name: 'Delete' }).click();
     await toast(page, 'Deleted "draft will.pdf"').waitFor();
     await page.getByText('This folder is empty').waitFor();
     await page.getByRole('navigation', { name: 'Breadcrumb' }).getByRole('button', { name: 'Legal' }).click();
@@ -232,8 +236,7 @@ describe('documents', () => {
     // File choosers are caught from now on (a key press opens one faster
     // than a listener added alongside it would start catching).
     page.on('filechooser', () => {});
-    await page.getByRole('button', { name: 'Information Profile' }).click();
-    await page.getByText('Loading your profile').waitFor({ state: 'detached' });
+    await openEditor(page);
     const personal = page.locator('section[data-panel="personal-info"]');
     await personal.getByRole('group', { name: 'Do you have a Will?' }).getByRole('radio', { name: 'Yes' }).check();
     const box = personal.locator('[data-upload-box="will"]');
@@ -255,6 +258,7 @@ describe('documents', () => {
     await page.getByRole('navigation', { name: 'Profile sections' }).getByRole('button', { name: 'Estate Planning', exact: true }).click();
     const estate = page.locator('section[data-panel="estate-planning"]');
     await estate.waitFor({ state: 'visible' });
+    await checkScreen(page, { once: true });
     await estate.getByRole('group', { name: 'Do you have a Will?' }).getByRole('radio', { name: 'Yes' }).check();
     const second = estate.locator('[data-upload-box="will"]');
     await second.getByText('Will Document').waitFor();
@@ -285,6 +289,7 @@ describe('documents', () => {
     await page.getByRole('navigation', { name: 'Breadcrumb' }).getByRole('button', { name: 'Home' }).click();
     await openFolder(page, 'Personal Documents');
     await page.getByRole('button', { name: 'New Folder' }).first().click();
+    await checkDialog(page, 'Create New Folder');
     await page.getByRole('textbox', { name: 'Folder name' }).fill('Tax');
     await page.keyboard.press('Enter');
     await item(page, 'Tax').waitFor();
@@ -294,8 +299,7 @@ describe('documents', () => {
     await toast(page, 'Uploaded 1 file(s) (synced to cloud)').waitFor();
 
     // The Will box: its folder as the category, its key as the section.
-    await page.getByRole('button', { name: 'Information Profile' }).click();
-    await page.getByText('Loading your profile').waitFor({ state: 'detached' });
+    await openEditor(page);
     const personal = page.locator('section[data-panel="personal-info"]');
     await personal.getByRole('group', { name: 'Do you have a Will?' }).getByRole('radio', { name: 'Yes' }).check();
     const box = personal.locator('[data-upload-box="will"]');

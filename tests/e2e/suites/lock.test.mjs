@@ -7,6 +7,7 @@
 import { beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { closePage, newPage, registerAccount, resetAll, signInWithPassword, uniqueEmail, useBrowser } from '../support/harness.mjs';
+import { checkDialog, checkScreen } from '../support/a11y.mjs';
 
 useBrowser();
 
@@ -25,14 +26,16 @@ async function openSecurity(page) {
   await page.getByRole('button', { name: 'Settings', exact: true }).click();
   await page.getByRole('heading', { name: 'Settings' }).waitFor();
   await page.getByRole('tab', { name: 'Security' }).click();
+  await page.getByRole('tabpanel', { name: 'Security' }).waitFor();
+  await checkScreen(page, { once: true });
 }
 
 /** The PIN dialog's two steps, from the keyboard. */
 async function setPin(page, pin) {
-  const dialog = page.getByRole('dialog', { name: 'Set Up Lock PIN' });
+  const dialog = await checkDialog(page, 'Set Up Lock PIN');
   await dialog.getByLabel('Enter PIN').fill(pin);
   await page.keyboard.press('Enter');
-  const confirm = page.getByRole('dialog', { name: 'Confirm Your PIN' });
+  const confirm = await checkDialog(page, 'Confirm Your PIN');
   await confirm.getByLabel('Confirm PIN').fill(pin);
   await confirm.getByText('PINs match!').waitFor();
   await page.keyboard.press('Enter');
@@ -69,6 +72,7 @@ describe('the idle lock', () => {
     const lock = page.getByTestId('lock-screen');
     await lock.getByRole('heading', { name: 'Locked' }).waitFor();
     await lock.getByText(email).waitFor();
+    await checkDialog(page, 'Locked');
     const field = lock.getByLabel('Enter PIN');
     assert.equal(await field.evaluate((element) => element === document.activeElement), true);
 
@@ -99,6 +103,7 @@ describe('the idle lock', () => {
     const lock = page.getByTestId('lock-screen');
     await lock.getByRole('heading', { name: 'Locked' }).waitFor();
     await page.getByText('PIN set successfully. Device is now trusted for offline access.').waitFor();
+    await checkDialog(page, 'Locked');
     assert.match(await stored(page, 'trusted_device_token'), /^trusted_\d+_[0-9a-z]+$/);
     await lock.getByLabel('Enter PIN').fill('kiwi fruit');
     await page.keyboard.press('Enter');
@@ -109,8 +114,7 @@ describe('the idle lock', () => {
   it('cancelling the idle prompt only closes it', async () => {
     const { page } = await signedIn();
     await page.clock.fastForward(30 * MINUTE + 1_000);
-    const dialog = page.getByRole('dialog', { name: 'Set Up Lock PIN' });
-    await dialog.waitFor();
+    const dialog = await checkDialog(page, 'Set Up Lock PIN');
     await dialog.getByRole('button', { name: 'Cancel' }).click();
     await dialog.waitFor({ state: 'detached' });
     assert.equal(await stored(page, 'app-lock-pin'), null);

@@ -6,6 +6,7 @@ import { beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { journey, storeText } from '../support/editor.mjs';
 import { bridge, resetAll, useBrowser } from '../support/harness.mjs';
+import { checkDialog, checkScreen } from '../support/a11y.mjs';
 
 useBrowser();
 
@@ -22,6 +23,8 @@ const PROFILE = {
 async function openStatement(page) {
   await page.getByRole('button', { name: 'Assets & Liabilities', exact: true }).click();
   await page.getByRole('heading', { name: 'Statement of Assets & Liabilities' }).waitFor();
+  await page.getByRole('group', { name: 'Net Worth' }).waitFor();
+  await checkScreen(page, { once: true });
 }
 
 /** Stores a profile as an earlier session saved it (the data folders exist once initialize_app ran). */
@@ -55,7 +58,7 @@ describe('statement of assets and liabilities', () => {
       // The add card, from the keyboard.
       await page.getByRole('region', { name: 'Assets' }).getByRole('button', { name: 'Add Asset' }).focus();
       await page.keyboard.press('Enter');
-      const dialog = page.getByRole('dialog', { name: 'Add Asset' });
+      const dialog = await checkDialog(page, 'Add Asset');
       await dialog.getByLabel('Category').selectOption('Personal Property');
       await dialog.getByLabel('Name').fill('Painting');
       await dialog.getByLabel('Value ($)').fill('1500');
@@ -65,6 +68,7 @@ describe('statement of assets and liabilities', () => {
 
       await page.getByRole('region', { name: 'Liabilities' }).getByRole('button', { name: /ANZ Visa/ }).click();
       await page.getByRole('heading', { name: 'ANZ Visa' }).waitFor();
+      await checkScreen(page);
       await page.getByLabel('Lender/Creditor').fill('ANZ Bank');
       await page.getByRole('button', { name: 'Save Changes' }).click();
       await page.getByText('Changes saved').waitFor();
@@ -89,6 +93,7 @@ describe('activity history', () => {
       const list = page.getByRole('list', { name: 'Activities' });
       await list.getByText('Signed in', { exact: true }).waitFor();
       await list.getByText('just now').first().waitFor();
+      await checkScreen(page);
     });
   });
 });
