@@ -11,6 +11,7 @@ import { parseCount } from '../parseCount';
 import { collectProfile } from '../formControls';
 import { countChoices, filledItems, isShown, itemFieldKeys, rebuiltLength, scopedKey, textFor } from './answers';
 import { SELECT_CLASS, type Scope } from './controls';
+import { Heading, Subheadings } from './headings';
 import { SELF_HYDRATED_ATTRIBUTE } from './panelSource';
 import { SeedFromSnapshotContext, useAnswer, useEditEvents, usePanelAnswers } from './panelState';
 import type { CollectedListSpec, CountListSpec, ElementSpec, ListSpec } from './types';
@@ -19,6 +20,9 @@ import type { CollectedListSpec, CountListSpec, ElementSpec, ListSpec } from './
 export const SelfHydratedPanelContext = createContext(false);
 
 export type RenderItems = (elements: readonly ElementSpec[], scope: Scope) => ReactNode;
+
+/** The accessible name of the item around the current one, if any. */
+const ItemNameContext = createContext<string | undefined>(undefined);
 
 let nextItemId = 0;
 
@@ -69,8 +73,16 @@ function ItemFrame({
   const title =
     titleText === undefined ? undefined : typeof spec.itemTitle === 'string' ? `${titleText}${number}` : `${titleText} ${number}`;
   const fixed = spec.kind === 'collected' ? (spec.fixed ?? 0) : 0;
+  // Within an item, a nested item's section names both ("Trustee 1 of Trust 2"), so that names of sections stay unique on the page.
+  const enclosing = useContext(ItemNameContext);
+  const within = enclosing ? ` of ${enclosing}` : '';
+  const name = title === undefined ? undefined : `${title}${within}`;
+  // "Remove" names its item after its own words: "Remove Advisor 2", "Remove Director 3 of Company 1", "Remove Asset 2 of Business Trust 1".
+  const removeLabel = spec.removeLabel ?? '';
+  const own = title ?? (spec.itemName && !removeLabel.endsWith(spec.itemName) ? `${spec.itemName} ${number}` : `${number}`);
+  const removeName = `${removeLabel} ${own}${within}`;
   const remove = spec.removeLabel && index >= fixed && (
-    <Button variant="ghost" size="sm" onClick={onRemove}>
+    <Button variant="ghost" size="sm" aria-label={removeName} onClick={onRemove}>
       {spec.removeLabel}
     </Button>
   );
@@ -86,12 +98,16 @@ function ItemFrame({
     );
   }
   return (
-    <section className="flex flex-col gap-4 rounded-lg border border-dashed p-4" aria-label={title}>
+    <section className="flex flex-col gap-4 rounded-lg border border-dashed p-4" aria-label={name}>
       <header className="flex items-center justify-between gap-2">
-        <h4 className="font-medium">{title}</h4>
+        <Heading className="font-medium">{title}</Heading>
         {remove}
       </header>
-      <div className="grid grid-cols-1 gap-4 md:grid-cols-2">{fields}</div>
+      <div className="grid grid-cols-1 gap-4 md:grid-cols-2">
+        <ItemNameContext.Provider value={name}>
+          <Subheadings>{fields}</Subheadings>
+        </ItemNameContext.Provider>
+      </div>
     </section>
   );
 }
@@ -336,11 +352,17 @@ export function CollectedListView({
     >
       {spec.heading && (
         <div className="flex flex-wrap items-center justify-between gap-2">
-          <h4 className="font-medium">{spec.heading}</h4>
+          <Heading className="font-medium">{spec.heading}</Heading>
           <AddButton spec={spec} length={state.length} onAdd={add} />
         </div>
       )}
-      <Items items={items} spec={spec} scope={scope} onRemove={remove} renderItems={renderItems} />
+      {spec.heading ? (
+        <Subheadings>
+          <Items items={items} spec={spec} scope={scope} onRemove={remove} renderItems={renderItems} />
+        </Subheadings>
+      ) : (
+        <Items items={items} spec={spec} scope={scope} onRemove={remove} renderItems={renderItems} />
+      )}
       {!spec.heading && <AddButton spec={spec} length={state.length} onAdd={add} />}
     </div>
   );
