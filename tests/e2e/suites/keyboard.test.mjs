@@ -1,7 +1,8 @@
 // Keyboard journeys: closing a dialog gives the focus back to the control
 // that opened it (or to the next one when that one is gone), the business
-// sub-views follow an answer given with Space, and the guided tour takes the
-// focus and gives it back to the panel.
+// sub-views follow an answer given with Space, the guided tour takes the
+// focus and gives it back to the panel, and a list's add and remove buttons
+// move the focus to where the keyboard goes on.
 import { before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { bridge, clearDocuments, invoke, resetAll, showView, useBrowser } from '../support/harness.mjs';
@@ -195,6 +196,53 @@ describe('keyboard', () => {
       await card.waitFor({ state: 'detached' });
       await waitForFocus(panel, 'the Personal Info panel');
       assert.equal(await page.evaluate((key) => localStorage.getItem(key), TOUR_KEY), 'true');
+    });
+  });
+
+  it('"Add Another" takes the focus to the new item, and "Remove" to the next item or to the add button', async () => {
+    await journey({}, async (page) => {
+      await openEditor(page);
+      const advisors = await showPanel(page, 'Advisors', 'advisors');
+      const add = advisors.getByRole('button', { name: '+ Add Another Advisor' });
+      await add.focus();
+      await page.keyboard.press('Enter');
+      const second = advisors.getByRole('region', { name: 'Advisor 2', exact: true });
+      await waitForFocus(second, 'the new "Advisor 2"', { within: true });
+      assert.equal(await second.getByLabel('Type').evaluate((element) => element === document.activeElement), true, 'its first field');
+      assert.equal(await focusInView(page), true, 'the new item is scrolled into view');
+      await page.keyboard.press('Tab');
+      await page.keyboard.type('Bob Banker');
+      await checkScreen(page);
+
+      // Removing the first: the second moves up and takes the focus.
+      await advisors.getByRole('button', { name: 'Remove Advisor 1' }).focus();
+      await page.keyboard.press('Enter');
+      const first = advisors.getByRole('region', { name: 'Advisor 1', exact: true });
+      await waitForFocus(first, 'the advisor that moved up', { within: true });
+      assert.equal(await first.getByLabel('Name').inputValue(), 'Bob Banker');
+      assert.equal(await advisors.getByRole('region', { name: /^Advisor \d$/ }).count(), 1);
+      // Removing the last: none follows, so the add button.
+      await advisors.getByRole('button', { name: 'Remove Advisor 1' }).focus();
+      await page.keyboard.press('Enter');
+      await waitForFocus(add, '"+ Add Another Advisor"');
+      await waitForStored((profile) => !Object.keys(profile).some((key) => key.startsWith('advisors.0.')), 'dropped the advisors');
+
+      // A counted list: the add button, then the count when no item is left.
+      const healthcare = await showPanel(page, 'Healthcare', 'healthcare');
+      const count = healthcare.getByLabel('How many medications do you take regularly?');
+      await count.selectOption('1');
+      const another = healthcare.getByRole('button', { name: 'Add Another Medication' });
+      await another.focus();
+      await page.keyboard.press('Enter');
+      await waitForFocus(healthcare.getByRole('region', { name: 'Medication 2', exact: true }), 'the new "Medication 2"', { within: true });
+      assert.equal(await focusInView(page), true, 'the new item is scrolled into view');
+      await healthcare.getByRole('button', { name: 'Remove Medication 2' }).focus();
+      await page.keyboard.press('Enter');
+      await waitForFocus(another, '"Add Another Medication"');
+      await healthcare.getByRole('button', { name: 'Remove Medication 1' }).focus();
+      await page.keyboard.press('Enter');
+      await waitForFocus(count, 'the count of medications');
+      assert.equal(await count.inputValue(), '0');
     });
   });
 });

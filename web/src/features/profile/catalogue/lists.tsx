@@ -2,7 +2,7 @@
 // list without a count key that the panel keeps in memory and rebuilds from
 // the snapshot. Both keep a stable identity per item, so that an item keeps
 // its controls (and what was typed into them) when one before it is removed.
-import { createContext, useContext, useEffect, useId, useMemo, useReducer, useRef, type ReactNode } from 'react';
+import { createContext, useContext, useEffect, useId, useMemo, useReducer, useRef, type ReactNode, type Ref } from 'react';
 import { Button } from '@/components/ui/button';
 import { Label } from '@/components/ui/input';
 import { cn } from '@/lib/utils';
@@ -12,6 +12,7 @@ import { collectProfile } from '../formControls';
 import { countChoices, filledItems, isShown, itemFieldKeys, rebuiltLength, scopedKey, textFor } from './answers';
 import { SELECT_CLASS, type Scope } from './controls';
 import { Heading, Subheadings } from './headings';
+import { LIST_ITEM_ATTRIBUTE, useListFocus } from './listFocus';
 import { SELF_HYDRATED_ATTRIBUTE } from './panelSource';
 import { SeedFromSnapshotContext, useAnswer, useEditEvents, usePanelAnswers } from './panelState';
 import type { CollectedListSpec, CountListSpec, ElementSpec, ListSpec } from './types';
@@ -89,16 +90,17 @@ function ItemFrame({
   const fields = (
     <SeedFromSnapshotContext.Provider value={seeded}>{renderItems(spec.item, itemScope)}</SeedFromSnapshotContext.Provider>
   );
+  const item = { [LIST_ITEM_ATTRIBUTE]: '' };
   if (title === undefined) {
     return (
-      <div className="flex flex-col gap-3 rounded-lg border border-dashed p-3 md:flex-row md:items-end">
+      <div className="flex flex-col gap-3 rounded-lg border border-dashed p-3 md:flex-row md:items-end" {...item}>
         <div className="grid flex-1 grid-cols-1 gap-4 md:grid-cols-3">{fields}</div>
         {remove}
       </div>
     );
   }
   return (
-    <section className="flex flex-col gap-4 rounded-lg border border-dashed p-4" aria-label={name}>
+    <section className="flex flex-col gap-4 rounded-lg border border-dashed p-4" aria-label={name} {...item}>
       <header className="flex items-center justify-between gap-2">
         <Heading className="font-medium">{title}</Heading>
         {remove}
@@ -138,13 +140,13 @@ function Items({
   ));
 }
 
-function AddButton({ spec, length, onAdd }: { spec: ListSpec; length: number; onAdd(): void }) {
+function AddButton({ spec, length, onAdd, buttonRef }: { spec: ListSpec; length: number; onAdd(): void; buttonRef?: Ref<HTMLButtonElement> }) {
   const noteId = useId();
   if (!spec.addLabel) return null;
   const full = spec.max !== undefined && length >= spec.max;
   return (
     <div className="flex flex-wrap items-center gap-3">
-      <Button variant="outline" onClick={onAdd} disabled={full} aria-describedby={full && spec.maxNote ? noteId : undefined}>
+      <Button ref={buttonRef} variant="outline" onClick={onAdd} disabled={full} aria-describedby={full && spec.maxNote ? noteId : undefined}>
         {spec.addLabel}
       </Button>
       {full && spec.maxNote && (
@@ -174,6 +176,8 @@ export function CountListView({ spec, scope, renderItems }: { spec: CountListSpe
   const items = useItemIdentities(count, !grownByPerson.current, generation);
   grownByPerson.current = false;
   const shownCount = String(count);
+  const listRef = useRef<HTMLDivElement | null>(null);
+  const addRef = useRef<HTMLButtonElement | null>(null);
 
   const choose = (value: string) => {
     if (!events.isHydrating() && parseCount(value, 0) > count) grownByPerson.current = true;
@@ -183,12 +187,15 @@ export function CountListView({ spec, scope, renderItems }: { spec: CountListSpe
     const select = event.currentTarget as HTMLSelectElement;
     if (select.selectedIndex >= 0) choose(select.value);
   });
+  // With no item left there is no add button either: the count takes the focus.
+  const focus = useListFocus(listRef, () => addRef.current ?? ref.current);
 
   const remove = (index: number) => {
     items.splice(index, 1);
     removeItem(path, index);
     setCount(String(count - 1));
     events.markEdited();
+    focus.removed(index);
   };
 
   const add = () => {
@@ -196,10 +203,11 @@ export function CountListView({ spec, scope, renderItems }: { spec: CountListSpe
     grownByPerson.current = true;
     setCount(String(count + 1));
     events.markEdited();
+    focus.added();
   };
 
   return (
-    <div className="flex flex-col gap-4 md:col-span-2">
+    <div ref={listRef} className="flex flex-col gap-4 md:col-span-2">
       <div className="flex flex-col gap-2">
         <Label htmlFor={id}>{spec.countLabel}</Label>
         <select
@@ -218,7 +226,7 @@ export function CountListView({ spec, scope, renderItems }: { spec: CountListSpe
         </select>
       </div>
       <Items items={items} spec={spec} scope={scope} onRemove={remove} renderItems={renderItems} />
-      {count > 0 && <AddButton spec={spec} length={count} onAdd={add} />}
+      {count > 0 && <AddButton spec={spec} length={count} onAdd={add} buttonRef={addRef} />}
     </div>
   );
 }
@@ -300,6 +308,8 @@ export function CollectedListView({
   latest.current = { path, scope: scope.scope, spec, fields, seeded, selfHydrated };
   const mounted = useRef(false);
   const container = useRef<HTMLDivElement | null>(null);
+  const addRef = useRef<HTMLButtonElement | null>(null);
+  const focus = useListFocus(container, () => addRef.current);
 
   // Rebuilt whenever the snapshot changes; a list that appeared in an item
   // a person added starts as it is. A snapshot whose filled items the list
@@ -338,10 +348,12 @@ export function CollectedListView({
     removeItem(path, index);
     dispatch({ type: 'remove' });
     events.markEdited();
+    focus.removed(index);
   };
   const add = () => {
     if (spec.max !== undefined && state.length >= spec.max) return;
     dispatch({ type: 'add' });
+    focus.added();
   };
 
   return (
@@ -353,7 +365,7 @@ export function CollectedListView({
       {spec.heading && (
         <div className="flex flex-wrap items-center justify-between gap-2">
           <Heading className="font-medium">{spec.heading}</Heading>
-          <AddButton spec={spec} length={state.length} onAdd={add} />
+          <AddButton spec={spec} length={state.length} onAdd={add} buttonRef={addRef} />
         </div>
       )}
       {spec.heading ? (
@@ -363,7 +375,7 @@ export function CollectedListView({
       ) : (
         <Items items={items} spec={spec} scope={scope} onRemove={remove} renderItems={renderItems} />
       )}
-      {!spec.heading && <AddButton spec={spec} length={state.length} onAdd={add} />}
+      {!spec.heading && <AddButton spec={spec} length={state.length} onAdd={add} buttonRef={addRef} />}
     </div>
   );
 }
