@@ -2,10 +2,30 @@
 // commands (the encrypted file store) and the devcloud: uploads, details,
 // moving, renaming and deleting, deep links, and which document requests
 // reach the service in each storage mode.
-import { before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { bridge, clearDocuments, closePage, cloud, cloudLogin, cloudRequests, dayFromToday, invoke, newPage, onPage, registerAccount, registerInstallation, resetAll, showHomeView, signInWithPassword, startBridge, uniqueEmail, useBrowser } from '../support/harness.mjs';
-import { signedInAccount } from '../support/editor.mjs';
+import { before, beforeEach, describe, it } from 'node:test';
+import { checkDialog, checkScreen } from '../support/a11y.mjs';
+import { openEditor, signedInAccount } from '../support/editor.mjs';
+import {
+  bridge,
+  clearDocuments,
+  closePage,
+  cloud,
+  cloudLogin,
+  cloudRequests,
+  dayFromToday,
+  invoke,
+  newPage,
+  onPage,
+  registerAccount,
+  registerInstallation,
+  resetAll,
+  showView,
+  signInWithPassword,
+  startBridge,
+  uniqueEmail,
+  useBrowser,
+} from '../support/harness.mjs';
 
 useBrowser();
 
@@ -26,8 +46,9 @@ const pdf = (name, text = `%PDF ${name}`) => ({ name, mimeType: 'application/pdf
 const signedInPage = ({ cloudMode = false } = {}) => signedInAccount({ prefix: 'docs', cloudMode });
 
 async function openDocuments(page) {
-  await showHomeView(page, 'Documents');
+  await showView(page, 'Documents');
   await page.getByRole('option', { name: /^Information Profile Documents/ }).waitFor();
+  await checkScreen(page, { once: true });
 }
 
 const item = (page, name) => page.getByRole('listbox').locator(`[role=option]:has([title="${name}"])`);
@@ -93,14 +114,16 @@ describe('documents', () => {
     // The details: an expiry date picked with the pointer, an important date
     // picked with the keyboard, with a description and its reminder on.
     await item(page, 'second.pdf').dblclick();
-    let dialog = page.getByRole('dialog', { name: 'second.pdf' });
+    let dialog = await checkDialog(page, 'second.pdf');
     await dialog.getByText('No important dates set. Click "Add Date" to add one.').waitFor();
     await dialog.getByRole('button', { name: 'Expiry Date: Pick a date' }).click();
+    await checkDialog(page, 'Expiry Date', { exact: true });
     await page.locator(`[data-day="${dayOfThisMonth(15)}"]`).click();
     await dialog.getByRole('button', { name: 'Add Date' }).click();
     await dialog.getByRole('button', { name: 'Important date 1: Pick a date' }).focus();
     await page.keyboard.press('Enter');
     await page.getByRole('grid').waitFor();
+    await checkDialog(page, 'Important date 1', { exact: true });
     await page.keyboard.press('ArrowRight');
     await page.keyboard.press('Enter');
     await dialog.getByLabel('Description of important date 1').fill('Review with the lawyer');
@@ -116,7 +139,7 @@ describe('documents', () => {
     });
 
     await item(page, 'second.pdf').dblclick();
-    dialog = page.getByRole('dialog', { name: 'second.pdf' });
+    dialog = await checkDialog(page, 'second.pdf');
     await dialog.getByRole('button', { name: /^Expiry Date: \w+ 15th, \d{4}$/ }).waitFor();
     assert.equal(await dialog.getByLabel('Description of important date 1').inputValue(), 'Review with the lawyer');
     assert.equal(await dialog.getByRole('button', { name: 'Reminder for important date 1' }).getAttribute('aria-pressed'), 'true');
@@ -131,7 +154,7 @@ describe('documents', () => {
     const { page } = await signedInPage();
     await openLegal(page);
     await page.getByRole('button', { name: 'New Folder' }).first().click();
-    let dialog = page.getByRole('dialog', { name: 'Create New Folder' });
+    let dialog = await checkDialog(page, 'Create New Folder');
     await dialog.getByRole('textbox', { name: 'Folder name' }).fill('   ');
     await page.keyboard.press('Enter');
     await toast(page, 'Please enter a folder name').waitFor();
@@ -156,7 +179,7 @@ describe('documents', () => {
     await menu.waitFor();
     await menu.getByRole('menuitem', { name: 'Rename' }).focus();
     await page.keyboard.press('Enter');
-    dialog = page.getByRole('dialog', { name: 'Rename Wills' });
+    dialog = await checkDialog(page, 'Rename Wills');
     const name = dialog.getByRole('textbox', { name: 'New name' });
     assert.equal(await name.inputValue(), 'Wills');
     await name.fill('Old Wills');
@@ -167,7 +190,7 @@ describe('documents', () => {
     // A folder that still holds a file is not deleted, and the toast says why.
     await item(page, 'Old Wills').click({ button: 'right' });
     await page.getByRole('menuitem', { name: 'Delete' }).click();
-    dialog = page.getByRole('dialog', { name: 'Delete Old Wills?' });
+    dialog = await checkDialog(page, 'Delete Old Wills?');
     await dialog.getByText('This folder and all its contents will be permanently deleted.').waitFor();
     await dialog.getByRole('button', { name: 'Delete' }).click();
     await toast(page, 'Move or delete them first').waitFor();
@@ -178,7 +201,7 @@ describe('documents', () => {
     await item(page, 'draft will.pdf').click();
     await page.getByText('1 selected').waitFor();
     await page.getByRole('button', { name: 'Delete' }).click();
-    await page.getByRole('dialog', { name: 'Delete draft will.pdf?' }).getByRole('button', { name: 'Delete' }).click();
+    await (await checkDialog(page, 'Delete draft will.pdf?')).getByRole('button', { name: 'Delete' }).click();
     await toast(page, 'Deleted "draft will.pdf"').waitFor();
     await page.getByText('This folder is empty').waitFor();
     await page.getByRole('navigation', { name: 'Breadcrumb' }).getByRole('button', { name: 'Legal' }).click();
@@ -219,8 +242,7 @@ describe('documents', () => {
     // File choosers are caught from now on (a key press opens one faster
     // than a listener added alongside it would start catching).
     page.on('filechooser', () => {});
-    await page.getByRole('button', { name: 'Information Profile' }).click();
-    await page.getByText('Loading your profile').waitFor({ state: 'detached' });
+    await openEditor(page);
     const personal = page.locator('section[data-panel="personal-info"]');
     await personal.getByRole('group', { name: 'Do you have a Will?' }).getByRole('radio', { name: 'Yes' }).check();
     const box = personal.locator('[data-upload-box="will"]');
@@ -242,6 +264,7 @@ describe('documents', () => {
     await page.getByRole('navigation', { name: 'Profile sections' }).getByRole('button', { name: 'Estate Planning', exact: true }).click();
     const estate = page.locator('section[data-panel="estate-planning"]');
     await estate.waitFor({ state: 'visible' });
+    await checkScreen(page, { once: true });
     await estate.getByRole('group', { name: 'Do you have a Will?' }).getByRole('radio', { name: 'Yes' }).check();
     const second = estate.locator('[data-upload-box="will"]');
     await second.getByText('Will Document').waitFor();
@@ -272,6 +295,7 @@ describe('documents', () => {
     await page.getByRole('navigation', { name: 'Breadcrumb' }).getByRole('button', { name: 'Home' }).click();
     await openFolder(page, 'Personal Documents');
     await page.getByRole('button', { name: 'New Folder' }).first().click();
+    await checkDialog(page, 'Create New Folder');
     await page.getByRole('textbox', { name: 'Folder name' }).fill('Tax');
     await page.keyboard.press('Enter');
     await item(page, 'Tax').waitFor();
@@ -281,8 +305,7 @@ describe('documents', () => {
     await toast(page, 'Uploaded 1 file(s) (synced to cloud)').waitFor();
 
     // The Will box: its folder as the category, its key as the section.
-    await page.getByRole('button', { name: 'Information Profile' }).click();
-    await page.getByText('Loading your profile').waitFor({ state: 'detached' });
+    await openEditor(page);
     const personal = page.locator('section[data-panel="personal-info"]');
     await personal.getByRole('group', { name: 'Do you have a Will?' }).getByRole('radio', { name: 'Yes' }).check();
     const box = personal.locator('[data-upload-box="will"]');

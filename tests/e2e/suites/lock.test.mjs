@@ -4,9 +4,20 @@
 // page without a PIN asks for one at the idle prompt, which trusts the
 // device and locks at once; removing the PIN turns the timeout off. Going
 // offline on a device that is not trusted leaves for the sign-in page.
-import { beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { closePage, newPage, onPage, registerAccount, resetAll, showHomeView, signInWithPassword, uniqueEmail, useBrowser } from '../support/harness.mjs';
+import { beforeEach, describe, it } from 'node:test';
+import { checkDialog, checkScreen } from '../support/a11y.mjs';
+import {
+  closePage,
+  newPage,
+  onPage,
+  registerAccount,
+  resetAll,
+  showView,
+  signInWithPassword,
+  uniqueEmail,
+  useBrowser,
+} from '../support/harness.mjs';
 
 useBrowser();
 
@@ -22,17 +33,19 @@ async function signedIn() {
 }
 
 async function openSecurity(page) {
-  await showHomeView(page, 'Settings');
+  await showView(page, 'Settings');
   await page.getByRole('heading', { name: 'Settings' }).waitFor();
   await page.getByRole('tab', { name: 'Security' }).click();
+  await page.getByRole('tabpanel', { name: 'Security' }).waitFor();
+  await checkScreen(page, { once: true });
 }
 
 /** The PIN dialog's two steps, from the keyboard. */
 async function setPin(page, pin) {
-  const dialog = page.getByRole('dialog', { name: 'Set Up Lock PIN' });
+  const dialog = await checkDialog(page, 'Set Up Lock PIN');
   await dialog.getByLabel('Enter PIN').fill(pin);
   await page.keyboard.press('Enter');
-  const confirm = page.getByRole('dialog', { name: 'Confirm Your PIN' });
+  const confirm = await checkDialog(page, 'Confirm Your PIN');
   await confirm.getByLabel('Confirm PIN').fill(pin);
   await confirm.getByText('PINs match!').waitFor();
   await page.keyboard.press('Enter');
@@ -67,6 +80,7 @@ describe('the idle lock', () => {
     const lock = page.getByTestId('lock-screen');
     await lock.getByRole('heading', { name: 'Locked' }).waitFor();
     await lock.getByText(email).waitFor();
+    await checkDialog(page, 'Locked');
     const field = lock.getByLabel('Enter PIN');
     assert.equal(await field.evaluate((element) => element === document.activeElement), true);
 
@@ -127,6 +141,7 @@ describe('the idle lock', () => {
     const lock = page.getByTestId('lock-screen');
     await lock.getByRole('heading', { name: 'Locked' }).waitFor();
     await page.getByText('PIN set successfully. Device is now trusted for offline access.').waitFor();
+    await checkDialog(page, 'Locked');
     assert.match(await stored(page, 'trusted_device_token'), /^trusted_\d+_[0-9a-z]+$/);
     await lock.getByLabel('Enter PIN').fill('kiwi fruit');
     await page.keyboard.press('Enter');
@@ -137,8 +152,7 @@ describe('the idle lock', () => {
   it('cancelling the idle prompt only closes it', async () => {
     const { page } = await signedIn();
     await page.clock.fastForward(30 * MINUTE + 1_000);
-    const dialog = page.getByRole('dialog', { name: 'Set Up Lock PIN' });
-    await dialog.waitFor();
+    const dialog = await checkDialog(page, 'Set Up Lock PIN');
     await dialog.getByRole('button', { name: 'Cancel' }).click();
     await dialog.waitFor({ state: 'detached' });
     assert.equal(await stored(page, 'app-lock-pin'), null);

@@ -11,10 +11,12 @@ import {
   onPage,
   registerAccount,
   resetAll,
+  showingView,
   signInWithPassword,
   uniqueEmail,
   useBrowser,
 } from '../support/harness.mjs';
+import { checkDialog, checkScreen } from '../support/a11y.mjs';
 
 useBrowser();
 
@@ -31,6 +33,7 @@ describe('application shell', () => {
     const input = page.getByPlaceholder('Search everything...');
     await input.waitFor();
     await page.getByTestId('palette-count').getByText('20 results').waitFor();
+    await checkDialog(page, 'Search');
 
     await input.fill('compact');
     const item = page.getByRole('option', { name: /Compact Mode/ });
@@ -46,6 +49,7 @@ describe('application shell', () => {
     await page.keyboard.press('Enter');
     await input.waitFor({ state: 'hidden' });
     await page.getByRole('heading', { name: 'Activity History' }).waitFor();
+    await showingView(page);
     assert.equal(await page.locator('main').getAttribute('data-view'), 'activity-history');
 
     await page.keyboard.press('Control+k');
@@ -91,6 +95,7 @@ describe('application shell', () => {
     await page.getByRole('button', { name: 'Notifications' }).click();
     const entry = page.getByTestId('notification');
     await entry.getByText('Family group invitation').waitFor();
+    await checkDialog(page, 'Notifications');
     await page.getByText('1 unread').waitFor();
     await entry.getByText('Mere invited you to join their family group').waitFor();
     await entry.getByText('1h ago').waitFor();
@@ -143,6 +148,7 @@ describe('application shell', () => {
       await page.goto(BRIDGE_URL + path);
       await page.getByRole('heading', { name: '404' }).waitFor();
       await page.getByText('This page could not be found.').waitFor();
+      await checkScreen(page, { once: true });
     }
     await page.goto(BRIDGE_URL + '/index.html');
     await page.waitForURL(BRIDGE_URL + '/');

@@ -3,12 +3,13 @@
 // first open, manual items and detail fields across a reload (kept encrypted
 // in the database, never in local storage), records an earlier version left
 // in local storage moved over, and the account's sign-in in the history.
-import { beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
+import { readdir, readFile } from 'node:fs/promises';
+import { beforeEach, describe, it } from 'node:test';
+import { checkDialog, checkScreen } from '../support/a11y.mjs';
 import { journey, storedText, storeText } from '../support/editor.mjs';
-import { bridge, resetAll, showHomeView, useBrowser } from '../support/harness.mjs';
+import { bridge, resetAll, showView, useBrowser } from '../support/harness.mjs';
 
 useBrowser();
 
@@ -23,8 +24,10 @@ const PROFILE = {
 };
 
 async function openStatement(page) {
-  await showHomeView(page, 'Assets & Liabilities');
+  await showView(page, 'Assets & Liabilities');
   await page.getByRole('heading', { name: 'Statement of Assets & Liabilities' }).waitFor();
+  await page.getByRole('group', { name: 'Net Worth' }).waitFor();
+  await checkScreen(page, { once: true });
 }
 
 /** Stores a profile as an earlier session saved it (the data folders exist once initialize_app ran). */
@@ -106,7 +109,7 @@ describe('statement of assets and liabilities', () => {
       // The add card, from the keyboard.
       await page.getByRole('region', { name: 'Assets' }).getByRole('button', { name: 'Add Asset' }).focus();
       await page.keyboard.press('Enter');
-      const dialog = page.getByRole('dialog', { name: 'Add Asset' });
+      const dialog = await checkDialog(page, 'Add Asset');
       await dialog.getByLabel('Category').selectOption('Personal Property');
       await dialog.getByLabel('Name').fill('Painting');
       await dialog.getByLabel('Value ($)').fill('1500');
@@ -116,6 +119,7 @@ describe('statement of assets and liabilities', () => {
 
       await page.getByRole('region', { name: 'Liabilities' }).getByRole('button', { name: /ANZ Visa/ }).click();
       await page.getByRole('heading', { name: 'ANZ Visa' }).waitFor();
+      await checkScreen(page);
       await page.getByLabel('Lender/Creditor').fill('ANZ Bank');
       await page.getByRole('button', { name: 'Save Changes' }).click();
       await page.getByText('Changes saved').waitFor();
@@ -175,6 +179,7 @@ describe('activity history', () => {
       const list = page.getByRole('list', { name: 'Activities' });
       await list.getByText('Signed in', { exact: true }).waitFor();
       await list.getByText('just now').first().waitFor();
+      await checkScreen(page);
     });
   });
 });

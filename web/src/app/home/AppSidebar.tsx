@@ -104,6 +104,7 @@ export function AppSidebar({ views, view, onSelectView, user, locked = false, on
       element.removeEventListener('mouseleave', leave);
     };
   }, []);
+  const searchButton = useRef<HTMLButtonElement | null>(null);
   // The sidebar reads the settings record once, when it mounts.
   const [settings, setSettings] = useState<Record<string, unknown>>(loadSettings);
   const files = useRequest([...requestKeys.files, null, PALETTE_DOCUMENT_LIMIT], paletteDocuments).data ?? NO_FILES;
@@ -176,6 +177,7 @@ export function AppSidebar({ views, view, onSelectView, user, locked = false, on
       >
         <Tooltip content="Search (Ctrl+K)">
           <button
+            ref={searchButton}
             type="button"
             aria-label="Search"
             onClick={() => setPaletteOpen(true)}
@@ -201,9 +203,11 @@ export function AppSidebar({ views, view, onSelectView, user, locked = false, on
                 aria-label="Account"
                 className="flex h-10 w-full items-center gap-3 rounded-md px-1.5 text-sm hover:bg-accent"
               >
-                <span className="flex h-7 w-7 shrink-0 items-center justify-center rounded-full bg-primary text-xs font-semibold text-primary-foreground">
-                  A
-                </span>
+                {/* The avatar's letter is drawn, not text: the button's name is its label, "Account". */}
+                <span
+                  aria-hidden
+                  className="flex h-7 w-7 shrink-0 items-center justify-center rounded-full bg-primary text-xs font-semibold text-primary-foreground before:content-['A']"
+                />
                 {expanded && (
                   <>
                     <span className="flex-1 truncate text-left">Account</span>
@@ -243,6 +247,7 @@ export function AppSidebar({ views, view, onSelectView, user, locked = false, on
         settings={settings}
         onSettingChange={onSettingChange}
         onNavigate={onSelectView}
+        fallbackFocus={() => searchButton.current}
       />
     </>
   );

@@ -9,6 +9,7 @@ import { errorText } from '@/lib/errors';
 import { getDataDir, initializeApp, nativeBridge, openDataDir } from '@/lib/native/bridge';
 import { isShellScheme, printPageInOwnView } from '@/lib/native/shell';
 import { localGet } from '@/lib/storage';
+import { useBusinessSubViews } from './businessAnswer';
 import { cataloguePanels } from './catalogue/registry';
 import { CONFLICT_CHECK_DELAY_MS, useCloudMode } from './cloud/useCloudMode';
 import { PanelView } from './catalogue/PanelView';
@@ -21,7 +22,6 @@ import { PrintSectionsDialog } from './printing/PrintSectionsDialog';
 import { printInFrame } from './printing/printFrame';
 import { printAddress } from './printing/printSelection';
 import { APPLY_DELAY_MS, ProfileEditorEngine, type LoadState } from './profileEngine';
-import { hasBusiness } from '@/features/profile-data';
 import { loadProfileResult, maybeSnapshotProfile, openProfileCsv, saveProfileData } from '@/features/profile-store';
 import { DEFAULT_EDITOR_VIEW, sectionOf, type EditorView } from './sections';
 import { GuidedTour } from './tour/GuidedTour';
@@ -222,8 +222,13 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
     hold: (task) => engine.hold(task),
     isHydrating: () => engine.isHydrating,
   }));
-  const businessVisible = hasBusiness(snapshot);
+  const businessVisible = useBusinessSubViews(containerRef, snapshot, ready);
   const failed = loadState.kind === 'failed';
+  // When the tour ends the keyboard goes on in the panel it introduced.
+  const endTour = () => {
+    setTourOpen(false);
+    containerRef.current?.querySelector<HTMLElement>(`section[data-panel="${view}"]`)?.focus();
+  };
 
   return (
     <EditorSnapshotProvider value={snapshot}>
@@ -240,13 +245,21 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
               onShowDataFolder={dataFolder}
             />
             {loadState.kind === 'failed' && <LoadFailed error={loadState.error} onRetry={() => engine.retry()} />}
-            <div className="min-h-0 flex-1 overflow-y-auto p-6">
+            {/* While the form is disabled nothing in it takes the focus, so the pane itself does: the keyboard can still scroll it. */}
+            <div className="min-h-0 flex-1 overflow-y-auto p-6" tabIndex={failed ? 0 : undefined}>
               <fieldset disabled={failed} className="min-w-0">
                 <div ref={containerRef} data-testid="profile-form" className="mx-auto max-w-5xl">
                   {ready &&
                     PANELS.map(({ view: panel, label, spec }) => (
-                      <section key={panel} data-panel={panel} aria-label={label} style={{ display: panel === view ? undefined : 'none' }}>
-                        {spec ? <PanelView spec={spec} /> : <h2 className="text-2xl font-semibold">{label}</h2>}
+                      <section
+                        key={panel}
+                        data-panel={panel}
+                        aria-label={label}
+                        tabIndex={-1}
+                        className="outline-none"
+                        style={{ display: panel === view ? undefined : 'none' }}
+                      >
+                        {spec ? <PanelView spec={spec} /> : <h1 className="text-2xl font-semibold">{label}</h1>}
                       </section>
                     ))}
                 </div>
@@ -263,9 +276,9 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
         <GuidedTour
           steps={TOUR_STEPS}
           open={tourOpen}
-          onClose={() => setTourOpen(false)}
+          onClose={endTour}
           onComplete={() => {
-            setTourOpen(false);
+            endTour();
             setTourCompleted(true);
           }}
         />

@@ -148,7 +148,7 @@ export function DashboardView({ navigate }: DashboardViewProps) {
                       <span className="min-w-0 flex-1 truncate" title={document.name}>
                         {document.name}
                       </span>
-                      <span className={cn('shrink-0 font-medium', document.daysLeft <= 1 ? 'text-red-600' : 'text-amber-600')}>
+                      <span className={cn('shrink-0 font-medium', document.daysLeft <= 1 ? 'text-red-700' : 'text-amber-700')}>
                         {expiryText(document.daysLeft)}
                       </span>
                     </RowButton>
@@ -229,7 +229,7 @@ export function DashboardView({ navigate }: DashboardViewProps) {
                 <Tile
                   label="Net Worth"
                   value={dashboardAmount(finances.netWorth)}
-                  className={finances.netWorth >= 0 ? 'text-green-600' : 'text-red-600'}
+                  className={finances.netWorth >= 0 ? 'text-green-700' : 'text-red-700'}
                 />
               </div>
               {finances.equityRatio !== null && (

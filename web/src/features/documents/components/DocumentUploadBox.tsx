@@ -236,8 +236,8 @@ export function DocumentUploadBox({ label, folder, documentKey, onUpload, classN
         </div>
       ) : (
         <>
-          <div className="flex items-center gap-2 text-sm font-medium" id={labelId}>
-            {label}
+          <div className="flex items-center gap-2 text-sm font-medium">
+            <span id={labelId}>{label}</span>
             {copies && (
               <span className="flex items-center gap-1 text-xs font-normal text-muted-foreground">
                 <Cloud className="h-3 w-3" aria-hidden />
@@ -247,8 +247,8 @@ export function DocumentUploadBox({ label, folder, documentKey, onUpload, classN
           </div>
           <button
             type="button"
-            aria-labelledby={labelId}
-            aria-describedby={`${labelId}-hint`}
+            // Named by the label and the area's own words ("Will Document Click to upload or drag and drop"), so that what it shows is what it is called.
+            aria-labelledby={`${labelId} ${labelId}-hint`}
             aria-busy={busy}
             disabled={busy}
             onClick={() => inputRef.current?.click()}

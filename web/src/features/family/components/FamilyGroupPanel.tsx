@@ -42,14 +42,14 @@ function MemberRow({ member, onRemove }: { member: FamilyMember; onRemove(member
       <div className="min-w-0 flex-1">
         <p className="flex flex-wrap items-center gap-2 font-medium">
           <span className="truncate">{memberName(member)}</span>
-          {owner && <Badge className="border-amber-200 bg-amber-50 text-amber-700">Owner</Badge>}
+          {owner && <Badge muted={false} className="border-amber-200 bg-amber-50 text-amber-700">Owner</Badge>}
         </p>
         <p className="truncate text-sm text-muted-foreground">{member.email}</p>
         {joined && !Number.isNaN(joined.getTime()) && (
           <p className="text-xs text-muted-foreground">{`Joined ${joined.toLocaleDateString()}`}</p>
         )}
       </div>
-      {status && <Badge className={STATUS_STYLES[status]}>{status}</Badge>}
+      {status && <Badge muted={false} className={STATUS_STYLES[status]}>{status}</Badge>}
       {canRemove(member) && (
         <Button variant="ghost" size="icon" aria-label={`Remove ${member.email}`} onClick={() => onRemove(member)}>
           <Trash2 className="h-4 w-4 text-red-600" />

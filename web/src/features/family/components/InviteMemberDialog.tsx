@@ -130,7 +130,7 @@ export function InviteMemberDialog({ open, onOpenChange }: InviteMemberDialogPro
                 <ChevronsUpDown className="h-4 w-4 opacity-50" aria-hidden />
               </Button>
             </PopoverTrigger>
-            <PopoverContent align="start" className="w-[var(--radix-popover-trigger-width)] p-0">
+            <PopoverContent align="start" aria-labelledby={labelId} className="w-[var(--radix-popover-trigger-width)] p-0">
               <Command shouldFilter={false} label="Search users">
                 <Command.Input
                   value={text}
@@ -138,12 +138,14 @@ export function InviteMemberDialog({ open, onOpenChange }: InviteMemberDialogPro
                   placeholder="Type at least 3 characters..."
                   className="h-10 w-full border-b bg-transparent px-3 text-sm outline-none placeholder:text-muted-foreground"
                 />
+                {/* The hint stands beside the list box: a list box holds options only. */}
+                {listText !== null && (
+                  <p className="px-2 py-6 text-center text-sm text-muted-foreground" role="status">
+                    {listText}
+                  </p>
+                )}
                 <Command.List className="max-h-64 overflow-y-auto p-1">
-                  {listText !== null ? (
-                    <p className="px-2 py-6 text-center text-sm text-muted-foreground" role="status">
-                      {listText}
-                    </p>
-                  ) : (
+                  {listText === null &&
                     results.map((user) => (
                       <Command.Item
                         key={String(user.id)}
@@ -154,8 +156,7 @@ export function InviteMemberDialog({ open, onOpenChange }: InviteMemberDialogPro
                         <span className="font-medium">{user.name}</span>
                         <span className="text-xs text-muted-foreground">{user.email}</span>
                       </Command.Item>
-                    ))
-                  )}
+                    ))}
                 </Command.List>
               </Command>
             </PopoverContent>

@@ -1,5 +1,5 @@
 import { Bell, BellRing, Check, Share2, Users, X } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useId, useState } from 'react';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Popover, PopoverContent, PopoverTrigger } from '@/components/ui/popover';
@@ -46,6 +46,7 @@ export function NotificationsButton({ center, expanded, open: shownOpen, onOpenC
     setOwnOpen(next);
     onOpenChange?.(next);
   };
+  const titleId = useId();
   const unread = notifications.filter((n) => !n.read);
   const unreadCount = unread.length;
 
@@ -81,10 +82,18 @@ export function NotificationsButton({ center, expanded, open: shownOpen, onOpenC
           {expanded && <span className="truncate">Notifications</span>}
         </button>
       </PopoverTrigger>
-      <PopoverContent side="right" align="end" sideOffset={12} className="flex h-[500px] w-[500px] flex-col">
+      <PopoverContent
+        side="right"
+        align="end"
+        sideOffset={12}
+        aria-labelledby={titleId}
+        className="flex h-[500px] w-[500px] flex-col"
+      >
         <div className="flex items-center gap-2 border-b px-4 py-3">
-          <h2 className="font-semibold">Notifications</h2>
-          {unreadCount > 0 && <Badge className="bg-primary text-primary-foreground">{`${unreadCount} unread`}</Badge>}
+          <h2 id={titleId} className="font-semibold">
+            Notifications
+          </h2>
+          {unreadCount > 0 && <Badge muted={false} className="bg-primary text-primary-foreground">{`${unreadCount} unread`}</Badge>}
           <Button variant="ghost" size="icon" className="ml-auto" aria-label="Close notifications" onClick={() => setOpen(false)}>
             <X className="h-4 w-4" />
           </Button>

@@ -48,7 +48,7 @@ export function PrintPage() {
 
   return (
     // data-print-ready: the stored profile is on the page (the window's print view waits for it).
-    <div className="print-container" data-print-ready={profile === null ? undefined : 'true'}>
+    <main className="print-container" data-print-ready={profile === null ? undefined : 'true'}>
       <style>{PRINT_STYLE}</style>
       <div className="doc">
         <h1 className="title">Information Profile</h1>
@@ -80,6 +80,6 @@ export function PrintPage() {
           </button>
         </div>
       </div>
-    </div>
+    </main>
   );
 }

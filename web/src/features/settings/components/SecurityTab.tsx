@@ -129,7 +129,7 @@ export function SecurityTab({ settings, pinSet, onPinChange }: { settings: Setti
             <div>
               <p className="flex items-center gap-2 text-sm font-medium">
                 Lock PIN
-                {pinSet && <Badge className="border-green-200 bg-green-50 text-green-700">Active</Badge>}
+                {pinSet && <Badge muted={false} className="border-green-200 bg-green-50 text-green-700">Active</Badge>}
               </p>
               <p className="text-sm text-muted-foreground">Asked for when Quillory locks after inactivity</p>
             </div>

@@ -20,7 +20,7 @@ export function SharedWithMePage() {
   const sections = data ?? [];
 
   return (
-    <div className="min-h-full bg-background">
+    <main className="min-h-full bg-background">
       <section aria-label="Shared With Me" className="mx-auto flex max-w-5xl flex-col gap-6 p-6">
         <header className="flex items-start justify-between gap-4">
           <div className="flex flex-col gap-1">
@@ -93,6 +93,6 @@ export function SharedWithMePage() {
           </DialogContent>
         )}
       </Dialog>
-    </div>
+    </main>
   );
 }

@@ -43,7 +43,7 @@ function ShareRow({ share, onRevoke }: { share: OutgoingShare; onRevoke(): void 
       <span className="font-medium">{share.sectionName}</span>
       <RoleBadge role={share.role} />
       {share.revoked ? (
-        <Badge className="border-destructive bg-destructive/10 text-destructive">Revoked</Badge>
+        <Badge muted={false} className="border-destructive bg-destructive/10 text-destructive">Revoked</Badge>
       ) : (
         <Button variant="ghost" size="sm" className="ml-auto text-destructive" onClick={onRevoke}>
           Revoke
