@@ -167,7 +167,7 @@ HttpFacility::~HttpFacility() {
   g_object_unref(session_);
 }
 
-void HttpFacility::fetch(const Json& args, PluginReply reply) {
+void HttpFacility::fetch(const Json& args, const ByteRuns& runs, PluginReply reply) {
   constexpr const char* kCommand = "plugin:http|fetch";
   auto url = text_arg(args, "url", kCommand);
   if (!url) return reply(std::unexpected(url.error()));
@@ -213,12 +213,22 @@ void HttpFacility::fetch(const Json& args, PluginReply reply) {
     }
   }
   if (const auto it = args.find("body"); it != args.end() && !it->is_null()) {
-    if (!it->is_string()) {
-      return reply(std::unexpected("invalid args `body` for command `plugin:http|fetch`: expected base64 text"));
+    GBytes* body = nullptr;
+    if (auto run = named_run(*it, runs)) {
+      // Sent from the page's memory as it is, kept alive until the request lets go.
+      auto* keep = new util::SharedBytes(std::move(*run));
+      body = g_bytes_new_with_free_func(keep->data(), keep->size(),
+                                        [](gpointer owner) { delete static_cast<util::SharedBytes*>(owner); }, keep);
+    } else if (it->is_string()) {
+      auto bytes = util::base64_decode(it->get<std::string>());
+      if (!bytes) {
+        return reply(std::unexpected("invalid args `body` for command `plugin:http|fetch`: " + bytes.error()));
+      }
+      body = g_bytes_new(bytes->data(), bytes->size());
+    } else {
+      return reply(std::unexpected(
+          "invalid args `body` for command `plugin:http|fetch`: expected base64 text or a byte run"));
     }
-    auto bytes = util::base64_decode(it->get<std::string>());
-    if (!bytes) return reply(std::unexpected("invalid args `body` for command `plugin:http|fetch`: " + bytes.error()));
-    GBytes* body = g_bytes_new(bytes->data(), bytes->size());
     soup_message_set_request_body_from_bytes(message, nullptr, body);
     g_bytes_unref(body);
   }
@@ -285,7 +295,8 @@ bool HttpFacility::close(std::uint64_t rid) {
 }
 
 void HttpFacility::register_commands(PluginHost& host) {
-  host.add("plugin:http|fetch", [this](const Json& a, PluginReply r) { fetch(a, std::move(r)); });
+  host.add_taking_bytes("plugin:http|fetch",
+                        [this](const Json& a, const ByteRuns& runs, PluginReply r) { fetch(a, runs, std::move(r)); });
   host.add("plugin:http|fetch_send", [this](const Json& a, PluginReply r) { fetch_send(a, std::move(r)); });
   host.add("plugin:http|fetch_read_body", [this](const Json& a, PluginReply r) { fetch_read_body(a, std::move(r)); });
   host.add("plugin:http|fetch_cancel", [this](const Json& a, PluginReply r) { fetch_cancel(a, std::move(r)); });

@@ -1,9 +1,13 @@
 #include "commands/sharing_commands.h"
 
+#include <algorithm>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "cloud_sync/envelope.h"
+#include "crypto/aes_gcm.h"
+#include "crypto/random.h"
 #include "paths/app_paths.h"
 #include "security/identity.h"
 #include "security/keys.h"
@@ -171,18 +175,58 @@ Reply decrypt_file_with_family_dek(CommandContext& ctx, std::string encrypted_da
   return out;
 }
 
-Reply encrypt_document_for_cloud(CommandContext& ctx, util::SharedBytes file_bytes) {
+Reply encrypt_document_for_cloud_bytes(CommandContext& ctx, const ByteBuffer& buffer, util::SharedBytes file_bytes) {
+  // Encrypted piece by piece and each piece written out as base64 at once,
+  // so neither the ciphertext nor its text is ever held whole beside the
+  // other. Pieces are a multiple of 3 bytes long: their base64 texts join
+  // into the text of the whole.
+  constexpr std::size_t kPiece = 3 * 16 * 1024;
   const util::SecretBytes dek = sharing::new_dek();
-  auto sealed = sharing::encrypt_section_with_dek(file_bytes.span(), dek.span());
+  const auto nonce = crypto::random_nonce();
+  const std::span<const std::uint8_t> plain = file_bytes.span();
+  const auto failed = [](const std::string& why) { return std::unexpected(sharing::kEncryptionFailed + why); };
+  auto sealer = crypto::Aes256GcmSealer::start(dek.span(), nonce);
+  if (!sealer) return failed(sealer.error());
+  auto out = TRY(buffer(util::base64_encoded_size(plain.size() + crypto::kAeadTagSize)));
+  const std::span<char> text(reinterpret_cast<char*>(out.data()), out.size());
+  std::vector<std::uint8_t> piece(kPiece + crypto::kAeadTagSize);
+  std::size_t at = 0;
+  std::size_t written = 0;
+  while (plain.size() - at > kPiece) {
+    if (auto done = sealer->update(plain.subspan(at, kPiece), std::span(piece).first(kPiece)); !done) {
+      return failed(done.error());
+    }
+    written += util::base64_encode_into(std::span(piece).first(kPiece), text.subspan(written));
+    at += kPiece;
+  }
+  // The last piece (possibly empty) and the tag go out together, with the fill.
+  const std::size_t last = plain.size() - at;
+  if (auto done = sealer->update(plain.subspan(at), std::span(piece).first(last)); !done) return failed(done.error());
   file_bytes = {};  // the plaintext buffer is wiped when its last user lets go
-  if (!sealed) return std::unexpected(sealed.error());  // after the wipe (source-rules: allow)
+  auto tag = sealer->finish();
+  if (!tag) return failed(tag.error());
+  std::ranges::copy(*tag, piece.begin() + static_cast<std::ptrdiff_t>(last));
+  util::base64_encode_into(std::span(piece).first(last + tag->size()), text.subspan(written));
+
   auto device_key = TRY(ctx.keys.get_device_key());
   auto wrapped = TRY(sharing::encrypt_dek_with_device_key(dek.span(), device_key.span()));
+  Json rest = Json::object();
+  rest["nonce"] = util::base64_encode(nonce);
+  rest["device_encrypted_dek"] = std::move(wrapped.encrypted_dek);
+  rest["device_dek_nonce"] = std::move(wrapped.dek_nonce);
+  return rest;
+}
+
+Reply encrypt_document_for_cloud(CommandContext& ctx, util::SharedBytes file_bytes) {
+  std::string encrypted_data;
+  const ByteBuffer into_text = [&](std::size_t size) -> std::expected<std::span<std::uint8_t>, std::string> {
+    encrypted_data.resize(size);
+    return std::span(reinterpret_cast<std::uint8_t*>(encrypted_data.data()), size);
+  };
+  Json rest = TRY(encrypt_document_for_cloud_bytes(ctx, into_text, std::move(file_bytes)));
   Json out = Json::object();
-  out["encrypted_data"] = util::base64_encode(sealed->ciphertext);
-  out["nonce"] = util::base64_encode(sealed->nonce);
-  out["device_encrypted_dek"] = std::move(wrapped.encrypted_dek);
-  out["device_dek_nonce"] = std::move(wrapped.dek_nonce);
+  out["encrypted_data"] = std::move(encrypted_data);
+  for (auto& [key, value] : rest.items()) out[key] = std::move(value);
   return out;
 }
 

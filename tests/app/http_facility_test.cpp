@@ -81,6 +81,35 @@ TEST_F(HttpFacilityTest, AllowedRequestGoesOutWithMethodHeadersAndBody) {
   EXPECT_EQ(seen.headers.at("host"), "127.0.0.1:" + std::to_string(server.port())) << "Host is the transport's";
 }
 
+// The page channel's form: the body crosses as a byte run, sent as it is.
+TEST_F(HttpFacilityTest, BodyFromAByteRunGoesOutAsItIs) {
+  std::string payload(300 * 1000, '\0');
+  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>((i * 7) & 0xff);
+  const ByteRuns runs{util::SharedBytes::copy_of(
+      std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()))};
+  const auto fetch_with_runs = [&](const Json& body) {
+    Answer answer;
+    facility->fetch(Json{{"method", "POST"}, {"url", server.url("/api/echo")}, {"body", body}}, runs, answer.sink());
+    EXPECT_TRUE(answer.wait()) << "no answer in time";
+    return answer.reply.value_or(std::unexpected("no answer"));
+  };
+
+  Reply rid = fetch_with_runs(Json{{"$bytes", 0}});
+  ASSERT_TRUE(rid) << rid.error();
+  ASSERT_TRUE(call(&HttpFacility::fetch_read_body, Json{{"rid", *rid}}));
+  ASSERT_EQ(server.seen().size(), 1u);
+  EXPECT_TRUE(server.seen()[0].body == payload) << "the body differs from the run";
+
+  for (const Json& bad : {Json{{"$bytes", 1}}, Json{{"$bytes", -1}}, Json{{"$bytes", 0}, {"more", 1}}, Json(7)}) {
+    SCOPED_TRACE(bad.dump());
+    const Reply refused = fetch_with_runs(bad);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(),
+              "invalid args `body` for command `plugin:http|fetch`: expected base64 text or a byte run");
+  }
+  EXPECT_EQ(server.seen().size(), 1u) << "a refused body sent nothing";
+}
+
 TEST_F(HttpFacilityTest, AddressesOutsideTheAllowListAreRefusedAndNeverContacted) {
   for (const std::string& url : {server.url("/outside"), std::string("http://127.0.0.1:1/api/echo"),
                                  std::string("https://127.0.0.1:") + std::to_string(server.port()) + "/api/echo",

@@ -1,7 +1,7 @@
 // A scripted cloud service for the client's tests: each answer is chosen by
 // a handler, and every request is recorded with its headers.
 import { CloudApi } from '@/lib/api/api';
-import type { ApiClientDeps } from '@/lib/api/client';
+import type { ApiClientDeps, RequestBody } from '@/lib/api/client';
 
 export interface SeenRequest {
   url: string;
@@ -36,7 +36,7 @@ export function fakeDeps(handler: Handler, options: { inApp?: boolean; path?: st
   const seen: SeenRequest[] = [];
   const loads: string[] = [];
   const tokens = options.tokens ?? new MemoryTokens();
-  const record = (via: 'shell' | 'web') => async (url: string, init: RequestInit | { method: string; headers: Record<string, string>; body?: string }) => {
+  const record = (via: 'shell' | 'web') => async (url: string, init: RequestInit | { method: string; headers: Record<string, string>; body?: RequestBody }) => {
     const headers: Record<string, string> = {};
     new Headers(init.headers as HeadersInit).forEach((value, name) => {
       headers[name] = value;
@@ -45,7 +45,7 @@ export function fakeDeps(handler: Handler, options: { inApp?: boolean; path?: st
       url,
       method: init.method ?? 'GET',
       headers,
-      body: typeof init.body === 'string' ? init.body : undefined,
+      body: typeof init.body === 'string' ? init.body : init.body instanceof Uint8Array ? new TextDecoder().decode(init.body) : undefined,
       credentials: (init as RequestInit).credentials,
       via,
     };

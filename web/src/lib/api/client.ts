@@ -21,10 +21,13 @@ export interface TokenStore {
   remove(key: string): Promise<unknown>;
 }
 
+/** A request body: text, or the bytes of the text (a large body built without a string). */
+export type RequestBody = string | Uint8Array<ArrayBuffer>;
+
 export interface RequestOptions {
   method?: string;
   headers?: HeadersInit;
-  body?: string;
+  body?: RequestBody;
 }
 
 export interface ApiUser {
@@ -40,7 +43,10 @@ export interface ApiClientDeps {
   store: TokenStore;
   inAppWindow: () => boolean;
   /** The shell's HTTP facility (app window). */
-  shellFetch: (url: string, init: { method: string; headers: Record<string, string>; body?: string }) => Promise<Response>;
+  shellFetch: (
+    url: string,
+    init: { method: string; headers: Record<string, string>; body?: RequestBody },
+  ) => Promise<Response>;
   /** The web view's own fetch. */
   webFetch: (url: string, init: RequestInit) => Promise<Response>;
   /** The page's path, and a full page load of another path. */

@@ -30,9 +30,15 @@ export interface ShellUpdate {
   close(): Promise<void>;
 }
 
-/** How a command's answer should come: `bytes` asks for raw bytes (a Uint8Array). */
+/**
+ * How a command's answer should come: `bytes` asks for raw bytes (a
+ * Uint8Array); with `value` too, for {value, bytes}: the value the command
+ * answers beside its bytes (bytes null where they cannot cross as bytes:
+ * the value is then the whole answer).
+ */
 export interface InvokeOptions {
   bytes?: boolean;
+  value?: boolean;
 }
 
 /** The global interface object, window.__QUILLORY__. */
@@ -92,10 +98,10 @@ export async function getCurrentDeepLinks(): Promise<string[] | null> {
   return requireShell().deepLink.getCurrent();
 }
 
-/** A request through the shell's HTTP facility. */
+/** A request through the shell's HTTP facility; a Uint8Array body crosses to it as raw bytes. */
 export function shellFetch(
   url: string,
-  init: { method: string; headers: Record<string, string>; body?: string },
+  init: { method: string; headers: Record<string, string>; body?: string | Uint8Array<ArrayBuffer> },
 ): Promise<Response> {
   const request: RequestInit = { method: init.method, headers: init.headers };
   if (init.body !== undefined) request.body = init.body;
