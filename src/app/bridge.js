@@ -25,7 +25,10 @@
 //                                   the last one received since), or null
 //   deepLink.onOpenUrl(handler)     handler(links) for each later link
 //   http.fetch(input, init)         fetch() through the shell's HTTP facility
-//                                   (allow-listed addresses only); a Response
+//                                   (allow-listed addresses only); a Response.
+//                                   init.body may also be a list of
+//                                   Uint8Array parts, sent one after another
+//                                   (a large body is never joined in the page)
 //   shell.open(address)             opens an http, https, mailto or tel
 //                                   address in the default application
 //   updater.check()                 null, or an Update with version,
@@ -247,10 +250,16 @@ async function httpFetch(input, init) {
   const headers = new Headers(init.headers || (request ? request.headers : undefined));
   const signal = init.signal || (request && request.signal) || null;
   // The body's bytes: with the page channel they cross as they are (a
-  // Uint8Array given as the body is not even copied here), else as base64.
+  // Uint8Array given as the body, or each of a list of parts, is not even
+  // copied here), else as base64.
   let bytes = null;
   const source = init.body !== undefined ? init.body : null;
-  if (source instanceof Uint8Array) {
+  const parts = Array.isArray(source) && source.every((part) => part instanceof Uint8Array) ? source : null;
+  if (parts && pageChannel) {
+    bytes = parts;
+  } else if (parts) {
+    bytes = new Uint8Array(await new Blob(parts).arrayBuffer());
+  } else if (source instanceof Uint8Array) {
     bytes = source;
   } else if (source instanceof ArrayBuffer) {
     bytes = new Uint8Array(source);

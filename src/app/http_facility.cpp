@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <vector>
 
 #include "app/stream_reader.h"
@@ -214,11 +215,32 @@ void HttpFacility::fetch(const Json& args, const ByteRuns& runs, PluginReply rep
   }
   if (const auto it = args.find("body"); it != args.end() && !it->is_null()) {
     GBytes* body = nullptr;
-    if (auto run = named_run(*it, runs)) {
+    std::vector<util::SharedBytes> parts;
+    if (auto run = named_run(*it, runs)) parts.push_back(std::move(*run));
+    for (const Json& part : it->is_array() ? *it : Json::array()) {
+      auto named = named_run(part, runs);
+      if (!named) {
+        parts.clear();
+        break;
+      }
+      parts.push_back(std::move(*named));
+    }
+    if (parts.size() == 1) {
       // Sent from the page's memory as it is, kept alive until the request lets go.
-      auto* keep = new util::SharedBytes(std::move(*run));
+      auto* keep = new util::SharedBytes(std::move(parts.front()));
       body = g_bytes_new_with_free_func(keep->data(), keep->size(),
                                         [](gpointer owner) { delete static_cast<util::SharedBytes*>(owner); }, keep);
+    } else if (!parts.empty()) {
+      // Parts, one after another.
+      std::size_t total = 0;
+      for (const auto& part : parts) total += part.size();
+      auto* joined = static_cast<std::uint8_t*>(g_malloc(std::max<std::size_t>(total, 1)));
+      std::size_t at = 0;
+      for (const auto& part : parts) {
+        if (!part.empty()) std::memcpy(joined + at, part.data(), part.size());
+        at += part.size();
+      }
+      body = g_bytes_new_take(joined, total);
     } else if (it->is_string()) {
       auto bytes = util::base64_decode(it->get<std::string>());
       if (!bytes) {
@@ -227,7 +249,7 @@ void HttpFacility::fetch(const Json& args, const ByteRuns& runs, PluginReply rep
       body = g_bytes_new(bytes->data(), bytes->size());
     } else {
       return reply(std::unexpected(
-          "invalid args `body` for command `plugin:http|fetch`: expected base64 text or a byte run"));
+          "invalid args `body` for command `plugin:http|fetch`: expected base64 text, a byte run or a list of them"));
     }
     soup_message_set_request_body_from_bytes(message, nullptr, body);
     g_bytes_unref(body);

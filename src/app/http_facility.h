@@ -3,7 +3,8 @@
 //
 // A request goes through four commands, each naming it by its resource id:
 //   "plugin:http|fetch"      {method, url, headers: [[name, value]...], body:
-//                            base64, a byte run ({"$bytes": N}) or null} ->
+//                            base64, a byte run ({"$bytes": N}), a list of
+//                            byte runs (sent one after another) or null} ->
 //                            rid; checks the address and starts sending
 //   "plugin:http|fetch_send" {rid} -> {status, statusText, url, headers, rid}
 //                            once the response head has arrived

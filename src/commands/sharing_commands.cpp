@@ -1,12 +1,9 @@
 #include "commands/sharing_commands.h"
 
-#include <algorithm>
 #include <span>
 #include <utility>
-#include <vector>
 
 #include "cloud_sync/envelope.h"
-#include "crypto/aes_gcm.h"
 #include "crypto/random.h"
 #include "paths/app_paths.h"
 #include "security/identity.h"
@@ -176,37 +173,13 @@ Reply decrypt_file_with_family_dek(CommandContext& ctx, std::string encrypted_da
 }
 
 Reply encrypt_document_for_cloud_bytes(CommandContext& ctx, const ByteBuffer& buffer, util::SharedBytes file_bytes) {
-  // Encrypted piece by piece and each piece written out as base64 at once,
-  // so neither the ciphertext nor its text is ever held whole beside the
-  // other. Pieces are a multiple of 3 bytes long: their base64 texts join
-  // into the text of the whole.
-  constexpr std::size_t kPiece = 3 * 16 * 1024;
   const util::SecretBytes dek = sharing::new_dek();
   const auto nonce = crypto::random_nonce();
-  const std::span<const std::uint8_t> plain = file_bytes.span();
-  const auto failed = [](const std::string& why) { return std::unexpected(sharing::kEncryptionFailed + why); };
-  auto sealer = crypto::Aes256GcmSealer::start(dek.span(), nonce);
-  if (!sealer) return failed(sealer.error());
-  auto out = TRY(buffer(util::base64_encoded_size(plain.size() + crypto::kAeadTagSize)));
-  const std::span<char> text(reinterpret_cast<char*>(out.data()), out.size());
-  std::vector<std::uint8_t> piece(kPiece + crypto::kAeadTagSize);
-  std::size_t at = 0;
-  std::size_t written = 0;
-  while (plain.size() - at > kPiece) {
-    if (auto done = sealer->update(plain.subspan(at, kPiece), std::span(piece).first(kPiece)); !done) {
-      return failed(done.error());
-    }
-    written += util::base64_encode_into(std::span(piece).first(kPiece), text.subspan(written));
-    at += kPiece;
-  }
-  // The last piece (possibly empty) and the tag go out together, with the fill.
-  const std::size_t last = plain.size() - at;
-  if (auto done = sealer->update(plain.subspan(at), std::span(piece).first(last)); !done) return failed(done.error());
+  auto out = TRY(buffer(sharing::sealed_text_size(file_bytes.size())));
+  auto sealed = sharing::encrypt_as_base64_into(file_bytes.span(), dek.span(), nonce,
+                                                std::span(reinterpret_cast<char*>(out.data()), out.size()));
   file_bytes = {};  // the plaintext buffer is wiped when its last user lets go
-  auto tag = sealer->finish();
-  if (!tag) return failed(tag.error());
-  std::ranges::copy(*tag, piece.begin() + static_cast<std::ptrdiff_t>(last));
-  util::base64_encode_into(std::span(piece).first(last + tag->size()), text.subspan(written));
+  if (!sealed) return std::unexpected(sealed.error());  // after the wipe (source-rules: allow)
 
   auto device_key = TRY(ctx.keys.get_device_key());
   auto wrapped = TRY(sharing::encrypt_dek_with_device_key(dek.span(), device_key.span()));

@@ -32,6 +32,20 @@ export class MemoryTokens {
   }
 }
 
+/** A request's body as the service reads it: text, whether it was given as text, bytes or parts of bytes. */
+async function bodyText(body: unknown): Promise<string | undefined> {
+  if (typeof body === 'string') return body;
+  if (body instanceof Blob) return body.text();
+  if (body instanceof Uint8Array) return new TextDecoder().decode(body);
+  if (Array.isArray(body)) {
+    const parts = body as Uint8Array[];
+    const joined = new Uint8Array(parts.reduce((size, part) => size + part.length, 0));
+    parts.reduce((at, part) => (joined.set(part, at), at + part.length), 0);
+    return new TextDecoder().decode(joined);
+  }
+  return undefined;
+}
+
 export function fakeDeps(handler: Handler, options: { inApp?: boolean; path?: string; tokens?: MemoryTokens } = {}) {
   const seen: SeenRequest[] = [];
   const loads: string[] = [];
@@ -45,7 +59,7 @@ export function fakeDeps(handler: Handler, options: { inApp?: boolean; path?: st
       url,
       method: init.method ?? 'GET',
       headers,
-      body: typeof init.body === 'string' ? init.body : init.body instanceof Uint8Array ? new TextDecoder().decode(init.body) : undefined,
+      body: await bodyText(init.body),
       credentials: (init as RequestInit).credentials,
       via,
     };

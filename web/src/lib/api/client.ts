@@ -21,8 +21,12 @@ export interface TokenStore {
   remove(key: string): Promise<unknown>;
 }
 
-/** A request body: text, or the bytes of the text (a large body built without a string). */
-export type RequestBody = string | Uint8Array<ArrayBuffer>;
+/**
+ * A request body: text, or the bytes of the text, or those bytes in parts
+ * sent one after another (a large body built without a string, and never
+ * joined in the page where the shell's HTTP facility sends it).
+ */
+export type RequestBody = string | Uint8Array<ArrayBuffer> | readonly Uint8Array[];
 
 export interface RequestOptions {
   method?: string;
@@ -126,7 +130,8 @@ export class ApiClient {
     if (this.deps.inAppWindow()) {
       return this.deps.shellFetch(this.url(path), { method, headers, body: options.body });
     }
-    return this.deps.webFetch(this.url(path), { ...options, method, headers, credentials: 'include' });
+    const body = Array.isArray(options.body) ? new Blob(options.body as BlobPart[]) : (options.body as BodyInit | undefined);
+    return this.deps.webFetch(this.url(path), { ...options, body, method, headers, credentials: 'include' });
   }
 
   private signOutAndLeave = async (): Promise<void> => {

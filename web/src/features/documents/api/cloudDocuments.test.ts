@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { signedInClient } from '@/test/fakeService';
+import { CloudApi } from '@/lib/api/api';
+import { fakeDeps, MemoryTokens, signedInClient } from '@/test/fakeService';
 import { CloudDocumentsApi, type CloudDocumentUpload } from './cloudDocuments';
 
 const upload = (fields: Partial<CloudDocumentUpload>): CloudDocumentUpload => ({
@@ -28,16 +29,24 @@ describe('the cloud document endpoints', () => {
     ['a section and label, no type', { mimeType: undefined, sectionName: 'will', metadata: { uploadedAt: 'now', label: 'Will "signed"' } }],
     ['empty encrypted data', { encryptedData: '' }],
   ])('sends the same body whether the encrypted data is text or bytes: %s', async (_name, fields) => {
-    const bodies: (string | undefined)[] = [];
-    const { client } = signedInClient((request) => {
-      bodies.push(request.body);
-      return new Response('{}', { status: 201 });
-    });
-    const api = new CloudDocumentsApi(client);
-    const asText = upload(fields);
-    await api.uploadCloudDocument(asText);
-    await api.uploadCloudDocument({ ...asText, encryptedData: new TextEncoder().encode(asText.encryptedData as string) });
-    expect(bodies[0]).toBe(JSON.stringify(asText));
-    expect(bodies[1]).toBe(bodies[0]);
+    // Through the window's HTTP facility (the bytes in parts) and through the web view's fetch.
+    for (const inApp of [true, false]) {
+      const bodies: (string | undefined)[] = [];
+      const tokens = new MemoryTokens();
+      tokens.values.set('ql_access_token', 'a1');
+      const { deps } = fakeDeps(
+        (request) => {
+          bodies.push(request.body);
+          return new Response('{}', { status: 201 });
+        },
+        { inApp, tokens },
+      );
+      const api = new CloudDocumentsApi(new CloudApi(deps));
+      const asText = upload(fields);
+      await api.uploadCloudDocument(asText);
+      await api.uploadCloudDocument({ ...asText, encryptedData: new TextEncoder().encode(asText.encryptedData as string) });
+      expect(bodies[0]).toBe(JSON.stringify(asText));
+      expect(bodies[1]).toBe(bodies[0]);
+    }
   });
 });

@@ -26,9 +26,11 @@ const ENCRYPTED_DATA_MEMBER = '"encryptedData":""';
 
 /**
  * The upload's JSON request body. With the encrypted data as bytes of base64
- * text (tens of megabytes for a large file) the body is built as bytes: the
- * JSON of the other fields around those bytes, which base64 lets stand in a
- * JSON string as they are. Either way the body is the same JSON text.
+ * text (tens of megabytes for a large file) the body is built as bytes, in
+ * three parts sent one after another: the JSON of the other fields around
+ * those bytes, which base64 lets stand in a JSON string as they are, so the
+ * large part is neither made a string nor copied. Either way the body is
+ * the same JSON text.
  */
 export function cloudDocumentBody(document: CloudDocumentUpload): RequestBody {
   const data = document.encryptedData;
@@ -37,13 +39,7 @@ export function cloudDocumentBody(document: CloudDocumentUpload): RequestBody {
   // Every quote inside a string value is escaped, so the unescaped member can only be the field itself.
   const at = text.indexOf(ENCRYPTED_DATA_MEMBER) + ENCRYPTED_DATA_MEMBER.length - 1;
   const encoder = new TextEncoder();
-  const head = encoder.encode(text.slice(0, at));
-  const tail = encoder.encode(text.slice(at));
-  const body = new Uint8Array(head.length + data.length + tail.length);
-  body.set(head);
-  body.set(data, head.length);
-  body.set(tail, head.length + data.length);
-  return body;
+  return [encoder.encode(text.slice(0, at)), data, encoder.encode(text.slice(at))];
 }
 
 export class CloudDocumentsApi extends Endpoints {
