@@ -9,7 +9,9 @@
 //   POST /invoke/<command>     body: the JSON arguments object
 //     200 {"ok": value} | 200 {"error": "text"} | 404 for an unknown command
 //     ("plugin:..." names are the shell's own commands, answered by the
-//     window's own shell code, see shell.h)
+//     window's own shell code, see shell.h). With bytes (the README's
+//     framed form, application/x-quillory-call) and x-bridge-answer: bytes,
+//     a byte answer comes raw, the value beside it in x-bridge-value
 //   POST /__bridge/deep-link   {"url": ...}: the link a second launch would
 //                              hand over becomes the current deep link
 //   GET  /__bridge/opened      the addresses pages asked to open
