@@ -154,8 +154,11 @@ export function rebuiltLength(
   const fields = new Set(rebuild.fields ?? itemFields);
   const prefix = `${path}.`;
   let highest = -1;
-  for (const [key, value] of Object.entries(snapshot)) {
+  // A loop over the keys, not over Object.entries: a panel asks this of the
+  // whole snapshot for every list it makes.
+  for (const key in snapshot) {
     if (!key.startsWith(prefix)) continue;
+    const value = snapshot[key];
     const rest = key.slice(prefix.length);
     const dot = rest.indexOf('.');
     if (dot <= 0 || !/^\d+$/.test(rest.slice(0, dot))) continue;
@@ -181,8 +184,9 @@ export function filledItems(
   const prefix = `${path}.`;
   const wanted = new Set(fields);
   const items = new Map<number, Record<string, string>>();
-  for (const [key, value] of Object.entries(values)) {
+  for (const key in values) {
     if (!key.startsWith(prefix)) continue;
+    const value = values[key];
     const rest = key.slice(prefix.length);
     const dot = rest.indexOf('.');
     if (dot <= 0 || !/^\d+$/.test(rest.slice(0, dot)) || !wanted.has(rest.slice(dot + 1))) continue;
