@@ -5,6 +5,7 @@ import type { ComponentType } from 'react';
 import { createBrowserRouter, RouterProvider } from 'react-router';
 import { Spinner } from '@/components/ui/spinner';
 import { CatchAllRoute } from './CatchAllRoute';
+import { loadHomePage } from './home/loadHomePage';
 import { ErrorPage } from './ErrorPage';
 
 function PageSpinner() {
@@ -44,8 +45,8 @@ const router = createBrowserRouter([
         errorElement: <ErrorPage />,
         children: [
           { path: '/', lazy: page(() => import('@/features/auth'), (m) => m.LoginPage) },
-          // The home page's module starts the notification poll when it loads.
-          { path: '/home', lazy: page(() => import('./home/HomePage'), (m) => m.default) },
+          // The home page shows once the code of the view it opens with is there too.
+          { path: '/home', lazy: page(loadHomePage, (m) => m.default) },
           { path: '/auth/register', lazy: page(() => import('@/features/auth'), (m) => m.RegisterPage) },
           { path: '/auth/callback', lazy: page(() => import('@/features/auth'), (m) => m.AuthCallbackPage) },
           { path: '/shared', lazy: page(() => import('@/features/sharing'), (m) => m.SharedWithMePage) },
@@ -57,5 +58,5 @@ const router = createBrowserRouter([
 ]);
 
 export function App() {
-  return <RouterProvider router={router} />;
+  return <RouterProvider router={router} useTransitions={false} />;
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ChecklistTask } from '@/features/checklist';
 import type { ProfileLoad, SavedFile } from '@/lib/native/bridge';
-import { loadDashboard, type DashboardData, type DashboardDeps } from './loadDashboard';
+import { beginDashboardLoad, loadDashboard, type DashboardData, type DashboardDeps } from './loadDashboard';
 
 const tasks = (done: number, total: number) =>
   Array.from({ length: total }, (_, i) => ({ id: `t${i}`, completed: i < done }) as ChecklistTask);
@@ -24,18 +24,46 @@ async function load(overrides: Partial<DashboardDeps> = {}) {
   return { parts, data: Object.assign({}, ...parts) as DashboardData };
 }
 
+/** A promise and the function that settles it. */
+function held<T>() {
+  let resolve: (value: T) => void = () => {};
+  const promise = new Promise<T>((settle) => (resolve = settle));
+  return { promise, resolve };
+}
+
 describe('loading the dashboard', () => {
-  it('reports the profile and checklist first, then the documents, then the five latest activities', async () => {
+  it('reports the profile and checklist, then the documents, and the five latest activities, each as it arrives', async () => {
     const { parts, data } = await load();
-    expect(parts.map((part) => Object.keys(part))).toEqual([
-      ['profile', 'profilePercent', 'checklist'],
-      ['storage', 'events', 'expiring'],
-      ['activities'],
-    ]);
+    const kinds = parts.map((part) => Object.keys(part));
+    expect(kinds).toHaveLength(3);
+    expect(kinds).toEqual(expect.arrayContaining([['profile', 'profilePercent', 'checklist'], ['storage', 'events', 'expiring'], ['activities']]));
+    expect(kinds.findIndex((keys) => keys.includes('profile'))).toBeLessThan(kinds.findIndex((keys) => keys.includes('storage')));
     expect(data.profilePercent).toBe(5);
     expect(data.checklist).toEqual({ done: 7, total: 14, percent: 50 });
     expect(data.storage.documents).toBe(1);
     expect(data.activities.map((a) => a.id)).toEqual([0, 1, 2, 3, 4]);
+  });
+
+  it('asks the service for the activity at once, and a slow answer holds up only the activity', async () => {
+    const profileRead = held<ProfileLoad>();
+    const activities = held<never[]>();
+    const asked: string[] = [];
+    const parts: Partial<DashboardData>[] = [];
+    const loading = loadDashboard(
+      (part) => parts.push(part),
+      deps({
+        loadProfile: () => (asked.push('profile'), profileRead.promise),
+        loadActivities: () => (asked.push('activity'), activities.promise),
+      }),
+    );
+    await Promise.resolve();
+    expect(asked).toEqual(['activity', 'profile']);
+    profileRead.resolve({ ok: true, profile: {} });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(parts.map((part) => Object.keys(part)[0])).toEqual(['profile', 'storage']);
+    activities.resolve([]);
+    await loading;
+    expect(parts.at(-1)).toEqual({ activities: [] });
   });
 
   it('takes a profile that was never stored as empty', async () => {
@@ -53,5 +81,18 @@ describe('loading the dashboard', () => {
     // no profile: nothing is computed from it, and the checklist still counts
     expect(data).toMatchObject({ profile: null, profilePercent: 0, checklist: { done: 7, total: 14 }, activities: [] });
     expect(data.storage).toMatchObject({ documents: 0, sizeText: '0.0 MB of 1 GB' });
+  });
+
+  it('keeps what a load begun ahead reports until the view subscribes, and drops what comes after it unsubscribed', async () => {
+    const activities = held<never[]>();
+    const load = beginDashboardLoad(deps({ loadActivities: () => activities.promise }));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    const seen: Partial<DashboardData>[] = [];
+    const stop = load.subscribe((part) => seen.push(part));
+    expect(seen.map((part) => Object.keys(part)[0])).toEqual(['profile', 'storage']);
+    stop();
+    activities.resolve([]);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(seen).toHaveLength(2);
   });
 });

@@ -7,9 +7,9 @@ import { useProfileData } from '@/features/profile-data';
 import type { ApiUser } from '@/lib/api/client';
 import type { HomeQuery } from '@/lib/homeNavigation';
 import { cn } from '@/lib/utils';
-import { loadDashboard, type DashboardData } from '../api/loadDashboard';
+import { beginDashboardLoad, type DashboardData } from '../api/loadDashboard';
 import { overallCompletion } from '../model/completion';
-import { expiryText } from '../model/documents';
+import { expiryText, type CalendarEvent } from '../model/documents';
 import { barWidth, dashboardAmount, percentText, personalFinances } from '../model/finances';
 import { activityLabel, activityLink, formatTimeAgo } from '@/features/activity';
 import { CalendarOverlay } from './CalendarOverlay';
@@ -84,25 +84,29 @@ const loading = (
   </div>
 );
 
+const NO_EVENTS: readonly CalendarEvent[] = [];
+
 /** The view dashboard: how far the person has come, the documents' dates, activity, storage and finances. */
 export function DashboardView({ navigate }: DashboardViewProps) {
   const [data, setData] = useState<Partial<DashboardData>>({});
   const [calendarOpen, setCalendarOpen] = useState(false);
   const { assets, liabilities, publishStored } = useProfileData();
 
-  useEffect(() => {
-    let live = true;
-    void loadDashboard((part) => {
-      if (!live) return;
-      // The statement's figures come from the stored profile, whether or
-      // not the editor's forms have published this page load.
-      if (part.profile) publishStored(part.profile);
-      setData((current) => ({ ...current, ...part }));
-    });
-    return () => {
-      live = false;
-    };
-  }, [publishStored]);
+  // The reads begin while the view is being made, not once it has appeared:
+  // right after the sign-in the home page takes a while to render, and the
+  // reads go on meanwhile. What they report is kept until the view has
+  // appeared, and dropped once it has gone.
+  const [load] = useState(beginDashboardLoad);
+  useEffect(
+    () =>
+      load.subscribe((part) => {
+        // The statement's figures come from the stored profile, whether or
+        // not the editor's forms have published this page load.
+        if (part.profile) publishStored(part.profile);
+        setData((current) => ({ ...current, ...part }));
+      }),
+    [load, publishStored],
+  );
 
   const finances = useMemo(() => personalFinances(assets, liabilities), [assets, liabilities]);
   const { checklist, profilePercent, storage, events, expiring, activities } = data;
@@ -134,7 +138,7 @@ export function DashboardView({ navigate }: DashboardViewProps) {
             </Button>
           }
         >
-          <EventCalendar events={events ?? []} />
+          <EventCalendar events={events ?? NO_EVENTS} />
         </SideCard>
 
         <div className="flex flex-col gap-4">
@@ -274,7 +278,7 @@ export function DashboardView({ navigate }: DashboardViewProps) {
         </div>
       </div>
 
-      <CalendarOverlay open={calendarOpen} onClose={() => setCalendarOpen(false)} events={events ?? []} />
+      <CalendarOverlay open={calendarOpen} onClose={() => setCalendarOpen(false)} events={events ?? NO_EVENTS} />
     </section>
   );
 }

@@ -1,0 +1,11 @@
+/**
+ * The home page's module, once the view it opens with has its code too: the
+ * home page then shows that view at once, without a spinner (React holds a
+ * view back for a moment after its spinner appeared, so as not to flash it).
+ * Loading it has no other effect, so it may run ahead of the home page.
+ */
+export async function loadHomePage() {
+  const home = await import('./HomePage');
+  await home.preloadHomeView();
+  return home;
+}
