@@ -2,15 +2,17 @@
 // every panel, filled as a person would through the editor, and the medians
 // and report lines they print.
 import assert from 'node:assert/strict';
-import { fillControls, leaveEditor, openEditor, storedProfile, waitForStored } from '../../tests/e2e/support/editor.mjs';
+import { fillControls, leaveEditor, openEditor, storedProfile, storeText, waitForStored } from '../../tests/e2e/support/editor.mjs';
 
 /**
- * Fills every field of every panel of the open editor as a person would:
- * every count at 5, every answer that shows a group, 5 items in every list
- * without a count, then a value in every control; answers the stored
- * profile once the autosave has stored all of it, with the editor closed.
+ * Starting from an empty stored profile, opens the editor and fills every
+ * field of every panel as a person would: every count at 5, every answer
+ * that shows a group, 5 items in every list without a count, then a value
+ * in every control; answers the stored profile once the autosave has stored
+ * all of it, with the editor closed.
  */
 export async function fillWholeProfile(page) {
+  await storeText('{}');
   await openEditor(page);
   await fillControls(page.getByTestId('profile-form'), {
     count: 5,

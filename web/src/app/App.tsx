@@ -5,7 +5,7 @@ import type { ComponentType } from 'react';
 import { createBrowserRouter, RouterProvider } from 'react-router';
 import { Spinner } from '@/components/ui/spinner';
 import { CatchAllRoute } from './CatchAllRoute';
-import { loadHomePage } from './home/loadHomePage';
+import { loadHomePage, prefetchHomeData } from './home/loadHomePage';
 import { ErrorPage } from './ErrorPage';
 
 function PageSpinner() {
@@ -45,8 +45,15 @@ const router = createBrowserRouter([
         errorElement: <ErrorPage />,
         children: [
           { path: '/', lazy: page(() => import('@/features/auth'), (m) => m.LoginPage) },
-          // The home page shows once the code of the view it opens with is there too.
-          { path: '/home', lazy: page(loadHomePage, (m) => m.default) },
+          // The home page shows once the code of the view it opens with is
+          // there too; the reads of that view begin as the page is entered
+          // (not again when the page only changes the query of its address).
+          {
+            path: '/home',
+            lazy: page(loadHomePage, (m) => m.default),
+            loader: prefetchHomeData,
+            shouldRevalidate: () => false,
+          },
           { path: '/auth/register', lazy: page(() => import('@/features/auth'), (m) => m.RegisterPage) },
           { path: '/auth/callback', lazy: page(() => import('@/features/auth'), (m) => m.AuthCallbackPage) },
           { path: '/shared', lazy: page(() => import('@/features/sharing'), (m) => m.SharedWithMePage) },
@@ -58,5 +65,5 @@ const router = createBrowserRouter([
 ]);
 
 export function App() {
-  return <RouterProvider router={router} useTransitions={false} />;
+  return <RouterProvider router={router} />;
 }

@@ -9,3 +9,13 @@ export async function loadHomePage() {
   await home.preloadHomeView();
   return home;
 }
+
+/**
+ * Begins reading what the home page's first view (the dashboard) shows, as
+ * the home page is being entered: the reads go on while it renders.
+ */
+export async function prefetchHomeData(): Promise<null> {
+  const { prefetchDashboard } = await import('@/features/dashboard');
+  prefetchDashboard();
+  return null;
+}

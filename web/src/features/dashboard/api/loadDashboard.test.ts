@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ChecklistTask } from '@/features/checklist';
 import type { ProfileLoad, SavedFile } from '@/lib/native/bridge';
-import { beginDashboardLoad, loadDashboard, type DashboardData, type DashboardDeps } from './loadDashboard';
+import { beginDashboardLoad, loadDashboard, prefetchDashboard, takeDashboardLoad, type DashboardData, type DashboardDeps } from './loadDashboard';
 
 const tasks = (done: number, total: number) =>
   Array.from({ length: total }, (_, i) => ({ id: `t${i}`, completed: i < done }) as ChecklistTask);
@@ -94,5 +94,23 @@ describe('loading the dashboard', () => {
     activities.resolve([]);
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(seen).toHaveLength(2);
+  });
+
+  it('gives the view the load begun ahead once, and a new one after that', async () => {
+    let reads = 0;
+    let now = Date.parse('2026-03-10T12:00:00Z');
+    const counting = deps({ loadProfile: async () => (reads++, { ok: true, profile: {} }), now: () => new Date(now) });
+    prefetchDashboard(counting);
+    // The home page entered twice in a row (as a sign-in does) shares the load.
+    now += 10;
+    prefetchDashboard(counting);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(reads).toBe(1);
+    const seen: Partial<DashboardData>[] = [];
+    takeDashboardLoad(counting).subscribe((part) => seen.push(part));
+    expect(seen.map((part) => Object.keys(part)[0])).toEqual(['activities', 'profile', 'storage']);
+    takeDashboardLoad(counting);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(reads).toBe(2);
   });
 });

@@ -115,3 +115,25 @@ export function beginDashboardLoad(deps: DashboardDeps = defaultDashboardDeps): 
     },
   };
 }
+
+/** Entries of the home page this close together share one load (a sign-in enters it twice in a row). */
+export const AHEAD_SHARED_MS = 1_000;
+
+let ahead: { load: DashboardLoad; at: number } | null = null;
+
+/**
+ * Begins the dashboard's load ahead of its view, while the home page (which
+ * opens with it) is being entered: the view that appears next takes it.
+ */
+export function prefetchDashboard(deps: DashboardDeps = defaultDashboardDeps): void {
+  const at = deps.now().getTime();
+  if (ahead && at - ahead.at < AHEAD_SHARED_MS) return;
+  ahead = { load: beginDashboardLoad(deps), at };
+}
+
+/** The load begun ahead for this view, once; otherwise a new one. */
+export function takeDashboardLoad(deps: DashboardDeps = defaultDashboardDeps): DashboardLoad {
+  const load = ahead?.load ?? beginDashboardLoad(deps);
+  ahead = null;
+  return load;
+}

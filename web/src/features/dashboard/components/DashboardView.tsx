@@ -1,5 +1,5 @@
 import { Activity as ActivityIcon, AlertTriangle, ArrowRight, CalendarDays, ChevronRight, Expand, HardDrive, Wallet } from 'lucide-react';
-import { useEffect, useMemo, useState, type ReactNode } from 'react';
+import { useLayoutEffect, useMemo, useState, type ReactNode } from 'react';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardHeader, CardTitle } from '@/components/ui/card';
 import { Spinner } from '@/components/ui/spinner';
@@ -7,7 +7,7 @@ import { useProfileData } from '@/features/profile-data';
 import type { ApiUser } from '@/lib/api/client';
 import type { HomeQuery } from '@/lib/homeNavigation';
 import { cn } from '@/lib/utils';
-import { beginDashboardLoad, type DashboardData } from '../api/loadDashboard';
+import { takeDashboardLoad, type DashboardData } from '../api/loadDashboard';
 import { overallCompletion } from '../model/completion';
 import { expiryText, type CalendarEvent } from '../model/documents';
 import { barWidth, dashboardAmount, percentText, personalFinances } from '../model/finances';
@@ -92,12 +92,13 @@ export function DashboardView({ navigate }: DashboardViewProps) {
   const [calendarOpen, setCalendarOpen] = useState(false);
   const { assets, liabilities, publishStored } = useProfileData();
 
-  // The reads begin while the view is being made, not once it has appeared:
-  // right after the sign-in the home page takes a while to render, and the
-  // reads go on meanwhile. What they report is kept until the view has
-  // appeared, and dropped once it has gone.
-  const [load] = useState(beginDashboardLoad);
-  useEffect(
+  // The reads begin before the view has appeared (as the home page is being
+  // entered, else while the view is being made): right after the sign-in
+  // the home page takes a while to render, and the reads go on meanwhile.
+  // What they report is kept until the view has appeared (and shown before
+  // it is first painted), and dropped once it has gone.
+  const [load] = useState(() => takeDashboardLoad());
+  useLayoutEffect(
     () =>
       load.subscribe((part) => {
         // The statement's figures come from the stored profile, whether or
