@@ -34,16 +34,17 @@
 // "plugin:<facility>|<command>" and are refused unless the window is granted
 // them.
 "use strict";
+// The page channel (a module of the program in the page's process) carries
+// bytes without JSON. It is taken here, first of all and before any page
+// script runs, and removed from the window whatever happens next: pages
+// reach it only through invoke().
+const pageChannel = typeof window.__quilloryPageChannel === "function" ? window.__quilloryPageChannel : null;
+delete window.__quilloryPageChannel;
 if (Object.prototype.hasOwnProperty.call(window, "__QUILLORY__")) return;
 const handlers = window.webkit && window.webkit.messageHandlers;
 const channel = handlers && handlers.quillory;
 if (!channel) return;
 const post = channel.postMessage.bind(channel);
-// The page channel (a module of the program in the page's process) carries
-// bytes without JSON. It is taken here, before any page script runs, and
-// removed from the window: pages reach it only through invoke().
-const pageChannel = typeof window.__quilloryPageChannel === "function" ? window.__quilloryPageChannel : null;
-delete window.__quilloryPageChannel;
 
 const errorText = (e) => (typeof e === "string" ? e : String((e && e.message) || e));
 

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/links.h"
+#include "app/navigation_policy.h"
 #include "app/page_bridge.h"
 #include "util/atomic_file.h"
 #include "util/file_io.h"
@@ -14,14 +15,6 @@
 
 namespace quillory::app {
 namespace {
-
-std::string scheme_of(std::string_view uri) {
-  const std::size_t colon = uri.find(':');
-  if (colon == std::string_view::npos) return {};
-  std::string scheme(uri.substr(0, colon));
-  for (char& c : scheme) c = static_cast<char>(g_ascii_tolower(c));
-  return scheme;
-}
 
 void finish_not_found(WebKitURISchemeRequest* request, const std::string& what) {
   GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", what.c_str());
@@ -35,15 +28,14 @@ Json size_json(int width, int height) { return Json{{"width", width}, {"height",
 // same module is there already) for WebKit to load into the web process.
 [[nodiscard]] std::expected<void, std::string> install_page_channel(const std::filesystem::path& dir) {
   constexpr std::string_view kModule = "libquillory-page-channel.so";
-  auto module = resource_text(std::string("shell/") + std::string(kModule));
-  if (!module) return std::unexpected(module.error());
+  auto module = TRY(resource_text(std::string("shell/") + std::string(kModule)));
   const std::filesystem::path target = dir / kModule;
   auto present = util::read_whole_file(target, util::LastLink::Refuse);
-  if (present && std::string_view(reinterpret_cast<const char*>(present->data()), present->size()) == *module) {
+  if (present && std::string_view(reinterpret_cast<const char*>(present->data()), present->size()) == module) {
     return {};
   }
   auto written = util::write_file_atomically(
-      target, std::span(reinterpret_cast<const std::uint8_t*>(module->data()), module->size()), 0600);
+      target, std::span(reinterpret_cast<const std::uint8_t*>(module.data()), module.size()), 0600);
   if (!written) return std::unexpected("cannot write the page channel module " + target.string() + ": " + written.error());
   return {};
 }
@@ -54,8 +46,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
                                                                           const WebDataPaths& paths,
                                                                           PageBridge& bridge, MainWindowHooks hooks,
                                                                           ShellTrace& trace) {
-  auto script_body = resource_text("shell/bridge.js");
-  if (!script_body) return std::unexpected(script_body.error());
+  auto script_body = TRY(resource_text("shell/bridge.js"));
   TRY(install_page_channel(paths.extension_dir));
   std::unique_ptr<MainWindow> w(new MainWindow(config, std::move(hooks), trace));
 
@@ -82,7 +73,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
 
   w->content_ = webkit_user_content_manager_new();
   bridge.attach(w->content_);
-  const std::string script = "(function (config) {\n" + *script_body + "\n})(" +
+  const std::string script = "(function (config) {\n" + script_body + "\n})(" +
                              Json{{"pageScheme", scheme}, {"secret", bridge.secret()}}.dump() + ");";
   // Every frame of the program's own pages gets the interface (the editor
   // prints from a framed print page); frames of other sites get nothing.
@@ -143,6 +134,8 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
   g_object_unref(keys);
   g_signal_connect(w->window_, "delete-event", G_CALLBACK(on_delete), w.get());
 
+  w->printer_ = std::make_unique<PagePrinter>(w->view_, w->window_, bridge, config.page_origin(), trace);
+
   gtk_container_add(GTK_CONTAINER(w->window_), GTK_WIDGET(w->view_));
   webkit_web_view_load_uri(w->view_, config.start_url().c_str());
   gtk_widget_show_all(GTK_WIDGET(w->window_));
@@ -159,6 +152,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
 
 MainWindow::~MainWindow() {
   quitting_ = true;
+  printer_.reset();
   downloads_.reset();
   if (window_ != nullptr) {
     gtk_widget_destroy(GTK_WIDGET(window_));
@@ -191,8 +185,11 @@ void MainWindow::present() {
   }
 }
 
-void MainWindow::print() {
-  trace_.note("print", {{"request", "command"}});
+void MainWindow::print_window(const char* request) {
+  trace_.note("print", {{"request", request}});
+  // A fresh operation of the view: WebKit ends its printing mode once the
+  // pages are printed (or at once when the dialog is cancelled), so the
+  // window draws again however the dialog closes.
   WebKitPrintOperation* operation = webkit_print_operation_new(view_);
   webkit_print_operation_run_dialog(operation, window_);
   g_object_unref(operation);
@@ -246,24 +243,32 @@ void MainWindow::on_scheme_request(WebKitURISchemeRequest* request, gpointer sel
 gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                       gpointer self) {
   auto* w = static_cast<MainWindow*>(self);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // What a data: or blob: address answers (a download never comes here)
+    // is not shown as the window's page.
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+    const std::string uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    if (may_show_in_main_frame(uri, w->config_.page_scheme)) return FALSE;
+    w->trace_.note("navigation", {{"refused", uri}});
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return FALSE;
   }
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const std::string scheme = scheme_of(uri);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    // No second window: links meant for one go to the default application.
-    if (is_openable_link(uri) && w->hooks_.open_external) w->hooks_.open_external(uri);
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
+  // No second window: links meant for one go to the default application.
+  const Navigation choice = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION
+                                ? Navigation::OpenOutside
+                                : navigation_for(uri, w->config_.page_scheme);
+  if (choice == Navigation::Follow) return FALSE;
+  if (choice == Navigation::OpenOutside && is_openable_link(uri) && w->hooks_.open_external) {
+    w->hooks_.open_external(uri);
   }
-  if (scheme == w->config_.page_scheme || scheme == "http" || scheme == "https" || scheme == "about" ||
-      scheme == "blob" || scheme == "data") {
-    return FALSE;
-  }
-  if ((scheme == "mailto" || scheme == "tel") && w->hooks_.open_external) w->hooks_.open_external(uri);
+  if (choice == Navigation::Refuse) w->trace_.note("navigation", {{"refused", uri}});
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -279,24 +284,14 @@ void MainWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpo
   if (event == WEBKIT_LOAD_FINISHED) w->trace_.note("load", {{"uri", address}});
 }
 
-gboolean MainWindow::on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self) {
-  // The dialog runs after this signal returns, so the page's print() call
-  // does not wait on it. The operation WebKit hands over prints the frame
-  // that asked (the editor prints its print page from a hidden frame); a new
-  // operation would print the whole window instead.
-  struct Pending {
-    MainWindow* window;
-    WebKitPrintOperation* operation;
-  };
-  auto* pending = new Pending{static_cast<MainWindow*>(self), WEBKIT_PRINT_OPERATION(g_object_ref(operation))};
-  g_idle_add_once(
-      [](gpointer data) {
-        std::unique_ptr<Pending> p(static_cast<Pending*>(data));
-        p->window->trace_.note("print", {{"request", "page"}});
-        webkit_print_operation_run_dialog(p->operation, p->window->window_);
-        g_object_unref(p->operation);
-      },
-      pending);
+gboolean MainWindow::on_print(WebKitWebView*, WebKitPrintOperation*, gpointer self) {
+  // The page's own print request prints the window, as the print command
+  // does. The operation WebKit hands over is left alone: it prints only
+  // while this signal runs (holding up the page's print() call), and run
+  // later it leaves the view in printing mode, so the window stops
+  // drawing. The editor prints its chosen sections through the print
+  // command instead, from a view of their own.
+  g_idle_add_once([](gpointer data) { static_cast<MainWindow*>(data)->print_window("page"); }, self);
   return TRUE;
 }
 
@@ -372,9 +367,20 @@ void MainWindow::register_commands(PluginHost& host) {
     else gtk_window_maximize(window_);
     reply(Json(nullptr));
   });
-  host.add("plugin:webview|print", [this](const Json&, PluginReply reply) {
-    g_idle_add_once([](gpointer data) { static_cast<MainWindow*>(data)->print(); }, this);
-    reply(Json(nullptr));
+  // With `page` (the print page's address, "/print?sections=..."), that page
+  // is printed from a view of its own and the answer comes when its print
+  // has ended; without it, the window, and the answer comes at once.
+  host.add("plugin:webview|print", [this](const Json& args, PluginReply reply) {
+    const auto page = args.find("page");
+    if (page == args.end() || page->is_null()) {
+      g_idle_add_once([](gpointer data) { static_cast<MainWindow*>(data)->print_window("command"); }, this);
+      return reply(Json(nullptr));
+    }
+    if (!page->is_string()) return reply(std::unexpected(std::string("plugin:webview|print: `page` must be text")));
+    printer_->print(page->get<std::string>(), [reply = std::move(reply)](std::expected<void, std::string> done) mutable {
+      if (done) reply(Json(nullptr));
+      else reply(std::unexpected(done.error()));
+    });
   });
 }
 

@@ -4,12 +4,15 @@
 // website data (local storage, IndexedDB, cookies) kept in a persistent
 // folder, the stored pages served under the configuration's page scheme,
 // and the global interface object injected at document start into pages of
-// that scheme only. Navigation: the program's own pages, web addresses and
-// blob/data/about addresses load in the view; mail and telephone links and
-// every link that asks for a new window (target "_blank", window.open) go to
-// the desktop's default application through `open_external` (web, mail and
-// telephone addresses only); anything else is not followed. A page's print
-// request opens the print dialog. A download that the program's own pages
+// that scheme only. Navigation (navigation_policy.h): the main frame shows
+// only the program's own pages; web, mail and telephone addresses, and
+// every link that asks for a new window (target "_blank", window.open), go
+// to the desktop's default application through `open_external` (web, mail
+// and telephone addresses only); anything else is not followed, and a
+// refusal is noted in the trace. A page's own print request, like the print
+// command, opens the print dialog for the window; the print command given
+// the print page's address prints that page from a view of its own instead
+// (page_printer.h). A download that the program's own pages
 // start is saved into the download folder (downloads.h), and the page hears
 // where with the hook `download_done`. Ctrl+Q and closing the window quit.
 // Permission requests (camera, location, notifications...) are refused.
@@ -28,6 +31,7 @@
 #include "app/app_config.h"
 #include "app/downloads.h"
 #include "app/page_link.h"
+#include "app/page_printer.h"
 #include "app/plugin_host.h"
 #include "app/shell_trace.h"
 #include "app/stored_pages.h"
@@ -64,7 +68,11 @@ class MainWindow final : public PageLink {
 
   // Gives the window the focus (the single-instance relay's request).
   void present();
-  void print();
+  // The print dialog for the window's own page; `request` says who asked
+  // ("page" or "command").
+  void print_window(const char* request);
+  // Prints from now on without the dialog into `pdf` (the test driver).
+  void print_to_file(std::filesystem::path pdf) { printer_->print_to_file(std::move(pdf)); }
   // Runs `body` as an async function in the page; the answer is its
   // result as JSON, or the exception's text.
   void run_async_function(const std::string& body, std::move_only_function<void(Reply)> done);
@@ -100,6 +108,7 @@ class MainWindow final : public PageLink {
   WebKitWebView* view_ = nullptr;
   GtkWindow* window_ = nullptr;
   std::unique_ptr<Downloads> downloads_;
+  std::unique_ptr<PagePrinter> printer_;
   bool quitting_ = false;
 };
 

@@ -75,9 +75,8 @@ std::expected<MinisignPublicKey, std::string> MinisignPublicKey::parse(std::stri
   if (auto raw = util::base64_decode(trim(text)); raw && raw->size() == kKeyLineBytes) {
     key_line = std::string(trim(text));
   } else {
-    auto file = file_text(text, "the minisign public key");
-    if (!file) return std::unexpected(file.error());
-    const auto lines = lines_of(*file);
+    auto file = TRY(file_text(text, "the minisign public key"));
+    const auto lines = lines_of(file);
     if (lines.size() < 2 || !trim(lines[1]).size()) {
       return std::unexpected("the minisign public key has no key line");
     }
@@ -97,9 +96,8 @@ std::expected<MinisignPublicKey, std::string> MinisignPublicKey::parse(std::stri
 }
 
 std::expected<MinisignSignature, std::string> MinisignSignature::parse(std::string_view text) {
-  auto file = file_text(text, "the minisign signature");
-  if (!file) return std::unexpected(file.error());
-  const auto lines = lines_of(*file);
+  auto file = TRY(file_text(text, "the minisign signature"));
+  const auto lines = lines_of(file);
   if (lines.size() < 4) return std::unexpected("the minisign signature has fewer than four lines");
   for (std::size_t i = 4; i < lines.size(); ++i) {
     if (!trim(lines[i]).empty()) return std::unexpected("the minisign signature has more than four lines");

@@ -12,8 +12,9 @@
 #include "app/grants.h"
 #include "app/main_thread.h"
 #include "app/shared_memory.h"
-#include "crypto/constant_time.h"
+#include "commands/json_args.h"
 #include "crypto/random.h"
+#include "memory/constant_time.h"
 #include "util/hex.h"
 
 namespace quillory::app {
@@ -67,7 +68,7 @@ class PageReply {
 }
 
 bool same_text(std::string_view a, std::string_view b) {
-  return crypto::constant_time_equal(std::span(reinterpret_cast<const std::uint8_t*>(a.data()), a.size()),
+  return memory::constant_time_equal(std::span(reinterpret_cast<const std::uint8_t*>(a.data()), a.size()),
                                      std::span(reinterpret_cast<const std::uint8_t*>(b.data()), b.size()));
 }
 
@@ -164,15 +165,21 @@ void PageBridge::channel_call(ChannelCall in, ChannelAnswer answer) {
   if (in.run_fds.size() != in.run_sizes.size() || (in.want_bytes && in.answer_fd < 0)) {
     return fail("a command call through the page channel is malformed");
   }
+  if (auto too_much = commands::byte_runs_refusal(in.run_sizes)) return fail(*too_much);
+  // The lent memory is checked before anything touches it, runs included.
+  std::shared_ptr<AnswerBuffer> answer_memory;
+  if (in.want_bytes) {
+    auto lent = AnswerBuffer::lend(in.answer_fd);
+    if (!lent) return fail(lent.error());
+    answer_memory = std::move(*lent);
+  }
   commands::Call call{std::move(in.args_json), {}, {}};
   for (std::size_t i = 0; i < in.run_fds.size(); ++i) {
     auto run = map_sealed_run(in.run_fds[i], in.run_sizes[i]);
     if (!run) return fail(run.error());
     call.attachments.push_back(std::move(*run));
   }
-  std::shared_ptr<AnswerBuffer> answer_memory;
-  if (in.want_bytes) {
-    answer_memory = std::make_shared<AnswerBuffer>(in.answer_fd);
+  if (answer_memory) {
     call.answer_bytes = [answer_memory](std::size_t n) { return answer_memory->allocate(n); };
   }
   this->call(in.name, std::move(call), [answer = std::move(answer), answer_memory](Reply result) mutable {
@@ -204,8 +211,16 @@ gboolean PageBridge::on_user_message(WebKitWebView*, WebKitUserMessage* message,
   g_variant_get(params, "(&s&s&sbat)", &name, &args_json, &secret, &want_bytes, &sizes);
   ChannelCall call{name, args_json, secret, want_bytes != FALSE, {}, {}, -1};
   guint64 size = 0;
-  while (g_variant_iter_next(sizes, "t", &size)) call.run_sizes.push_back(size);
+  // At most one more size than runs are allowed is read: a longer list is
+  // refused without reading the rest or taking a descriptor.
+  while (call.run_sizes.size() <= commands::kMaxByteRuns && g_variant_iter_next(sizes, "t", &size)) {
+    call.run_sizes.push_back(size);
+  }
   g_variant_iter_free(sizes);
+  if (auto too_much = commands::byte_runs_refusal(call.run_sizes)) {
+    answer(ChannelResult{false, *too_much, 0});
+    return TRUE;
+  }
 
   // One descriptor per byte run, then, for a byte answer, the memory the
   // page lends for it. They are ours to close once the call has used them.

@@ -54,14 +54,31 @@ std::expected<util::SharedBytes, std::string> map_sealed_run(int fd, std::uint64
   return util::SharedBytes(mapping, std::span(static_cast<const std::uint8_t*>(address), size));
 }
 
-AnswerBuffer::AnswerBuffer(int fd) : fd_(::fcntl(fd, F_DUPFD_CLOEXEC, 0)) {}
+std::expected<std::unique_ptr<AnswerBuffer>, std::string> AnswerBuffer::lend(int fd) {
+  constexpr const char* kWhat = "the page's memory for the answer";
+  if (fd < 0) return std::unexpected(std::string("the page lent no memory for the answer"));
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return fail(std::string(kWhat) + " cannot be used", errno);
+  // Only memfd_create(MFD_ALLOW_SEALING) makes a file that answers its seals
+  // without F_SEAL_SEAL; a file of any other kind answers EINVAL, or
+  // F_SEAL_SEAL when it lives in shared memory.
+  const int seals = S_ISREG(st.st_mode) ? ::fcntl(fd, F_GET_SEALS) : -1;
+  if (seals < 0 || (seals & F_SEAL_SEAL) != 0) {
+    return std::unexpected(std::string(kWhat) + " cannot be sealed: it is no memory file made for sealing");
+  }
+  if ((seals & (F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_FUTURE_WRITE)) != 0) {
+    return std::unexpected(std::string(kWhat) + " is sealed against growing or writing");
+  }
+  const int owned = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (owned < 0) return fail(std::string(kWhat) + " cannot be used", errno);
+  return std::unique_ptr<AnswerBuffer>(new AnswerBuffer(owned));
+}
 
 AnswerBuffer::~AnswerBuffer() {
   if (fd_ >= 0) ::close(fd_);
 }
 
 std::expected<std::span<std::uint8_t>, std::string> AnswerBuffer::allocate(std::size_t size) {
-  if (fd_ < 0) return fail("the page lent no memory for the answer", errno);
   if (allocated_) return std::unexpected(std::string("the answer's memory was already given out"));
   struct stat st{};
   if (::fstat(fd_, &st) != 0) return fail("the page's memory for the answer cannot be used", errno);

@@ -4,13 +4,15 @@
 // A run from the page arrives as a memfd that can no longer be written,
 // grown or shrunk (its seals say so), so the program may map it and read it
 // while the page's process keeps no way to change or truncate it under us.
-// A byte answer is written into a memory file the page's process lends. Everything here may be used from any
-// thread; mappings are released when their last owner goes.
+// A byte answer is written into a memory file the page's process lends,
+// which is checked before anything touches it. Everything here may be used
+// from any thread; mappings are released when their last owner goes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -30,8 +32,12 @@ namespace quillory::app {
 // finish() copies the buffer into the file and wipes it.
 class AnswerBuffer {
  public:
-  // Takes a duplicate of `fd`; the caller keeps its own.
-  explicit AnswerBuffer(int fd);
+  // Takes the memory the page lends, after checking it and before changing
+  // anything about it: a memory file (memfd) that can still take seals and
+  // is sealed neither against growing nor against writing. Anything else (a
+  // plain file, a memfd made without sealing, one sealed already) is
+  // refused untouched. Takes a duplicate of `fd`; the caller keeps its own.
+  [[nodiscard]] static std::expected<std::unique_ptr<AnswerBuffer>, std::string> lend(int fd);
   AnswerBuffer(const AnswerBuffer&) = delete;
   AnswerBuffer& operator=(const AnswerBuffer&) = delete;
   ~AnswerBuffer();
@@ -42,6 +48,8 @@ class AnswerBuffer {
   [[nodiscard]] std::expected<std::uint64_t, std::string> finish();
 
  private:
+  explicit AnswerBuffer(int owned_fd) : fd_(owned_fd) {}
+
   int fd_ = -1;
   bool allocated_ = false;
   util::ScratchBuffer staging_;

@@ -34,8 +34,7 @@ void Shell::run_script(const std::string& script) {
 std::string Shell::current_uri() const { return window_ ? window_->current_uri() : std::string(); }
 
 std::expected<void, std::string> Shell::start(const std::vector<std::string>& args, std::function<void()> quit) {
-  auto web_data = prepare_web_data_paths(services_.app_paths());
-  if (!web_data) return std::unexpected(web_data.error());
+  auto web_data = TRY(prepare_web_data_paths(services_.app_paths()));
   const std::string user_agent = config_.product_name + "/" + config_.version_text;
 
   UpdaterSettings update_settings;
@@ -51,7 +50,7 @@ std::expected<void, std::string> Shell::start(const std::vector<std::string>& ar
   deep_links_->started_with(args);
   deep_links_->register_commands(plugins_);
 
-  http_ = std::make_unique<HttpFacility>(config_.http_allow, web_data->data_dir.parent_path() / "http_cookies.sqlite",
+  http_ = std::make_unique<HttpFacility>(config_.http_allow, web_data.data_dir.parent_path() / "http_cookies.sqlite",
                                          user_agent);
   http_->register_commands(plugins_);
 
@@ -74,9 +73,7 @@ std::expected<void, std::string> Shell::start(const std::vector<std::string>& ar
   hooks.download_done = [this](const nlohmann::ordered_json& report) {
     (void)events_.emit("download://finished", report);
   };
-  auto window = MainWindow::create(config_, *web_data, *bridge_, std::move(hooks), trace_);
-  if (!window) return std::unexpected(window.error());
-  window_ = std::move(*window);
+  window_ = TRY(MainWindow::create(config_, web_data, *bridge_, std::move(hooks), trace_));
   window_->register_commands(plugins_);
   return {};
 }

@@ -63,6 +63,12 @@ gboolean TestDriver::on_input(GIOChannel* channel, GIOCondition condition, gpoin
   if (line == nullptr) return G_SOURCE_CONTINUE;
   const auto request = nlohmann::ordered_json::parse(std::string(line, length), nullptr, false);
   g_free(line);
+  if (!request.is_discarded() && request.is_object() && request.contains("id") && request.contains("print_to") &&
+      request["print_to"].is_string()) {
+    driver->window_->print_to_file(request["print_to"].get<std::string>());
+    driver->note("result", {{"id", request["id"]}, {"ok", nullptr}});
+    return G_SOURCE_CONTINUE;
+  }
   if (request.is_discarded() || !request.is_object() || !request.contains("id") || !request.contains("script") ||
       !request["script"].is_string()) {
     driver->note("result", {{"id", nullptr}, {"error", "a request is {\"id\": N, \"script\": \"...\"}"}});

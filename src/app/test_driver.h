@@ -7,9 +7,12 @@
 // minWidth, minHeight}, {"kind": "load", uri} when a page has loaded,
 // {"kind": "commit", uri} when a new page replaces the old one, {"kind":
 // "emit", event, payload, delivered}, {"kind": "present"}, {"kind":
-// "print", request} (request "page" for a page's own print request, whose
-// operation prints the frame that asked; "command" for the print command,
-// which prints the whole window), {"kind": "biometric-dialog", "event":
+// "print", request} (request "page" for a page's own print request and
+// "command" for the print command, both of which print the window;
+// "print-page", with its uri, when the print page starts to print from a
+// view of its own), {"kind": "printed", uri, file or error} when that print
+// has ended (cancelled or printed; file: the PDF written without the
+// dialog), {"kind": "biometric-dialog", "event":
 // "shown" | "status" | "closed", ...} for the fingerprint dialog (see
 // fingerprint_dialog.h), {"kind": "download", url, path or error} when a
 // page's download has ended, {"kind": "download", url, refused: true} when
@@ -19,7 +22,10 @@
 // in the page (the same world as the page's own scripts); the answer is
 // {"kind": "result", "id": N, "ok": <its JSON result>} or {"kind": "result",
 // "id": N, "error": "<text>"}. A script still running when a new page
-// replaces its page is answered with an error.
+// replaces its page is answered with an error. {"id": N, "print_to":
+// "<path>"} makes the print page's prints go into that PDF file without the
+// dialog from then on; it is answered {"kind": "result", "id": N, "ok":
+// null}.
 #pragma once
 
 #include <glib.h>

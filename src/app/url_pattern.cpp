@@ -6,6 +6,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "util/result.h"
+
 namespace quillory::app {
 namespace {
 
@@ -128,9 +130,8 @@ bool UrlPattern::matches(const HttpAddress& address) const {
 std::expected<AllowList, std::string> AllowList::parse(const std::vector<std::string>& patterns) {
   std::vector<UrlPattern> parsed;
   for (const std::string& text : patterns) {
-    auto pattern = UrlPattern::parse(text);
-    if (!pattern) return std::unexpected(pattern.error());
-    parsed.push_back(std::move(*pattern));
+    auto pattern = TRY(UrlPattern::parse(text));
+    parsed.push_back(std::move(pattern));
   }
   return AllowList(std::move(parsed));
 }

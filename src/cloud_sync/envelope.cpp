@@ -10,6 +10,7 @@
 #include "sharing/recipient_wrap.h"
 #include "sharing/section_crypto.h"
 #include "util/base64.h"
+#include "util/result.h"
 #include "util/utf8.h"
 
 namespace quillory::cloud_sync {
@@ -17,18 +18,15 @@ namespace quillory::cloud_sync {
 std::expected<CloudSyncData, std::string> prepare_profile_for_sync(std::string_view profile_json,
                                                                    security::KeyCache& keys) {
   const util::SecretBytes dek = sharing::new_dek();
-  auto sealed = sharing::encrypt_section_with_dek(sharing::bytes_of(profile_json), dek.span());
-  if (!sealed) return std::unexpected(sealed.error());
-  auto device_key = keys.get_device_key();
-  if (!device_key) return std::unexpected(device_key.error());
-  auto wrapped = sharing::encrypt_section_with_dek(dek.span(), device_key->span());
-  if (!wrapped) return std::unexpected(wrapped.error());
+  auto sealed = TRY(sharing::encrypt_section_with_dek(sharing::bytes_of(profile_json), dek.span()));
+  auto device_key = TRY(keys.get_device_key());
+  auto wrapped = TRY(sharing::encrypt_section_with_dek(dek.span(), device_key.span()));
 
   CloudSyncData data;
   data.data_type = kProfileDataType;
-  data.encrypted_data = util::base64_encode(sealed->ciphertext);
-  data.nonce = util::base64_encode(sealed->nonce);
-  data.encrypted_dek = util::base64_encode(sharing::nonce_then_ciphertext(*wrapped));
+  data.encrypted_data = util::base64_encode(sealed.ciphertext);
+  data.nonce = util::base64_encode(sealed.nonce);
+  data.encrypted_dek = util::base64_encode(sharing::nonce_then_ciphertext(wrapped));
   data.version = kEnvelopeVersion;
   data.device_id = device_id_for_host(read_host_name());
   return data;
@@ -38,14 +36,12 @@ std::expected<std::string, std::string> decrypt_cloud_data(const CloudSyncData& 
   auto key_wrap = util::base64_decode(data.encrypted_dek);
   if (!key_wrap) return std::unexpected(sharing::kInvalidBase64EncryptedDek + key_wrap.error());
   if (key_wrap->size() < sharing::kNonceSize) return std::unexpected(sharing::kEncryptedDekTooShort);
-  auto device_key = keys.get_device_key();
-  if (!device_key) return std::unexpected(device_key.error());
+  auto device_key = TRY(keys.get_device_key());
   const std::span<const std::uint8_t> wrap(*key_wrap);
-  auto dek = sharing::decrypt_section_with_dek(wrap.subspan(sharing::kNonceSize), device_key->span(),
-                                               wrap.first(sharing::kNonceSize));
-  if (!dek) return std::unexpected(dek.error());
-  if (dek->size() != sharing::kDekSize) return std::unexpected(sharing::kInvalidDekLengthAfterDecryption);
-  return sharing::open_section_text(data.encrypted_data, data.nonce, dek->span());
+  auto dek = TRY(sharing::decrypt_section_with_dek(wrap.subspan(sharing::kNonceSize), device_key.span(),
+                                                   wrap.first(sharing::kNonceSize)));
+  if (dek.size() != sharing::kDekSize) return std::unexpected(sharing::kInvalidDekLengthAfterDecryption);
+  return sharing::open_section_text(data.encrypted_data, data.nonce, dek.span());
 }
 
 std::optional<std::string> device_id_for_host(const std::optional<std::string>& host_name) {

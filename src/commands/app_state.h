@@ -1,17 +1,11 @@
-// AppState: the one piece of state the window shell keeps for the program.
-// Created once at start-up and shared with every command; the flag is only
-// touched under its mutex.
+// AppState: the managed state the window shell keeps for the program,
+// created once at start-up and handed to every command through its context.
+// It holds nothing at present: whether the identity signing key has been
+// loaded is the signing-key slot's own state (security/identity.h).
 #pragma once
-
-#include <mutex>
 
 namespace quillory::commands {
 
-struct AppState {
-  std::mutex mutex;
-  // True once the identity signing key has been loaded into memory in this
-  // process; never set back to false.
-  bool signing_key_loaded = false;
-};
+struct AppState {};
 
 }  // namespace quillory::commands

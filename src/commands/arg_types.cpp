@@ -2,6 +2,8 @@
 
 #include <tuple>
 
+#include "util/result.h"
+
 namespace quillory::commands::arg {
 namespace {
 
@@ -19,14 +21,13 @@ template <class Record, class... Fields>
   if (first == '{') {
     object = ArgsObject::nested(value);
   } else if (first == '[') {
-    auto parsed = array_elements(value);
-    if (!parsed) return std::unexpected(parsed.error());
-    if (parsed->size() != sizeof...(Fields)) {
+    auto parsed = TRY(array_elements(value));
+    if (parsed.size() != sizeof...(Fields)) {
       return std::unexpected("expected " + std::string(record_name) + " as an array of " +
                              std::to_string(sizeof...(Fields)) + " values, found " +
-                             std::to_string(parsed->size()));
+                             std::to_string(parsed.size()));
     }
-    elements = std::move(*parsed);
+    elements = std::move(parsed);
   } else {
     return std::unexpected("expected " + std::string(record_name) + " as an object or an array, found " +
                            std::string(value.type_name()));
@@ -64,13 +65,12 @@ template <class Record, class Tuple>
 [[nodiscard]] std::expected<std::vector<Record>, std::string> convert_records(RawValue value,
                                                                               std::string_view record_name,
                                                                               const Tuple& fields) {
-  auto elements = array_elements(value);
-  if (!elements) return std::unexpected(elements.error());
+  auto elements = TRY(array_elements(value));
   std::vector<Record> out;
-  out.reserve(elements->size());
-  for (std::size_t i = 0; i < elements->size(); ++i) {
+  out.reserve(elements.size());
+  for (std::size_t i = 0; i < elements.size(); ++i) {
     auto record = std::apply(
-        [&](const auto&... field) { return convert_record<Record>((*elements)[i], record_name, field...); }, fields);
+        [&](const auto&... field) { return convert_record<Record>(elements[i], record_name, field...); }, fields);
     if (!record) return std::unexpected("element " + std::to_string(i) + ": " + record.error());
     out.push_back(std::move(*record));
   }
@@ -89,12 +89,11 @@ std::vector<ArgInfo> Shares::fields() { return describe_fields(share_principal_f
 std::vector<ArgInfo> FileRenames::fields() { return describe_fields(file_rename_fields()); }
 
 [[nodiscard]] std::expected<std::vector<std::string>, std::string> TextArray::convert(RawValue v) {
-  auto elements = array_elements(v);
-  if (!elements) return std::unexpected(elements.error());
+  auto elements = TRY(array_elements(v));
   std::vector<std::string> out;
-  out.reserve(elements->size());
-  for (std::size_t i = 0; i < elements->size(); ++i) {
-    auto text = to_text((*elements)[i]);
+  out.reserve(elements.size());
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    auto text = to_text((elements)[i]);
     if (!text) return std::unexpected("element " + std::to_string(i) + ": " + text.error());
     out.push_back(std::move(*text));
   }

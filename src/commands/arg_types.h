@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/json_args.h"
+#include "util/result.h"
 #include "util/shared_bytes.h"
 
 namespace quillory::commands {
@@ -141,9 +142,8 @@ template <class S>
       return std::unexpected("expected " + std::string(S::expects) + ", found null");
     }
   }
-  auto value = S::convert(*raw);
-  if (!value) return std::unexpected(value.error());
-  return typename S::value_type(std::move(*value));
+  auto value = TRY(S::convert(*raw));
+  return typename S::value_type(std::move(value));
 }
 
 template <class S>

@@ -90,8 +90,7 @@ namespace detail {
 template <class... Specs>
 auto argument_checker(std::string_view name, const std::tuple<Specs...>& specs) {
   return [name, specs](const ArgsObject& args) -> std::expected<void, std::string> {
-    auto parsed = parse_all(name, specs, args, std::index_sequence_for<Specs...>{});
-    if (!parsed) return std::unexpected(parsed.error());
+    TRY(parse_all(name, specs, args, std::index_sequence_for<Specs...>{}));
     return {};
   };
 }
@@ -110,9 +109,8 @@ Command make_command(std::string_view name, CommandKind kind, Body body, Specs..
   } else {
     const std::tuple<Specs...> spec_tuple(specs...);
     auto run = [name, body = std::move(body), spec_tuple](CommandContext& ctx, const ArgsObject& args) -> Reply {
-      auto parsed = detail::parse_all(name, spec_tuple, args, std::index_sequence_for<Specs...>{});
-      if (!parsed) return std::unexpected(parsed.error());
-      return std::apply([&](auto&&... values) { return body(ctx, std::move(values)...); }, std::move(*parsed));
+      auto parsed = TRY(detail::parse_all(name, spec_tuple, args, std::index_sequence_for<Specs...>{}));
+      return std::apply([&](auto&&... values) { return body(ctx, std::move(values)...); }, std::move(parsed));
     };
     return Command{name, kind, {describe_arg(specs)...}, std::move(run), detail::argument_checker(name, spec_tuple), {}};
   }
@@ -125,9 +123,8 @@ Command make_bytes_command(std::string_view name, CommandKind kind, Body body, S
   const std::tuple<Specs...> spec_tuple(specs...);
   auto run_bytes = [name, body = std::move(body), spec_tuple](CommandContext& ctx, const ArgsObject& args,
                                                               const ByteBuffer& buffer) -> BytesReply {
-    auto parsed = detail::parse_all(name, spec_tuple, args, std::index_sequence_for<Specs...>{});
-    if (!parsed) return std::unexpected(parsed.error());
-    return std::apply([&](auto&&... values) { return body(ctx, buffer, std::move(values)...); }, std::move(*parsed));
+    auto parsed = TRY(detail::parse_all(name, spec_tuple, args, std::index_sequence_for<Specs...>{}));
+    return std::apply([&](auto&&... values) { return body(ctx, buffer, std::move(values)...); }, std::move(parsed));
   };
   auto run = [run_bytes](CommandContext& ctx, const ArgsObject& args) -> Reply {
     util::SecretBytes bytes;

@@ -27,6 +27,8 @@ std::vector<Command> build_table() {
       sync("ensure_signing_key_loaded", ensure_signing_key_loaded),
       sync("load_profile_data", load_profile_data),
       sync("save_profile_data", save_profile_data, Text{{"profileJson"}}),
+      sync("load_local_record_cmd", load_local_record_cmd, Text{{"name"}}),
+      sync("save_local_record_cmd", save_local_record_cmd, Text{{"name"}}, OptText{{"value"}}),
       sync("save_upload", save_upload, Upload{{"args"}}),
       sync("export_profile_pdf_cmd", export_profile_pdf_cmd),
       sync("open_profile_pdf_cmd", open_profile_pdf_cmd),

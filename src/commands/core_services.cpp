@@ -23,9 +23,13 @@ CoreServices::CoreServices(std::unique_ptr<keychain::Keystore> keystore,
 CoreServices::~CoreServices() = default;
 
 std::unique_ptr<CoreServices> CoreServices::for_desktop(std::shared_ptr<security::BiometricDialogHost> dialogs) {
-  return std::make_unique<CoreServices>(std::make_unique<keychain::LibsecretKeystore>(),
-                                        std::make_unique<security::LinuxBiometric>(std::move(dialogs)),
-                                        std::make_unique<platform::XdgOpener>());
+  // The prompt counts its time on the program's one clock, which the
+  // services keep for as long as the prompt lives.
+  auto clock = std::make_unique<platform::SystemClock>();
+  auto biometric = std::make_unique<security::LinuxBiometric>(*clock, std::move(dialogs));
+  return std::make_unique<CoreServices>(std::make_unique<keychain::LibsecretKeystore>(), std::move(biometric),
+                                        std::make_unique<platform::XdgOpener>(),
+                                        std::make_unique<paths::SystemAppPathsResolver>(), std::move(clock));
 }
 
 }  // namespace quillory::commands

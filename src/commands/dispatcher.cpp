@@ -1,6 +1,7 @@
 #include "commands/dispatcher.h"
 
 #include "commands/command_table.h"
+#include "util/result.h"
 
 namespace quillory::commands {
 
@@ -18,8 +19,7 @@ Reply run_command(const Command& command, CommandContext& ctx, const Call& call)
     return std::unexpected("invalid args for command `" + std::string(command.name) + "`: " + args.error());
   }
   if (call.answer_bytes) {
-    auto done = command.run_bytes(ctx, *args, call.answer_bytes);
-    if (!done) return std::unexpected(done.error());
+    TRY(command.run_bytes(ctx, *args, call.answer_bytes));
     return Json(nullptr);
   }
   return command.run(ctx, *args);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "util/result.h"
 #include "util/utf8.h"
 
 namespace quillory::commands {
@@ -434,6 +435,10 @@ std::string_view RawValue::type_name() const {
 
 std::expected<ArgsObject, std::string> ArgsObject::parse(std::string_view json,
                                                          std::vector<util::SharedBytes> attachments) {
+  std::vector<std::uint64_t> sizes;
+  sizes.reserve(attachments.size());
+  for (const util::SharedBytes& run : attachments) sizes.push_back(run.size());
+  if (auto refused = byte_runs_refusal(sizes)) return std::unexpected(std::move(*refused));
   auto call = std::make_shared<ParsedCall>();
   call->attachments = std::move(attachments);
   Scanner sc(json, *call);
@@ -522,9 +527,8 @@ std::expected<util::SharedBytes, std::string> to_bytes(RawValue value) {
     }
     // Not decoded while validating (or empty): find the first element that
     // is no byte and say what it is.
-    auto elements = array_elements(value);
-    if (!elements) return std::unexpected(elements.error());
-    for (const RawValue& e : *elements) {
+    auto elements = TRY(array_elements(value));
+    for (const RawValue& e : elements) {
       if (byte_token(e.text)) continue;
       const char c = e.text.empty() ? '\0' : e.text.front();
       const bool number = c == '-' || is_digit(c);

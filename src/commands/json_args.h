@@ -21,6 +21,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,27 @@
 #include "util/shared_bytes.h"
 
 namespace quillory::commands {
+
+// The reader's limits on the byte runs beside the JSON text: how many one
+// call may carry, and how many bytes they may hold in all. Whoever takes
+// runs in (the window's page channel, the devbridge) checks the sizes the
+// caller announces against them before it maps or copies anything.
+inline constexpr std::size_t kMaxByteRuns = 64;
+inline constexpr std::uint64_t kMaxByteRunTotal = std::uint64_t{1} << 30;  // 1 GiB
+
+// Why byte runs of these sizes break the limits above, or nothing. Inline:
+// the page channel module in the web process checks it too.
+inline std::optional<std::string> byte_runs_refusal(std::span<const std::uint64_t> sizes) {
+  if (sizes.size() > kMaxByteRuns) return "a call carries at most " + std::to_string(kMaxByteRuns) + " byte runs";
+  std::uint64_t total = 0;
+  for (const std::uint64_t size : sizes) {
+    if (size > kMaxByteRunTotal - total) {
+      return "the byte runs of a call hold at most " + std::to_string(kMaxByteRunTotal >> 20) + " MiB in all";
+    }
+    total += size;
+  }
+  return std::nullopt;
+}
 
 namespace detail {
 struct ParsedCall;
@@ -49,7 +71,8 @@ using Members = std::vector<std::pair<std::string, RawValue>>;
 class ArgsObject {
  public:
   // Validates `json` as one JSON object (surrounding whitespace allowed).
-  // `attachments` are the call's byte runs, numbered from 0.
+  // `attachments` are the call's byte runs, numbered from 0, within the
+  // limits above.
   [[nodiscard]] static std::expected<ArgsObject, std::string> parse(std::string_view json,
                                                                     std::vector<util::SharedBytes> attachments = {});
 

@@ -42,7 +42,7 @@ Reply get_public_key(CommandContext& ctx) {
 
 Reply ensure_signing_key_loaded(CommandContext& ctx) {
   const paths::AppPaths paths = TRY(ctx.app_paths.resolve());
-  TRY(security::ensure_signing_key_loaded(ctx.state, paths, ctx.keys, ctx.signing_key));
+  TRY(security::ensure_signing_key_loaded(paths, ctx.keys, ctx.signing_key));
   return Json(nullptr);
 }
 

@@ -47,42 +47,34 @@ Json cloud_sync_data_json(const cloud_sync::CloudSyncData& data) {
 [[nodiscard]] std::expected<util::SecretBytes, std::string> unwrap_device_dek(CommandContext& ctx,
                                                                               std::string_view encrypted_dek,
                                                                               std::string_view dek_nonce) {
-  auto device_key = ctx.keys.get_device_key();
-  if (!device_key) return std::unexpected(device_key.error());
-  return sharing::decrypt_dek_with_device_key(encrypted_dek, dek_nonce, device_key->span());
+  auto device_key = TRY(ctx.keys.get_device_key());
+  return sharing::decrypt_dek_with_device_key(encrypted_dek, dek_nonce, device_key.span());
 }
 
 // decrypt_section_from_storage and decrypt_suggestion: the device-wrapped
 // key first, then the section value.
 [[nodiscard]] Reply open_with_device_dek(CommandContext& ctx, std::string_view encrypted_data, std::string_view nonce,
                                          std::string_view encrypted_dek, std::string_view dek_nonce) {
-  auto dek = unwrap_device_dek(ctx, encrypted_dek, dek_nonce);
-  if (!dek) return std::unexpected(dek.error());
-  auto text = sharing::open_section_text(encrypted_data, nonce, dek->span());
-  if (!text) return std::unexpected(text.error());
-  return decrypt_section_result(std::move(*text));
+  auto dek = TRY(unwrap_device_dek(ctx, encrypted_dek, dek_nonce));
+  auto text = TRY(sharing::open_section_text(encrypted_data, nonce, dek.span()));
+  return decrypt_section_result(std::move(text));
 }
 
 }  // namespace
 
 Reply encrypt_section_for_storage(CommandContext& ctx, std::string section_data) {
   const util::SecretBytes dek = sharing::new_dek();
-  auto section = sharing::encrypt_section_with_dek(sharing::bytes_of(section_data), dek.span());
-  if (!section) return std::unexpected(section.error());
-  auto device_key = ctx.keys.get_device_key();
-  if (!device_key) return std::unexpected(device_key.error());
-  auto wrapped = sharing::encrypt_dek_with_device_key(dek.span(), device_key->span());
-  if (!wrapped) return std::unexpected(wrapped.error());
-  return encrypt_section_result(*section, std::move(wrapped->encrypted_dek), std::move(wrapped->dek_nonce));
+  auto section = TRY(sharing::encrypt_section_with_dek(sharing::bytes_of(section_data), dek.span()));
+  auto device_key = TRY(ctx.keys.get_device_key());
+  auto wrapped = TRY(sharing::encrypt_dek_with_device_key(dek.span(), device_key.span()));
+  return encrypt_section_result(section, std::move(wrapped.encrypted_dek), std::move(wrapped.dek_nonce));
 }
 
 Reply encrypt_section_with_existing_dek(CommandContext& ctx, std::string section_data, std::string encrypted_dek,
                                         std::string dek_nonce) {
-  auto dek = unwrap_device_dek(ctx, encrypted_dek, dek_nonce);
-  if (!dek) return std::unexpected(dek.error());
-  auto section = sharing::encrypt_section_with_dek(sharing::bytes_of(section_data), dek->span());
-  if (!section) return std::unexpected(section.error());
-  return encrypt_section_result(*section, std::move(encrypted_dek), std::move(dek_nonce));
+  auto dek = TRY(unwrap_device_dek(ctx, encrypted_dek, dek_nonce));
+  auto section = TRY(sharing::encrypt_section_with_dek(sharing::bytes_of(section_data), dek.span()));
+  return encrypt_section_result(section, std::move(encrypted_dek), std::move(dek_nonce));
 }
 
 Reply decrypt_section_from_storage(CommandContext& ctx, std::string encrypted_data, std::string nonce,
@@ -97,37 +89,28 @@ Reply decrypt_suggestion(CommandContext& ctx, std::string encrypted_suggestion, 
 
 Reply encrypt_dek_for_sharing(CommandContext& ctx, std::string encrypted_dek, std::string dek_nonce,
                               std::string recipient_public_key) {
-  auto dek = unwrap_device_dek(ctx, encrypted_dek, dek_nonce);
-  if (!dek) return std::unexpected(dek.error());
-  auto identity = ctx.signing_key.get();
-  if (!identity) return std::unexpected(identity.error());
-  auto wrapped = sharing::encrypt_dek_for_recipient(dek->span(), recipient_public_key, *identity);
-  if (!wrapped) return std::unexpected(wrapped.error());
+  auto dek = TRY(unwrap_device_dek(ctx, encrypted_dek, dek_nonce));
+  auto identity = TRY(ctx.signing_key.get());
+  auto wrapped = TRY(sharing::encrypt_dek_for_recipient(dek.span(), recipient_public_key, identity));
   Json out = Json::object();
-  out["encrypted_dek"] = std::move(*wrapped);
+  out["encrypted_dek"] = std::move(wrapped);
   return out;
 }
 
 Reply decrypt_shared_section(CommandContext& ctx, std::string encrypted_data, std::string nonce,
                              std::string encrypted_dek, std::string owner_public_key) {
-  auto identity = ctx.signing_key.get();
-  if (!identity) return std::unexpected(identity.error());
-  auto dek = sharing::decrypt_dek_from_sender(encrypted_dek, owner_public_key, *identity);
-  if (!dek) return std::unexpected(dek.error());
-  auto text = sharing::open_section_text(encrypted_data, nonce, dek->span());
-  if (!text) return std::unexpected(text.error());
-  return decrypt_section_result(std::move(*text));
+  auto identity = TRY(ctx.signing_key.get());
+  auto dek = TRY(sharing::decrypt_dek_from_sender(encrypted_dek, owner_public_key, identity));
+  auto text = TRY(sharing::open_section_text(encrypted_data, nonce, dek.span()));
+  return decrypt_section_result(std::move(text));
 }
 
 Reply encrypt_suggestion(CommandContext& ctx, std::string suggestion_data, std::string encrypted_dek,
                          std::string owner_public_key) {
-  auto identity = ctx.signing_key.get();
-  if (!identity) return std::unexpected(identity.error());
-  auto dek = sharing::decrypt_dek_from_sender(encrypted_dek, owner_public_key, *identity);
-  if (!dek) return std::unexpected(dek.error());
-  auto suggestion = sharing::encrypt_section_with_dek(sharing::bytes_of(suggestion_data), dek->span());
-  if (!suggestion) return std::unexpected(suggestion.error());
-  return encrypt_section_result(*suggestion, std::move(encrypted_dek), "");
+  auto identity = TRY(ctx.signing_key.get());
+  auto dek = TRY(sharing::decrypt_dek_from_sender(encrypted_dek, owner_public_key, identity));
+  auto suggestion = TRY(sharing::encrypt_section_with_dek(sharing::bytes_of(suggestion_data), dek.span()));
+  return encrypt_section_result(suggestion, std::move(encrypted_dek), "");
 }
 
 namespace family_crypto {
@@ -137,14 +120,12 @@ std::expected<util::SecretBytes, std::string> unwrap_family_dek(std::string_view
   auto blob = util::base64_decode(wrapped_dek_b64);
   if (!blob) return std::unexpected(kInvalidWrappedDekBase64 + blob.error());
   if (blob->size() < sharing::kNonceSize) return std::unexpected(kWrappedDekTooShort);
-  auto device_key = keys.get_device_key();
-  if (!device_key) return std::unexpected(device_key.error());
+  auto device_key = TRY(keys.get_device_key());
   const std::span<const std::uint8_t> bytes(*blob);
-  auto dek = sharing::decrypt_section_with_dek(bytes.subspan(sharing::kNonceSize), device_key->span(),
-                                               bytes.first(sharing::kNonceSize));
-  if (!dek) return std::unexpected(dek.error());
-  if (dek->size() != sharing::kDekSize) return std::unexpected(sharing::kInvalidDekLengthAfterDecryption);
-  return std::move(*dek);
+  auto dek = TRY(sharing::decrypt_section_with_dek(bytes.subspan(sharing::kNonceSize), device_key.span(),
+                                                   bytes.first(sharing::kNonceSize)));
+  if (dek.size() != sharing::kDekSize) return std::unexpected(sharing::kInvalidDekLengthAfterDecryption);
+  return dek;
 }
 
 }  // namespace family_crypto
@@ -156,23 +137,20 @@ Reply encrypt_family_dek_with_device_key(CommandContext& ctx, std::string dek_ra
   const util::SecretBytes dek(*decoded);
   util::wipe(*decoded);
   if (dek.size() != sharing::kDekSize) return std::unexpected("Invalid DEK length, expected 32 bytes");
-  auto device_key = ctx.keys.get_device_key();
-  if (!device_key) return std::unexpected(device_key.error());
-  auto sealed = sharing::encrypt_section_with_dek(dek.span(), device_key->span());
-  if (!sealed) return std::unexpected(sealed.error());
+  auto device_key = TRY(ctx.keys.get_device_key());
+  auto sealed = TRY(sharing::encrypt_section_with_dek(dek.span(), device_key.span()));
   Json out = Json::object();
-  out["wrapped_dek_b64"] = util::base64_encode(sharing::nonce_then_ciphertext(*sealed));
+  out["wrapped_dek_b64"] = util::base64_encode(sharing::nonce_then_ciphertext(sealed));
   return out;
 }
 
 Reply encrypt_file_with_family_dek(CommandContext& ctx, std::string file_data_b64, std::string wrapped_dek_b64) {
   auto file = util::base64_decode(file_data_b64);
   if (!file) return std::unexpected("Invalid file data base64: " + file.error());
-  auto dek = family_crypto::unwrap_family_dek(wrapped_dek_b64, ctx.keys);
-  if (!dek) return std::unexpected(dek.error());
-  auto sealed = sharing::encrypt_section_with_dek(*file, dek->span());
+  auto dek = TRY(family_crypto::unwrap_family_dek(wrapped_dek_b64, ctx.keys));
+  auto sealed = sharing::encrypt_section_with_dek(*file, dek.span());
   util::wipe(*file);
-  if (!sealed) return std::unexpected(sealed.error());
+  if (!sealed) return std::unexpected(sealed.error());  // after the wipe (source-rules: allow)
   Json out = Json::object();
   out["encrypted_data_b64"] = util::base64_encode(sealed->ciphertext);
   out["nonce_b64"] = util::base64_encode(sealed->nonce);
@@ -186,12 +164,10 @@ Reply decrypt_file_with_family_dek(CommandContext& ctx, std::string encrypted_da
   auto nonce = util::base64_decode(nonce_b64);
   if (!nonce) return std::unexpected("Invalid nonce base64: " + nonce.error());
   if (nonce->size() != sharing::kNonceSize) return std::unexpected(sharing::kInvalidNonceLength);
-  auto dek = family_crypto::unwrap_family_dek(wrapped_dek_b64, ctx.keys);
-  if (!dek) return std::unexpected(dek.error());
-  auto plaintext = sharing::decrypt_section_with_dek(*ciphertext, dek->span(), *nonce);
-  if (!plaintext) return std::unexpected(plaintext.error());
+  auto dek = TRY(family_crypto::unwrap_family_dek(wrapped_dek_b64, ctx.keys));
+  auto plaintext = TRY(sharing::decrypt_section_with_dek(*ciphertext, dek.span(), *nonce));
   Json out = Json::object();
-  out["plaintext_b64"] = util::base64_encode(plaintext->span());
+  out["plaintext_b64"] = util::base64_encode(plaintext.span());
   return out;
 }
 
@@ -199,16 +175,14 @@ Reply encrypt_document_for_cloud(CommandContext& ctx, util::SharedBytes file_byt
   const util::SecretBytes dek = sharing::new_dek();
   auto sealed = sharing::encrypt_section_with_dek(file_bytes.span(), dek.span());
   file_bytes = {};  // the plaintext buffer is wiped when its last user lets go
-  if (!sealed) return std::unexpected(sealed.error());
-  auto device_key = ctx.keys.get_device_key();
-  if (!device_key) return std::unexpected(device_key.error());
-  auto wrapped = sharing::encrypt_dek_with_device_key(dek.span(), device_key->span());
-  if (!wrapped) return std::unexpected(wrapped.error());
+  if (!sealed) return std::unexpected(sealed.error());  // after the wipe (source-rules: allow)
+  auto device_key = TRY(ctx.keys.get_device_key());
+  auto wrapped = TRY(sharing::encrypt_dek_with_device_key(dek.span(), device_key.span()));
   Json out = Json::object();
   out["encrypted_data"] = util::base64_encode(sealed->ciphertext);
   out["nonce"] = util::base64_encode(sealed->nonce);
-  out["device_encrypted_dek"] = std::move(wrapped->encrypted_dek);
-  out["device_dek_nonce"] = std::move(wrapped->dek_nonce);
+  out["device_encrypted_dek"] = std::move(wrapped.encrypted_dek);
+  out["device_dek_nonce"] = std::move(wrapped.dek_nonce);
   return out;
 }
 

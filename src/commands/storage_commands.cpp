@@ -6,6 +6,7 @@
 #include "security/keys.h"
 #include "storage/file_store.h"
 #include "storage/folders.h"
+#include "storage/local_records.h"
 #include "storage/profile.h"
 #include "storage/snapshot.h"
 #include "util/base64.h"
@@ -26,11 +27,11 @@ template <class Step>
 // Turns a storage result into the reply: null for nothing, JSON otherwise.
 template <class T>
 [[nodiscard]] Reply to_reply(std::expected<T, std::string>&& result) {
-  if (!result) return std::unexpected(std::move(result.error()));
   if constexpr (std::is_void_v<T>) {
+    TRY(std::move(result));
     return Json(nullptr);
   } else {
-    return Json(std::move(*result));
+    return Json(TRY(std::move(result)));
   }
 }
 
@@ -48,6 +49,24 @@ Reply save_profile_data(CommandContext& ctx, std::string profile_json) {
   return with_paths(ctx, [&](const paths::AppPaths& paths) -> Reply {
     TRY(storage::ensure_database(paths, ctx.keys, ctx.clock));
     return to_reply(storage::save_profile_json(paths, ctx.keys, ctx.clock, profile_json));
+  });
+}
+
+Reply load_local_record_cmd(CommandContext& ctx, std::string name) {
+  // An unknown name is answered before the data folder is touched.
+  TRY(storage::check_local_record_name(name));
+  return with_paths(ctx, [&](const paths::AppPaths& paths) -> Reply {
+    TRY(storage::ensure_database(paths, ctx.keys, ctx.clock));
+    auto text = TRY(storage::load_local_record(paths, ctx.keys, name));
+    return text ? Json(std::move(*text)) : Json(nullptr);
+  });
+}
+
+Reply save_local_record_cmd(CommandContext& ctx, std::string name, std::optional<std::string> value) {
+  TRY(storage::check_local_record_name(name));
+  return with_paths(ctx, [&](const paths::AppPaths& paths) -> Reply {
+    TRY(storage::ensure_database(paths, ctx.keys, ctx.clock));
+    return to_reply(storage::save_local_record(paths, ctx.keys, name, value));
   });
 }
 

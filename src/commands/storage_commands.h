@@ -19,6 +19,12 @@ inline constexpr std::int64_t kDefaultStableDays = 3;
 
 [[nodiscard]] Reply load_profile_data(CommandContext& ctx);
 [[nodiscard]] Reply save_profile_data(CommandContext& ctx, std::string profile_json);
+// The web interface's records kept beside the profile (storage/local_records.h):
+// the text stored under `name`, or null; and replacing it (null removes it).
+// An unknown name is refused before the database is touched; otherwise both
+// run the schema step first, as the profile commands do.
+[[nodiscard]] Reply load_local_record_cmd(CommandContext& ctx, std::string name);
+[[nodiscard]] Reply save_local_record_cmd(CommandContext& ctx, std::string name, std::optional<std::string> value);
 [[nodiscard]] Reply maybe_snapshot_profile_cmd(CommandContext& ctx, std::optional<std::int64_t> stable_days);
 
 [[nodiscard]] Reply save_upload(CommandContext& ctx, SaveUploadArgs args);

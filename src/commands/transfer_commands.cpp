@@ -4,6 +4,7 @@
 
 #include "crypto/ed25519.h"
 #include "crypto/sha2.h"
+#include "ids/uuid.h"
 #include "paths/app_paths.h"
 #include "secure_transfer/payload/mobile_payload.h"
 #include "secure_transfer/transfer_state.h"
@@ -12,7 +13,6 @@
 #include "util/hex.h"
 #include "util/utf8.h"
 #include "util/result.h"
-#include "util/uuid.h"
 
 namespace quillory::commands {
 namespace {
@@ -27,9 +27,8 @@ constexpr const char* kProtocolNotInitialized = "Protocol not initialized";
   auto& slot = ctx.transfer.protocol();
   std::lock_guard lock(slot.mutex);
   if (slot.protocol) return {};
-  auto key = ctx.signing_key.get();
-  if (!key) return std::unexpected(key.error());
-  slot.protocol.emplace(std::move(*key), ctx.clock);
+  auto key = TRY(ctx.signing_key.get());
+  slot.protocol.emplace(std::move(key), ctx.clock);
   return {};
 }
 
@@ -54,7 +53,7 @@ void audit_if_open(CommandContext& ctx, auto&& write) {
 Reply initiate_secure_handshake(CommandContext& ctx, std::string device_id) {
   if (auto allowed = ctx.transfer.rate_limiter().check_rate_limit(device_id); !allowed) {
     audit_if_open(ctx, [&](st::AuditLogger& log) { log.log_rate_limit_exceeded(device_id); });
-    return std::unexpected(allowed.error());
+    return std::unexpected(allowed.error());  // after the audit line (source-rules: allow)
   }
   TRY(init_protocol(ctx));
 
@@ -119,7 +118,7 @@ Reply complete_secure_handshake(CommandContext& ctx, std::string response_json,
 
   // The transfer session is known by the protocol session's id, which the
   // caller holds from the HandshakeComplete.
-  auto session = ctx.transfer.sessions().create_session("mobile_" + util::uuid_v4(), completed->session_id);
+  auto session = ctx.transfer.sessions().create_session("mobile_" + ids::uuid_v4(), completed->session_id);
   if (!session) {
     // Nobody could ever use the protocol session now: drop its secret.
     slot.protocol->close_session(completed->session_id);

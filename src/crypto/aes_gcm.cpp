@@ -1,6 +1,7 @@
 #include "crypto/aes_gcm.h"
 
 #include "crypto/evp_aead.h"
+#include "util/result.h"
 
 namespace quillory::crypto {
 namespace {
@@ -62,9 +63,8 @@ std::expected<Aes256GcmSealer, std::string> Aes256GcmSealer::start(std::span<con
                                                                    std::span<const std::uint8_t> nonce) {
   if (key.size() != kAes256KeySize) return std::unexpected("invalid key length");
   if (nonce.size() != kAeadNonceSize) return std::unexpected("invalid nonce length");
-  auto state = detail::evp_seal_start(EVP_aes_256_gcm(), key, nonce);
-  if (!state) return std::unexpected(state.error());
-  return Aes256GcmSealer(std::move(*state));
+  auto state = TRY(detail::evp_seal_start(EVP_aes_256_gcm(), key, nonce));
+  return Aes256GcmSealer(std::move(state));
 }
 
 std::expected<void, std::string> Aes256GcmSealer::update(std::span<const std::uint8_t> in,
@@ -78,7 +78,7 @@ std::expected<std::array<std::uint8_t, kAeadTagSize>, std::string> Aes256GcmSeal
   std::array<std::uint8_t, kAeadTagSize> tag{};
   auto done = detail::evp_seal_finish(*state_, tag);
   state_.reset();
-  if (!done) return std::unexpected(done.error());
+  if (!done) return std::unexpected(done.error());  // after the reset (source-rules: allow)
   return tag;
 }
 

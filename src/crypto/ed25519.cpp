@@ -7,6 +7,7 @@
 
 #include "crypto/random.h"
 #include "crypto/sodium_init.h"
+#include "util/result.h"
 
 namespace quillory::crypto {
 
@@ -66,9 +67,8 @@ Ed25519Signature Ed25519SigningKey::sign(std::string_view message) const {
 
 std::expected<Ed25519PublicKey, std::string> ed25519_public_key_from_seed(
     std::span<const std::uint8_t> seed) {
-  auto key = Ed25519SigningKey::from_seed(seed);
-  if (!key) return std::unexpected(key.error());
-  return key->public_key();
+  auto key = TRY(Ed25519SigningKey::from_seed(seed));
+  return key.public_key();
 }
 
 std::expected<void, std::string> ed25519_validate_public_key(

@@ -11,33 +11,30 @@ namespace quillory::crypto {
 std::expected<std::vector<std::uint8_t>, std::string> seal_blob(
     std::span<const std::uint8_t> key, std::span<const std::uint8_t> plaintext) {
   const auto nonce = random_nonce();
-  auto sealed = aes256_gcm_encrypt(key, nonce, plaintext);
-  if (!sealed) return std::unexpected(sealed.error());
+  auto sealed = TRY(aes256_gcm_encrypt(key, nonce, plaintext));
   std::vector<std::uint8_t> blob;
-  blob.reserve(nonce.size() + sealed->size());
+  blob.reserve(nonce.size() + sealed.size());
   blob.insert(blob.end(), nonce.begin(), nonce.end());
-  blob.insert(blob.end(), sealed->begin(), sealed->end());
+  blob.insert(blob.end(), sealed.begin(), sealed.end());
   return blob;
 }
 
 std::expected<void, std::string> seal_blob_to(std::span<const std::uint8_t> key,
                                               std::span<const std::uint8_t> plaintext, const BlobWriter& write) {
   const auto nonce = random_nonce();
-  auto sealer = Aes256GcmSealer::start(key, nonce);
-  if (!sealer) return std::unexpected(sealer.error());
+  auto sealer = TRY(Aes256GcmSealer::start(key, nonce));
   TRY(write(nonce));
   constexpr std::size_t kPiece = std::size_t{1} << 20;
   std::vector<std::uint8_t> piece(std::min(kPiece, plaintext.size()));
   while (!plaintext.empty()) {
     const std::size_t n = std::min(kPiece, plaintext.size());
     const auto out = std::span(piece).first(n);
-    TRY(sealer->update(plaintext.first(n), out));
+    TRY(sealer.update(plaintext.first(n), out));
     TRY(write(out));
     plaintext = plaintext.subspan(n);
   }
-  auto tag = sealer->finish();
-  if (!tag) return std::unexpected(tag.error());
-  return write(*tag);
+  auto tag = TRY(sealer.finish());
+  return write(tag);
 }
 
 std::expected<void, std::string> open_blob_into(std::span<const std::uint8_t> key,

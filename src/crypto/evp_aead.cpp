@@ -6,6 +6,8 @@
 #include <climits>
 #include <memory>
 
+#include "util/result.h"
+
 namespace quillory::crypto::detail {
 namespace {
 
@@ -127,8 +129,7 @@ std::expected<util::SecretBytes, std::string> evp_aead_open(
   const std::size_t body = ciphertext_and_tag.size() >= tag_size ? ciphertext_and_tag.size() - tag_size : 0;
   // The plaintext goes straight into a buffer that wipes itself.
   auto out = util::SecretBytes::uninitialized(body);
-  auto opened = evp_aead_open_into(cipher, key, nonce, ciphertext_and_tag, aad, tag_size, out.span());
-  if (!opened) return std::unexpected(opened.error());
+  TRY(evp_aead_open_into(cipher, key, nonce, ciphertext_and_tag, aad, tag_size, out.span()));
   return out;
 }
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "crypto/constant_time.h"
+#include "memory/constant_time.h"
 
 namespace quillory::crypto {
 namespace {
@@ -66,7 +66,7 @@ bool hmac_sha256_verify(std::span<const std::uint8_t> key, std::span<const std::
                         std::span<const std::uint8_t> tag) {
   if (tag.size() != kHmacSha256Size) return false;
   const util::SecretBytes expected = hmac_sha256(key, data);
-  return constant_time_equal(expected.span(), tag);
+  return memory::constant_time_equal(expected.span(), tag);
 }
 
 }  // namespace quillory::crypto

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "util/atomic_file.h"
+#include "util/result.h"
 
 namespace quillory::export_csv {
 
@@ -37,19 +38,16 @@ std::string encode_csv(std::span<const Row> rows) {
 }
 
 std::expected<std::string, std::string> profile_csv_text(std::optional<std::string_view> profile_json) {
-  auto rows = flatten("", parse_profile(profile_json));
-  if (!rows) return std::unexpected(rows.error());
-  return encode_csv(*rows);
+  auto rows = TRY(flatten("", parse_profile(profile_json)));
+  return encode_csv(rows);
 }
 
 std::expected<std::filesystem::path, std::string> export_profile_csv(const paths::AppPaths& paths,
                                                                      std::optional<std::string_view> profile_json) {
-  auto text = profile_csv_text(profile_json);
-  if (!text) return std::unexpected(text.error());
+  auto text = TRY(profile_csv_text(profile_json));
   const std::filesystem::path target = profile_csv_path(paths);
-  const auto* data = reinterpret_cast<const std::uint8_t*>(text->data());
-  auto written = util::write_file_atomically(target, std::span<const std::uint8_t>(data, text->size()), 0600);
-  if (!written) return std::unexpected(written.error());
+  const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+  TRY(util::write_file_atomically(target, std::span<const std::uint8_t>(data, text.size()), 0600));
   return target;
 }
 

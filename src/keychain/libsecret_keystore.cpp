@@ -182,8 +182,7 @@ std::expected<void, std::string> LibsecretKeystore::set(std::string_view service
   TRY(validate_entry(service, account));
   TRY(validate_secret(secret));
   std::lock_guard lock(mu_);
-  auto connection = connect();
-  if (!connection) return std::unexpected(connection.error());
+  auto connection = TRY(connect());
 
   // libsecret copies the secret into its own memory, which it wipes on release.
   ValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()),
@@ -193,7 +192,7 @@ std::expected<void, std::string> LibsecretKeystore::set(std::string_view service
   GError* error = nullptr;
   // Creates the item with "replace" set: an item of this schema with the same
   // attributes in the collection gets the new secret instead of a twin.
-  if (!secret_service_store_sync(connection->get(), schema(), attributes.get(),
+  if (!secret_service_store_sync(connection.get(), schema(), attributes.get(),
                                  SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), nullptr,
                                  &error)) {
     return std::unexpected(error_text(error, "storing the keychain item failed"));

@@ -5,6 +5,7 @@
 
 #include "pdf/profile_layout.h"
 #include "util/atomic_file.h"
+#include "util/result.h"
 
 namespace quillory::pdf {
 std::tm local_time(util::SystemTime t) {
@@ -33,8 +34,7 @@ std::expected<std::filesystem::path, std::string> export_profile_pdf_with_sectio
     util::SystemTime now) {
   const nlohmann::json profile = parse_profile(profile_json);
   const std::vector<std::uint8_t> bytes = render_profile_pdf(profile, sections, local_time(now));
-  auto written = util::write_file_atomically(paths.profile_pdf_path, bytes, 0600);
-  if (!written) return std::unexpected(written.error());
+  TRY(util::write_file_atomically(paths.profile_pdf_path, bytes, 0600));
   return paths.profile_pdf_path;
 }
 

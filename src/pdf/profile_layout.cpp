@@ -258,6 +258,8 @@ struct SectionInfo {
   std::string_view heading;
 };
 
+// The 11 sections in the default order, each with its heading: the one list
+// of section ids the export knows.
 constexpr std::array kSections = {
     SectionInfo{"personal-info", "PERSONAL INFORMATION"},
     SectionInfo{"family-members", "FAMILY MEMBERS"},
@@ -284,9 +286,11 @@ std::string two_digits(int v) {
 }  // namespace
 
 const std::vector<std::string>& default_sections() {
-  static const std::vector<std::string> ids = {"personal-info", "family-members",   "insurance",  "business",
-                                               "advisors",      "assets",           "loans",      "estate-planning",
-                                               "digital-accounts", "healthcare",    "final-wishes"};
+  static const std::vector<std::string> ids = [] {
+    std::vector<std::string> out;
+    for (const SectionInfo& s : kSections) out.emplace_back(s.id);
+    return out;
+  }();
   return ids;
 }
 

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "util/result.h"
 #include "util/utf8.h"
 
 namespace quillory::security {
@@ -97,9 +98,7 @@ std::expected<bool, std::string> authenticate(BiometricAuthenticator& authentica
   if (!authenticator.can_evaluate()) {
     return std::unexpected(std::string(kBiometricNotAvailable));
   }
-  if (auto started = authenticator.evaluate(reason, std::move(sender)); !started) {
-    return std::unexpected(started.error());
-  }
+  TRY(authenticator.evaluate(reason, std::move(sender)));
   return biometric_answer(receiver.wait());
 }
 

@@ -107,7 +107,7 @@ class Prompt {
 
   // Everything up to the outcome.
   Outcome converse(const std::string& reason, PromptContext& context, const std::shared_ptr<Mailbox>& mailbox) {
-    auto bus = fprintd::Connection::open(address_);
+    auto bus = fprintd::Connection::open(address_, timeouts_.release);
     if (!bus) return failed(std::string(kServiceUnreachable) + bus.error());
     bus_.emplace(std::move(*bus));
 
@@ -170,14 +170,15 @@ class Prompt {
     return *outcome_;
   }
 
-  // Stops the check, releases the reader and closes the dialog, whatever
-  // happened; then lets go of the bus. Failures here change nothing: the
+  // Closes the dialog at once, whatever happened (the person must not wait
+  // on a reader that is slow to stop), then stops the check and releases
+  // the reader, and lets go of the bus. Failures here change nothing: the
   // answer is already known, and closing the connection makes fprintd drop
   // a claim that Release could not.
   void finish() {
+    dialog_.reset();
     if (verifying_) (void)device_call("VerifyStop", nullptr, timeouts_.release);
     if (claimed_) (void)device_call("Release", nullptr, timeouts_.release);
-    dialog_.reset();
     if (bus_) {
       GDBusConnection* connection = bus_->get();
       if (owner_watch_ != 0) g_dbus_connection_signal_unsubscribe(connection, owner_watch_);
@@ -250,17 +251,18 @@ class Prompt {
 
 }  // namespace
 
-LinuxBiometric::LinuxBiometric(std::shared_ptr<BiometricDialogHost> dialogs, std::string bus_address,
-                               FprintdTimeouts timeouts)
-    : dialogs_(std::move(dialogs)), bus_address_(std::move(bus_address)), timeouts_(timeouts) {}
+LinuxBiometric::LinuxBiometric(const platform::Clock& clock, std::shared_ptr<BiometricDialogHost> dialogs,
+                               std::string bus_address, FprintdTimeouts timeouts)
+    : clock_(clock), dialogs_(std::move(dialogs)), bus_address_(std::move(bus_address)), timeouts_(timeouts) {}
 
 bool LinuxBiometric::can_evaluate() noexcept {
   if (!dialogs_) return false;
   try {
-    const auto deadline = steady_clock::now() + timeouts_.availability;
-    const auto left = [&] { return duration_cast<milliseconds>(deadline - steady_clock::now()); };
-    auto bus = fprintd::Connection::open(bus_address_);
-    if (!bus) return false;
+    const platform::MonotonicTime deadline = clock_.monotonic() + timeouts_.availability;
+    const auto left = [&] { return duration_cast<milliseconds>(deadline - clock_.monotonic()); };
+    if (left().count() <= 0) return false;
+    auto bus = fprintd::Connection::open(bus_address_, left());
+    if (!bus || left().count() <= 0) return false;
     auto device = default_device(*bus, left());
     if (!device || left().count() <= 0) return false;
     // fprintd answers NoEnrolledPrints rather than an empty list; either is no.

@@ -2,8 +2,9 @@
 // bus, with a dialog supplied by the host program (BiometricDialogHost).
 //
 // can_evaluate() asks fprintd for the default reader and the current user's
-// enrolled fingers; the whole check is bounded by a short time limit, because
-// it runs on the caller's thread (the program's main thread). It answers true
+// enrolled fingers; the whole check, connecting to the bus included, is
+// bounded by a short time limit counted on the program's clock, because it
+// runs on the caller's thread (the program's main thread). It answers true
 // only when there is a dialog host, a reader, and at least one finger.
 //
 // evaluate() runs one prompt on the calling thread and returns after its
@@ -11,10 +12,12 @@
 // check of any enrolled finger, shows the dialog (the caller's reason, the
 // reader's hint, messages for unusable scans, Cancel), and waits for the
 // outcome without a time limit of its own. A match answers success; every
-// other ending answers an error whose text says what happened. The reader is
-// released and the dialog closed before the answer is sent, whatever the
-// ending. Each call to fprintd waits at most the time in FprintdTimeouts.
-// A second prompt while one is open is refused without touching the reader.
+// other ending answers an error whose text says what happened. Whatever the
+// ending, the dialog is closed first (the person is done with it), then the
+// check is stopped and the reader released, and only then is the answer
+// sent. Connecting to the bus and each call to fprintd wait at most the time
+// in FprintdTimeouts. A second prompt while one is open is refused without
+// touching the reader.
 //
 // Safe to use from several threads.
 #pragma once
@@ -24,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock.h"
 #include "security/biometric.h"
 #include "security/biometric_dialog.h"
 
@@ -34,16 +38,18 @@ struct FprintdTimeouts {
   std::chrono::milliseconds availability{2000};
   // Each call that opens or starts the reader (Claim, VerifyStart).
   std::chrono::milliseconds device{10000};
-  // Each call that stops or releases it, and every other call of a prompt.
+  // Connecting to the bus, each call that stops or releases the reader, and
+  // every other call of a prompt.
   std::chrono::milliseconds release{5000};
 };
 
 class LinuxBiometric final : public BiometricAuthenticator {
  public:
+  // `clock`: the program's clock, which must outlive this object.
   // `dialogs`: where prompts are shown; without a host there is no prompt.
   // `bus_address`: the bus fprintd is on; empty means the system bus.
-  explicit LinuxBiometric(std::shared_ptr<BiometricDialogHost> dialogs = nullptr, std::string bus_address = {},
-                          FprintdTimeouts timeouts = {});
+  explicit LinuxBiometric(const platform::Clock& clock, std::shared_ptr<BiometricDialogHost> dialogs = nullptr,
+                          std::string bus_address = {}, FprintdTimeouts timeouts = {});
 
   bool can_evaluate() noexcept override;
 
@@ -54,6 +60,7 @@ class LinuxBiometric final : public BiometricAuthenticator {
                                                           BiometricReplySender reply) override;
 
  private:
+  const platform::Clock& clock_;
   std::shared_ptr<BiometricDialogHost> dialogs_;
   std::string bus_address_;
   FprintdTimeouts timeouts_;

@@ -1,6 +1,8 @@
 #include "security/fprintd.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "util/utf8.h"
 
@@ -15,7 +17,31 @@ std::string message_of(const GError* error, std::string_view fallback) {
 
 }  // namespace
 
-std::expected<Connection, std::string> Connection::open(const std::string& address) {
+namespace {
+
+// One connection attempt: shared by the caller and GIO's callback, which
+// may come after the caller has given up.
+struct Connecting {
+  GDBusConnection* connection = nullptr;
+  GError* error = nullptr;
+  bool done = false;
+  ~Connecting() {
+    if (connection != nullptr) g_object_unref(connection);
+    if (error != nullptr) g_error_free(error);
+  }
+};
+
+void on_connected(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::shared_ptr<Connecting>> holder(static_cast<std::shared_ptr<Connecting>*>(data));
+  Connecting& attempt = **holder;
+  attempt.connection = g_dbus_connection_new_for_address_finish(result, &attempt.error);
+  attempt.done = true;
+}
+
+}  // namespace
+
+std::expected<Connection, std::string> Connection::open(const std::string& address,
+                                                        std::chrono::milliseconds timeout) {
   GError* raw = nullptr;
   std::string target = address;
   if (target.empty()) {
@@ -24,18 +50,55 @@ std::expected<Connection, std::string> Connection::open(const std::string& addre
     if (system == nullptr) return std::unexpected(message_of(error.get(), "no system bus"));
     target = system;
     g_free(system);
-    raw = nullptr;
   }
   // A private connection, not the process-wide one: closing it is ours to
-  // decide, and it never ends the process when the bus goes away.
-  GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-      target.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &raw);
-  util::GErrorPtr error(raw);
-  if (connection == nullptr) return std::unexpected(message_of(error.get(), "cannot connect to the system bus"));
-  return Connection(connection);
+  // decide, and it never ends the process when the bus goes away. Made on a
+  // main context of this call's own, so that the time limit can stop the
+  // handshake with a bus that takes the connection and never answers.
+  util::GMainContextPtr context(g_main_context_new());
+  g_main_context_push_thread_default(context.get());
+  util::GObjectPtr<GCancellable> cancellable(g_cancellable_new());
+  auto attempt = std::make_shared<Connecting>();
+  g_dbus_connection_new_for_address(target.c_str(),
+                                    static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                      G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                    nullptr, cancellable.get(), on_connected, new std::shared_ptr<Connecting>(attempt));
+  // At the limit the attempt is cancelled; it then has a moment to report
+  // that, and one that does not is left to end on its own (its state is
+  // shared with the callback).
+  const auto ms = static_cast<guint>(std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 1, G_MAXINT / 2));
+  bool gave_up = false;
+  GSource* limit = g_timeout_source_new(ms);
+  g_source_set_callback(
+      limit,
+      [](gpointer c) {
+        g_cancellable_cancel(static_cast<GCancellable*>(c));
+        return G_SOURCE_REMOVE;
+      },
+      cancellable.get(), nullptr);
+  g_source_attach(limit, context.get());
+  GSource* last = g_timeout_source_new(ms + 1000);
+  g_source_set_callback(
+      last,
+      [](gpointer flag) {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &gave_up, nullptr);
+  g_source_attach(last, context.get());
+  while (!attempt->done && !gave_up) g_main_context_iteration(context.get(), TRUE);
+  for (GSource* source : {limit, last}) {
+    g_source_destroy(source);
+    g_source_unref(source);
+  }
+  g_main_context_pop_thread_default(context.get());
+  if (attempt->connection == nullptr) {
+    if (!attempt->done || g_error_matches(attempt->error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+      return std::unexpected("the bus did not answer within " + std::to_string(ms) + " ms");
+    }
+    return std::unexpected(message_of(attempt->error, "cannot connect to the system bus"));
+  }
+  return Connection(std::exchange(attempt->connection, nullptr));
 }
 
 Connection::~Connection() {

@@ -34,8 +34,10 @@ struct CallError {
 class Connection {
  public:
   // A new private connection to the bus at `address`, or to the system bus
-  // when `address` is empty.
-  [[nodiscard]] static std::expected<Connection, std::string> open(const std::string& address);
+  // when `address` is empty, made within `timeout` (a bus that takes the
+  // connection and never answers is given up then).
+  [[nodiscard]] static std::expected<Connection, std::string> open(const std::string& address,
+                                                                   std::chrono::milliseconds timeout);
 
   Connection(Connection&&) noexcept = default;
   Connection& operator=(Connection&&) = delete;

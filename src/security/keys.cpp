@@ -9,6 +9,7 @@
 
 #include "crypto/random.h"
 #include "util/base64.h"
+#include "util/result.h"
 
 namespace quillory::security {
 namespace {
@@ -77,7 +78,7 @@ std::expected<util::SecretBytes, std::string> get_or_create_key_from_keychain(ke
   std::string text = util::base64_encode(key.span());
   auto saved = store.set(kKeychainService, account, text);
   util::wipe(text);
-  if (!saved) return std::unexpected(saved.error());
+  if (!saved) return std::unexpected(saved.error());  // after the wipe (source-rules: allow)
   return key;
 }
 
@@ -135,8 +136,9 @@ std::expected<KeysBundle, std::string> get_or_create_keys_bundle(keychain::Keyst
       auto db = device ? decode_key(texts->second) : std::expected<util::SecretBytes, std::string>();
       util::wipe(texts->first);
       util::wipe(texts->second);
-      if (!device) return std::unexpected(device.error());
-      if (!db) return std::unexpected(db.error());
+      // Only after the wipes (source-rules: allow).
+      if (!device) return std::unexpected(device.error());  // source-rules: allow
+      if (!db) return std::unexpected(db.error());  // source-rules: allow
       if (device->size() == kKeySize && db->size() == kKeySize) {
         return KeysBundle{std::move(*device), std::move(*db)};
       }
@@ -144,18 +146,16 @@ std::expected<KeysBundle, std::string> get_or_create_keys_bundle(keychain::Keyst
   }
 
   // Missing or unusable bundle: the single-key items, then rebuild the bundle.
-  auto device = get_or_create_key_from_keychain(store, kDeviceKeyAccount, sealed);
-  if (!device) return std::unexpected(device.error());
-  auto db = get_or_create_key_from_keychain(store, kDbKeyAccount, sealed);
-  if (!db) return std::unexpected(db.error());
-  std::string device_b64 = util::base64_encode(device->span());
-  std::string db_b64 = util::base64_encode(db->span());
+  auto device = TRY(get_or_create_key_from_keychain(store, kDeviceKeyAccount, sealed));
+  auto db = TRY(get_or_create_key_from_keychain(store, kDbKeyAccount, sealed));
+  std::string device_b64 = util::base64_encode(device.span());
+  std::string db_b64 = util::base64_encode(db.span());
   std::string bundle = "{\"device_key\":\"" + device_b64 + "\",\"db_key\":\"" + db_b64 + "\"}";
   (void)store.set(kKeychainService, kKeysBundleAccount, bundle);  // best effort: the items still hold the keys
   util::wipe(device_b64);
   util::wipe(db_b64);
   util::wipe(bundle);
-  return KeysBundle{std::move(*device), std::move(*db)};
+  return KeysBundle{std::move(device), std::move(db)};
 }
 
 std::expected<const KeysBundle*, std::string> KeyCache::bundle() {
@@ -164,26 +164,20 @@ std::expected<const KeysBundle*, std::string> KeyCache::bundle() {
   if (const KeysBundle* ready = cached_.load(std::memory_order_acquire)) return ready;
   // Without the data folder nothing can be checked, and nothing can be
   // stored either: fail rather than make keys blind.
-  auto paths = app_paths_.resolve();
-  if (!paths) return std::unexpected(paths.error());
-  const SealedData sealed{paths->db_path, paths->private_key_path, paths->documents_dir, paths->images_dir};
-  auto read = get_or_create_keys_bundle(store_, &sealed);
-  if (!read) return std::unexpected(read.error());
-  owned_ = std::make_unique<KeysBundle>(std::move(*read));
+  auto paths = TRY(app_paths_.resolve());
+  const SealedData sealed{paths.db_path, paths.private_key_path, paths.documents_dir, paths.images_dir};
+  auto read = TRY(get_or_create_keys_bundle(store_, &sealed));
+  owned_ = std::make_unique<KeysBundle>(std::move(read));
   cached_.store(owned_.get(), std::memory_order_release);
   return owned_.get();
 }
 
 std::expected<util::SecretBytes, std::string> KeyCache::get_device_key() {
-  auto b = bundle();
-  if (!b) return std::unexpected(b.error());
-  return (*b)->device_key.clone();
+  return TRY(bundle())->device_key.clone();
 }
 
 std::expected<util::SecretBytes, std::string> KeyCache::get_db_key() {
-  auto b = bundle();
-  if (!b) return std::unexpected(b.error());
-  return (*b)->db_key.clone();
+  return TRY(bundle())->db_key.clone();
 }
 
 }  // namespace quillory::security

@@ -4,6 +4,7 @@
 #include "crypto/x25519.h"
 #include "sharing/section_crypto.h"
 #include "util/base64.h"
+#include "util/result.h"
 
 namespace quillory::sharing {
 namespace {
@@ -45,13 +46,10 @@ struct PeerKeyTexts {
 std::expected<std::string, std::string> encrypt_dek_for_recipient(std::span<const std::uint8_t> dek,
                                                                   std::string_view recipient_public_key,
                                                                   const crypto::Ed25519SigningKey& identity) {
-  auto peer = peer_montgomery_key(recipient_public_key, {kInvalidRecipientKeyBase64, kInvalidRecipientKeyLength});
-  if (!peer) return std::unexpected(peer.error());
-  auto key = wrapping_key(*peer, identity);
-  if (!key) return std::unexpected(key.error());
-  auto sealed = encrypt_section_with_dek(dek, key->span());
-  if (!sealed) return std::unexpected(sealed.error());
-  return util::base64_encode(nonce_then_ciphertext(*sealed));
+  auto peer = TRY(peer_montgomery_key(recipient_public_key, {kInvalidRecipientKeyBase64, kInvalidRecipientKeyLength}));
+  auto key = TRY(wrapping_key(peer, identity));
+  auto sealed = TRY(encrypt_section_with_dek(dek, key.span()));
+  return util::base64_encode(nonce_then_ciphertext(sealed));
 }
 
 std::expected<util::SecretBytes, std::string> decrypt_dek_from_sender(std::string_view wrapped_dek,
@@ -60,15 +58,12 @@ std::expected<util::SecretBytes, std::string> decrypt_dek_from_sender(std::strin
   auto blob = util::base64_decode(wrapped_dek);
   if (!blob) return std::unexpected(kInvalidEncryptedDekBase64 + blob.error());
   if (blob->size() < kNonceSize) return std::unexpected(kEncryptedDekTooShort);
-  auto peer = peer_montgomery_key(sender_public_key, {kInvalidSenderKeyBase64, kInvalidSenderKeyLength});
-  if (!peer) return std::unexpected(peer.error());
-  auto key = wrapping_key(*peer, identity);
-  if (!key) return std::unexpected(key.error());
+  auto peer = TRY(peer_montgomery_key(sender_public_key, {kInvalidSenderKeyBase64, kInvalidSenderKeyLength}));
+  auto key = TRY(wrapping_key(peer, identity));
   const std::span<const std::uint8_t> bytes(*blob);
-  auto dek = decrypt_section_with_dek(bytes.subspan(kNonceSize), key->span(), bytes.first(kNonceSize));
-  if (!dek) return std::unexpected(dek.error());
-  if (dek->size() != kDekSize) return std::unexpected(kInvalidDekLengthAfterDecryption);
-  return std::move(*dek);
+  auto dek = TRY(decrypt_section_with_dek(bytes.subspan(kNonceSize), key.span(), bytes.first(kNonceSize)));
+  if (dek.size() != kDekSize) return std::unexpected(kInvalidDekLengthAfterDecryption);
+  return dek;
 }
 
 }  // namespace quillory::sharing

@@ -3,6 +3,7 @@
 #include "crypto/aes_gcm.h"
 #include "crypto/random.h"
 #include "util/base64.h"
+#include "util/result.h"
 #include "util/utf8.h"
 
 namespace quillory::sharing {
@@ -35,9 +36,8 @@ std::vector<std::uint8_t> nonce_then_ciphertext(const SealedValue& sealed) {
 
 std::expected<DeviceWrappedDek, std::string> encrypt_dek_with_device_key(std::span<const std::uint8_t> dek,
                                                                          std::span<const std::uint8_t> device_key) {
-  auto sealed = encrypt_section_with_dek(dek, device_key);
-  if (!sealed) return std::unexpected(sealed.error());
-  return DeviceWrappedDek{util::base64_encode(sealed->ciphertext), util::base64_encode(sealed->nonce)};
+  auto sealed = TRY(encrypt_section_with_dek(dek, device_key));
+  return DeviceWrappedDek{util::base64_encode(sealed.ciphertext), util::base64_encode(sealed.nonce)};
 }
 
 std::expected<util::SecretBytes, std::string> decrypt_dek_with_device_key(std::string_view encrypted_dek,
@@ -48,10 +48,9 @@ std::expected<util::SecretBytes, std::string> decrypt_dek_with_device_key(std::s
   auto nonce = util::base64_decode(dek_nonce);
   if (!nonce) return std::unexpected(kInvalidBase64Nonce + nonce.error());
   if (nonce->size() != kNonceSize) return std::unexpected(kInvalidNonceLength);
-  auto dek = decrypt_section_with_dek(*ciphertext, device_key, *nonce);
-  if (!dek) return std::unexpected(dek.error());
-  if (dek->size() != kDekSize) return std::unexpected(kInvalidDekLengthAfterDecryption);
-  return std::move(*dek);
+  auto dek = TRY(decrypt_section_with_dek(*ciphertext, device_key, *nonce));
+  if (dek.size() != kDekSize) return std::unexpected(kInvalidDekLengthAfterDecryption);
+  return dek;
 }
 
 std::expected<std::string, std::string> open_section_text(std::string_view encrypted_data,
@@ -62,13 +61,12 @@ std::expected<std::string, std::string> open_section_text(std::string_view encry
   auto nonce = util::base64_decode(nonce_b64);
   if (!nonce) return std::unexpected(kInvalidBase64Nonce + nonce.error());
   if (nonce->size() != kNonceSize) return std::unexpected(kInvalidNonceLength);
-  auto plaintext = decrypt_section_with_dek(*ciphertext, dek, *nonce);
-  if (!plaintext) return std::unexpected(plaintext.error());
-  if (!util::is_valid_utf8(plaintext->view())) {
-    return std::unexpected(std::string(kInvalidUtf8) + "the " + std::to_string(plaintext->size()) +
+  auto plaintext = TRY(decrypt_section_with_dek(*ciphertext, dek, *nonce));
+  if (!util::is_valid_utf8(plaintext.view())) {
+    return std::unexpected(std::string(kInvalidUtf8) + "the " + std::to_string(plaintext.size()) +
                            " opened bytes are not valid UTF-8");
   }
-  return std::string(plaintext->view());
+  return std::string(plaintext.view());
 }
 
 }  // namespace quillory::sharing

@@ -7,6 +7,7 @@
 
 #include "security/keys.h"
 #include "util/hex.h"
+#include "util/result.h"
 #include "util/secret_bytes.h"
 #include "util/utf8.h"
 
@@ -96,20 +97,26 @@ std::expected<Connection, std::string> open_cipher_conn(const std::filesystem::p
 
 std::expected<Connection, std::string> open_cipher_conn(const std::filesystem::path& db_path,
                                                         security::KeyCache& keys) {
-  auto key = keys.get_db_key();
-  if (!key) return std::unexpected(key.error());
-  return open_cipher_conn(db_path, key->span());
+  auto key = TRY(keys.get_db_key());
+  return open_cipher_conn(db_path, key.span());
 }
 
 std::expected<bool, std::string> files_has_column(Connection& conn, std::string_view name) {
-  auto stmt = conn.prepare("PRAGMA table_info(files)");
-  if (!stmt) return std::unexpected(stmt.error());
+  auto stmt = TRY(conn.prepare("PRAGMA table_info(files)"));
   for (;;) {
-    auto row = stmt->step();
+    auto row = stmt.step();
     if (!row || !*row) return false;
-    auto column = stmt->text(1);
+    auto column = stmt.text(1);
     if (column && *column == name) return true;
   }
+}
+
+std::expected<std::optional<std::string>, std::string> first_text(Connection& conn, std::string_view sql,
+                                                                   std::optional<std::string_view> key) {
+  auto stmt = TRY(conn.prepare(sql));
+  if (key) stmt.bind(1, *key);
+  if (!TRY(stmt.step())) return std::optional<std::string>();
+  return std::optional<std::string>(TRY(stmt.text(0)));
 }
 
 // --- Statement ---------------------------------------------------------------
@@ -167,9 +174,8 @@ std::expected<bool, std::string> Statement::step() {
 
 std::expected<void, std::string> Statement::run() {
   for (;;) {
-    auto row = step();
-    if (!row) return std::unexpected(row.error());
-    if (!*row) return {};
+    auto row = TRY(step());
+    if (!row) return {};
   }
 }
 
@@ -196,9 +202,8 @@ std::expected<std::int64_t, std::string> Statement::int64(int column) const {
 
 std::expected<std::optional<std::int64_t>, std::string> Statement::opt_int64(int column) const {
   if (sqlite3_column_type(stmt_, column) == SQLITE_NULL) return std::optional<std::int64_t>();
-  auto v = int64(column);
-  if (!v) return std::unexpected(v.error());
-  return std::optional<std::int64_t>(*v);
+  auto v = TRY(int64(column));
+  return std::optional<std::int64_t>(v);
 }
 
 std::expected<std::string, std::string> Statement::text(int column) const {
@@ -216,16 +221,14 @@ std::expected<std::string, std::string> Statement::text(int column) const {
 
 std::expected<std::optional<std::string>, std::string> Statement::opt_text(int column) const {
   if (sqlite3_column_type(stmt_, column) == SQLITE_NULL) return std::optional<std::string>();
-  auto v = text(column);
-  if (!v) return std::unexpected(v.error());
-  return std::optional<std::string>(std::move(*v));
+  auto v = TRY(text(column));
+  return std::optional<std::string>(std::move(v));
 }
 
 // --- Transaction -------------------------------------------------------------
 
 std::expected<Transaction, std::string> Transaction::begin(Connection& conn, const char* begin_sql) {
-  auto begun = conn.exec(begin_sql);
-  if (!begun) return std::unexpected(begun.error());
+  TRY(conn.exec(begin_sql));
   return Transaction(conn);
 }
 
@@ -237,8 +240,7 @@ Transaction::~Transaction() {
 
 std::expected<void, std::string> Transaction::commit() {
   if (conn_ == nullptr) return std::unexpected(std::string("transaction already finished"));
-  auto done = conn_->exec("COMMIT");
-  if (!done) return std::unexpected(done.error());
+  TRY(conn_->exec("COMMIT"));
   conn_ = nullptr;
   return {};
 }

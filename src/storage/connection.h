@@ -82,6 +82,12 @@ class Connection {
 // statement that cannot be prepared is an error.
 [[nodiscard]] std::expected<bool, std::string> files_has_column(Connection& conn, std::string_view name);
 
+// Runs the query `sql` (with `key` bound as its one parameter ?1, when
+// given) and answers the text of the first column of its first row, or
+// nothing when it gives no row.
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> first_text(
+    Connection& conn, std::string_view sql, std::optional<std::string_view> key = std::nullopt);
+
 // One prepared statement. Bind values (1-based), then step. A failed bind
 // is reported by the next step().
 class Statement {

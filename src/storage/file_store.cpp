@@ -9,13 +9,13 @@
 #include <utility>
 
 #include "crypto/encrypted_blob.h"
+#include "ids/uuid.h"
 #include "security/keys.h"
 #include "storage/connection.h"
 #include "storage/time.h"
 #include "util/atomic_file.h"
 #include "util/file_io.h"
 #include "util/scratch_buffer.h"
-#include "util/uuid.h"
 #include "util/result.h"
 
 namespace quillory::storage {
@@ -54,15 +54,12 @@ constexpr std::size_t kNonceSize = 12;
 [[nodiscard]] std::expected<void, std::string> open_stored_into(const std::filesystem::path& path,
                                                                 security::KeyCache& keys,
                                                                 const PlaintextBuffer& buffer) {
-  auto sealed = read_sealed(path);
-  if (!sealed) return std::unexpected(sealed.error());
-  if (sealed->size() < kNonceSize) return std::unexpected(std::string("encrypted data too short"));
-  auto key = keys.get_device_key();
-  if (!key) return std::unexpected(key.error());
-  if (sealed->size() < crypto::kBlobOverhead) return std::unexpected("file decrypt: encrypted blob too short");
-  auto out = buffer(crypto::blob_plaintext_size(sealed->size()));
-  if (!out) return std::unexpected(out.error());
-  auto opened = crypto::open_blob_into(key->span(), sealed->span(), *out);
+  auto sealed = TRY(read_sealed(path));
+  if (sealed.size() < kNonceSize) return std::unexpected(std::string("encrypted data too short"));
+  auto key = TRY(keys.get_device_key());
+  if (sealed.size() < crypto::kBlobOverhead) return std::unexpected("file decrypt: encrypted blob too short");
+  auto out = TRY(buffer(crypto::blob_plaintext_size(sealed.size())));
+  auto opened = crypto::open_blob_into(key.span(), sealed.span(), out);
   if (!opened) return std::unexpected("file decrypt: " + opened.error());
   return {};
 }
@@ -70,11 +67,10 @@ constexpr std::size_t kNonceSize = 12;
 [[nodiscard]] std::expected<util::SecretBytes, std::string> open_stored(const std::filesystem::path& path,
                                                                         security::KeyCache& keys) {
   util::SecretBytes plain;
-  auto opened = open_stored_into(path, keys, [&](std::size_t size) -> std::expected<std::span<std::uint8_t>, std::string> {
+  TRY(open_stored_into(path, keys, [&](std::size_t size) -> std::expected<std::span<std::uint8_t>, std::string> {
     plain = util::SecretBytes::uninitialized(size);
     return plain.span();
-  });
-  if (!opened) return std::unexpected(opened.error());
+  }));
   return plain;
 }
 
@@ -86,19 +82,14 @@ struct StoredRow {
 [[nodiscard]] std::expected<std::optional<StoredRow>, std::string> find_stored_row(const paths::AppPaths& paths,
                                                                                    security::KeyCache& keys,
                                                                                    std::int64_t file_id) {
-  auto conn = open_cipher_conn(paths.db_path, keys);
-  if (!conn) return std::unexpected(conn.error());
-  auto stmt = conn->prepare("SELECT stored_path, original_name FROM files WHERE id = ?1");
-  if (!stmt) return std::unexpected(stmt.error());
-  stmt->bind(1, file_id);
-  auto row = stmt->step();
-  if (!row) return std::unexpected(row.error());
-  if (!*row) return std::optional<StoredRow>();
-  auto stored = stmt->text(0);
-  if (!stored) return std::unexpected(stored.error());
-  auto name = stmt->text(1);
-  if (!name) return std::unexpected(name.error());
-  return std::optional<StoredRow>(StoredRow{std::move(*name), std::move(*stored)});
+  auto conn = TRY(open_cipher_conn(paths.db_path, keys));
+  auto stmt = TRY(conn.prepare("SELECT stored_path, original_name FROM files WHERE id = ?1"));
+  stmt.bind(1, file_id);
+  auto row = TRY(stmt.step());
+  if (!row) return std::optional<StoredRow>();
+  auto stored = TRY(stmt.text(0));
+  auto name = TRY(stmt.text(1));
+  return std::optional<StoredRow>(StoredRow{std::move(name), std::move(stored)});
 }
 
 // The listing query. An old database whose `files` has not been upgraded
@@ -116,33 +107,15 @@ std::string select_files_sql(bool has_folder_id, bool has_metadata) {
 
 [[nodiscard]] std::expected<SavedFile, std::string> map_saved_file(const Statement& row) {
   SavedFile f;
-  auto id = row.int64(0);
-  if (!id) return std::unexpected(id.error());
-  f.id = *id;
-  auto kind = row.text(1);
-  if (!kind) return std::unexpected(kind.error());
-  f.kind = std::move(*kind);
-  auto name = row.text(2);
-  if (!name) return std::unexpected(name.error());
-  f.original_name = std::move(*name);
-  auto stored = row.text(3);
-  if (!stored) return std::unexpected(stored.error());
-  f.stored_path = std::move(*stored);
-  auto mime = row.opt_text(4);
-  if (!mime) return std::unexpected(mime.error());
-  f.mime = std::move(*mime);
-  auto size = row.int64(5);
-  if (!size) return std::unexpected(size.error());
-  f.size = *size;
-  auto created = row.text(6);
-  if (!created) return std::unexpected(created.error());
-  f.created_at = std::move(*created);
-  auto folder = row.opt_int64(7);
-  if (!folder) return std::unexpected(folder.error());
-  f.folder_id = *folder;
-  auto metadata = row.opt_text(8);
-  if (!metadata) return std::unexpected(metadata.error());
-  f.metadata = std::move(*metadata);
+  f.id = TRY(row.int64(0));
+  f.kind = TRY(row.text(1));
+  f.original_name = TRY(row.text(2));
+  f.stored_path = TRY(row.text(3));
+  f.mime = TRY(row.opt_text(4));
+  f.size = TRY(row.int64(5));
+  f.created_at = TRY(row.text(6));
+  f.folder_id = TRY(row.opt_int64(7));
+  f.metadata = TRY(row.opt_text(8));
   return f;
 }
 
@@ -180,25 +153,23 @@ std::expected<SavedFile, std::string> save_upload_bytes(const paths::AppPaths& p
   const bool image = kind == "image" || kind == "images";
   const std::filesystem::path& dir = image ? paths.images_dir : paths.documents_dir;
 
-  const std::filesystem::path target = dir / (util::uuid_v4() + ".bin");
+  const std::filesystem::path target = dir / (ids::uuid_v4() + ".bin");
   {
-    auto key = keys.get_device_key();
-    if (!key) return std::unexpected(key.error());
+    auto key = TRY(keys.get_device_key());
     // Sealed straight into the file, piece by piece: a large document is
     // never held a second time in memory.
     bool write_failed = false;
     std::string seal_error;
-    auto written = util::write_file_atomically_with(
+    TRY(util::write_file_atomically_with(
         target, 0600, [&](const util::FileAppender& append) -> std::expected<void, std::string> {
-          auto sealed = crypto::seal_blob_to(key->span(), bytes, [&](std::span<const std::uint8_t> piece) {
+          auto sealed = crypto::seal_blob_to(key.span(), bytes, [&](std::span<const std::uint8_t> piece) {
             auto done = append(piece);
             if (!done) write_failed = true;
             return done;
           });
           if (!sealed && !write_failed) return std::unexpected("file encrypt: " + sealed.error());
           return sealed;
-        });
-    if (!written) return std::unexpected(written.error());
+        }));
   }
 
   SavedFile saved;
@@ -211,26 +182,24 @@ std::expected<SavedFile, std::string> save_upload_bytes(const paths::AppPaths& p
   saved.folder_id = folder_id;
 
   auto inserted = [&]() -> std::expected<std::int64_t, std::string> {
-    auto conn = open_cipher_conn(paths.db_path, keys);
-    if (!conn) return std::unexpected(conn.error());
-    auto stmt = conn->prepare(
+    auto conn = TRY(open_cipher_conn(paths.db_path, keys));
+    auto stmt = TRY(conn.prepare(
         "INSERT INTO files (kind, original_name, stored_path, mime, size, created_at, folder_id)\n"
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    if (!stmt) return std::unexpected(stmt.error());
-    stmt->bind(1, std::string_view(saved.kind));
-    stmt->bind(2, std::string_view(saved.original_name));
-    stmt->bind(3, std::string_view(saved.stored_path));
-    stmt->bind(4, saved.mime);
-    stmt->bind(5, saved.size);
-    stmt->bind(6, std::string_view(saved.created_at));
-    stmt->bind(7, saved.folder_id);
-    TRY(stmt->run());
-    return conn->last_insert_rowid();
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
+    stmt.bind(1, std::string_view(saved.kind));
+    stmt.bind(2, std::string_view(saved.original_name));
+    stmt.bind(3, std::string_view(saved.stored_path));
+    stmt.bind(4, saved.mime);
+    stmt.bind(5, saved.size);
+    stmt.bind(6, std::string_view(saved.created_at));
+    stmt.bind(7, saved.folder_id);
+    TRY(stmt.run());
+    return conn.last_insert_rowid();
   }();
   if (!inserted) {
     // No row will ever point at it: do not leave it behind.
     ::unlink(target.c_str());
-    return std::unexpected(inserted.error());
+    return std::unexpected(inserted.error());  // after the clean-up (source-rules: allow)
   }
   saved.id = *inserted;
   return saved;
@@ -238,70 +207,56 @@ std::expected<SavedFile, std::string> save_upload_bytes(const paths::AppPaths& p
 
 std::expected<void, std::string> read_file_into(const paths::AppPaths& paths, security::KeyCache& keys,
                                                 std::int64_t file_id, const PlaintextBuffer& buffer) {
-  auto row = find_stored_row(paths, keys, file_id);
-  if (!row) return std::unexpected(row.error());
-  if (!*row) return std::unexpected(std::string(kNoRows));
-  auto path = upload_file_path(paths, (*row)->stored_path);
-  if (!path) return std::unexpected(path.error());
-  return open_stored_into(*path, keys, buffer);
+  auto row = TRY(find_stored_row(paths, keys, file_id));
+  if (!row) return std::unexpected(std::string(kNoRows));
+  auto path = TRY(upload_file_path(paths, row->stored_path));
+  return open_stored_into(path, keys, buffer);
 }
 
 std::expected<util::SecretBytes, std::string> read_file_bytes(const paths::AppPaths& paths,
                                                               security::KeyCache& keys, std::int64_t file_id) {
-  auto found = read_file_with_name(paths, keys, file_id);
-  if (!found) return std::unexpected(found.error());
-  if (!*found) return std::unexpected(std::string(kNoRows));
-  return std::move((*found)->bytes);
+  auto found = TRY(read_file_with_name(paths, keys, file_id));
+  if (!found) return std::unexpected(std::string(kNoRows));
+  return std::move(found->bytes);
 }
 
 std::expected<std::optional<NamedPlaintext>, std::string> read_file_with_name(const paths::AppPaths& paths,
                                                                               security::KeyCache& keys,
                                                                               std::int64_t file_id) {
-  auto row = find_stored_row(paths, keys, file_id);
-  if (!row) return std::unexpected(row.error());
-  if (!*row) return std::optional<NamedPlaintext>();
-  auto path = upload_file_path(paths, (*row)->stored_path);
-  if (!path) return std::unexpected(path.error());
-  auto plain = open_stored(*path, keys);
-  if (!plain) return std::unexpected(plain.error());
-  return std::optional<NamedPlaintext>(NamedPlaintext{std::move((*row)->original_name), std::move(*plain)});
+  auto row = TRY(find_stored_row(paths, keys, file_id));
+  if (!row) return std::optional<NamedPlaintext>();
+  auto path = TRY(upload_file_path(paths, row->stored_path));
+  auto plain = TRY(open_stored(path, keys));
+  return std::optional<NamedPlaintext>(NamedPlaintext{std::move(row->original_name), std::move(plain)});
 }
 
 std::expected<std::vector<SavedFile>, std::string> list_files(const paths::AppPaths& paths,
                                                               security::KeyCache& keys,
                                                               std::optional<std::int64_t> folder_id,
                                                               std::optional<std::int64_t> limit) {
-  auto conn = open_cipher_conn(paths.db_path, keys);
-  if (!conn) return std::unexpected(conn.error());
-  auto has_folder_id = files_has_column(*conn, "folder_id");
-  if (!has_folder_id) return std::unexpected(has_folder_id.error());
-  auto has_metadata = files_has_column(*conn, "metadata");
-  if (!has_metadata) return std::unexpected(has_metadata.error());
-  auto stmt = conn->prepare(select_files_sql(*has_folder_id, *has_metadata));
-  if (!stmt) return std::unexpected(stmt.error());
-  if (*has_folder_id) stmt->bind(1, folder_id);
-  stmt->bind(2, limit.value_or(-1));
+  auto conn = TRY(open_cipher_conn(paths.db_path, keys));
+  auto has_folder_id = TRY(files_has_column(conn, "folder_id"));
+  auto has_metadata = TRY(files_has_column(conn, "metadata"));
+  auto stmt = TRY(conn.prepare(select_files_sql(has_folder_id, has_metadata)));
+  if (has_folder_id) stmt.bind(1, folder_id);
+  stmt.bind(2, limit.value_or(-1));
   std::vector<SavedFile> files;
   for (;;) {
-    auto row = stmt->step();
-    if (!row) return std::unexpected(row.error());
-    if (!*row) break;
-    auto file = map_saved_file(*stmt);
-    if (!file) return std::unexpected(file.error());
-    files.push_back(std::move(*file));
+    auto row = TRY(stmt.step());
+    if (!row) break;
+    auto file = TRY(map_saved_file(stmt));
+    files.push_back(std::move(file));
   }
   return files;
 }
 
 std::expected<void, std::string> move_file(const paths::AppPaths& paths, security::KeyCache& keys,
                                            std::int64_t file_id, std::optional<std::int64_t> folder_id) {
-  auto conn = open_cipher_conn(paths.db_path, keys);
-  if (!conn) return std::unexpected(conn.error());
-  auto stmt = conn->prepare("UPDATE files SET folder_id=?1 WHERE id=?2");
-  if (!stmt) return std::unexpected(stmt.error());
-  stmt->bind(1, folder_id);
-  stmt->bind(2, file_id);
-  return stmt->run();
+  auto conn = TRY(open_cipher_conn(paths.db_path, keys));
+  auto stmt = TRY(conn.prepare("UPDATE files SET folder_id=?1 WHERE id=?2"));
+  stmt.bind(1, folder_id);
+  stmt.bind(2, file_id);
+  return stmt.run();
 }
 
 std::expected<void, std::string> rename_files(const paths::AppPaths& paths, security::KeyCache& keys,
@@ -323,42 +278,33 @@ std::expected<void, std::string> rename_files(const paths::AppPaths& paths, secu
 
 std::expected<void, std::string> update_file_metadata(const paths::AppPaths& paths, security::KeyCache& keys,
                                                       std::int64_t file_id, std::string_view metadata) {
-  auto conn = open_cipher_conn(paths.db_path, keys);
-  if (!conn) return std::unexpected(conn.error());
-  auto stmt = conn->prepare("UPDATE files SET metadata=?1 WHERE id=?2");
-  if (!stmt) return std::unexpected(stmt.error());
-  stmt->bind(1, metadata);
-  stmt->bind(2, file_id);
-  return stmt->run();
+  auto conn = TRY(open_cipher_conn(paths.db_path, keys));
+  auto stmt = TRY(conn.prepare("UPDATE files SET metadata=?1 WHERE id=?2"));
+  stmt.bind(1, metadata);
+  stmt.bind(2, file_id);
+  return stmt.run();
 }
 
 std::expected<void, std::string> delete_file(const paths::AppPaths& paths, security::KeyCache& keys,
                                              std::int64_t file_id) {
   std::string stored_path;
   {
-    auto conn = open_cipher_conn(paths.db_path, keys);
-    if (!conn) return std::unexpected(conn.error());
-    auto tx = Transaction::begin(*conn, "BEGIN IMMEDIATE");
-    if (!tx) return std::unexpected(tx.error());
-    auto found = [&]() -> std::expected<std::optional<std::string>, std::string> {
-      auto select = conn->prepare("SELECT stored_path FROM files WHERE id=?1");
-      if (!select) return std::unexpected(select.error());
-      select->bind(1, file_id);
-      auto row = select->step();
-      if (!row) return std::unexpected(row.error());
-      if (!*row) return std::optional<std::string>();
-      auto text = select->text(0);
-      if (!text) return std::unexpected(text.error());
-      return std::optional<std::string>(std::move(*text));
-    }();
-    if (!found) return std::unexpected(found.error());
-    if (!*found) return {};
-    stored_path = std::move(**found);
-    auto remove = conn->prepare("DELETE FROM files WHERE id=?1");
-    if (!remove) return std::unexpected(remove.error());
-    remove->bind(1, file_id);
-    TRY(remove->run());
-    TRY(tx->commit());
+    auto conn = TRY(open_cipher_conn(paths.db_path, keys));
+    auto tx = TRY(Transaction::begin(conn, "BEGIN IMMEDIATE"));
+    auto found = TRY([&]() -> std::expected<std::optional<std::string>, std::string> {
+      auto select = TRY(conn.prepare("SELECT stored_path FROM files WHERE id=?1"));
+      select.bind(1, file_id);
+      auto row = TRY(select.step());
+      if (!row) return std::optional<std::string>();
+      auto text = TRY(select.text(0));
+      return std::optional<std::string>(std::move(text));
+    }());
+    if (!found) return {};
+    stored_path = std::move(*found);
+    auto remove = TRY(conn.prepare("DELETE FROM files WHERE id=?1"));
+    remove.bind(1, file_id);
+    TRY(remove.run());
+    TRY(tx.commit());
   }
   // The row is gone for good; only now the file. A file that is already
   // gone, or cannot be removed, leaves nothing that points at it. A path

@@ -45,6 +45,11 @@ constexpr std::array kCreateTables = {
     "  created_at TEXT NOT NULL,\n"
     "  PRIMARY KEY(folder_id, principal)\n"
     ")",
+    // Texts the web interface keeps beside the profile (local_records.h).
+    "CREATE TABLE IF NOT EXISTS local_records (\n"
+    "  name TEXT PRIMARY KEY,\n"
+    "  value TEXT NOT NULL\n"
+    ")",
 };
 
 constexpr std::array kCreateFolderIndexes = {
@@ -56,85 +61,67 @@ constexpr std::array kCreateFolderIndexes = {
 constexpr const char* kCreateFilesIndex = "CREATE INDEX IF NOT EXISTS idx_files_folder ON files(folder_id)";
 
 [[nodiscard]] std::expected<bool, std::string> profile_row_exists(Connection& conn) {
-  auto stmt = conn.prepare("SELECT data FROM profile WHERE id=1");
-  if (!stmt) return std::unexpected(stmt.error());
-  return stmt->step();
+  auto stmt = TRY(conn.prepare("SELECT data FROM profile WHERE id=1"));
+  return stmt.step();
 }
 
 // Inserts the row "{}" with its two stamps, all or nothing. The check is
 // repeated under the write lock, so two processes never both insert.
 [[nodiscard]] std::expected<void, std::string> create_profile_row(Connection& conn, const platform::Clock& clock) {
-  auto tx = Transaction::begin(conn, "BEGIN IMMEDIATE");
-  if (!tx) return std::unexpected(tx.error());
-  auto exists = profile_row_exists(conn);
-  if (!exists) return std::unexpected(exists.error());
-  if (*exists) return tx->commit();
+  auto tx = TRY(Transaction::begin(conn, "BEGIN IMMEDIATE"));
+  auto exists = TRY(profile_row_exists(conn));
+  if (exists) return tx.commit();
   TRY(conn.exec("INSERT INTO profile(id, data) VALUES(1, '{}')"));
   TRY(set_meta(conn, kLastProfileChangeAt, now_iso_utc(clock)));
   TRY(set_meta(conn, kLastSnapshotAt, ""));
-  return tx->commit();
+  return tx.commit();
 }
 
 }  // namespace
 
 std::expected<void, std::string> ensure_database(const paths::AppPaths& paths, security::KeyCache& keys,
                                                  const platform::Clock& clock) {
-  auto conn = open_cipher_conn(paths.db_path, keys);
-  if (!conn) return std::unexpected(conn.error());
+  auto conn = TRY(open_cipher_conn(paths.db_path, keys));
   // Read before writing: under a wrong key the engine names the problem
   // ("file is not a database") only when a read meets the first page; a
   // CREATE as the first statement reports it as "out of memory".
-  TRY(conn->exec("SELECT count(*) FROM sqlite_master"));
+  TRY(conn.exec("SELECT count(*) FROM sqlite_master"));
 
   for (const char* sql : kCreateTables) {
-    TRY(conn->exec(sql));
+    TRY(conn.exec(sql));
   }
-  for (const char* sql : kCreateFolderIndexes) (void)conn->exec(sql);
+  for (const char* sql : kCreateFolderIndexes) (void)conn.exec(sql);
 
-  auto has_folder_id = files_has_column(*conn, "folder_id");
-  if (!has_folder_id) return std::unexpected(has_folder_id.error());
-  if (!*has_folder_id) (void)conn->exec("ALTER TABLE files ADD COLUMN folder_id INTEGER REFERENCES folders(id)");
+  auto has_folder_id = TRY(files_has_column(conn, "folder_id"));
+  if (!has_folder_id) (void)conn.exec("ALTER TABLE files ADD COLUMN folder_id INTEGER REFERENCES folders(id)");
 
-  auto has_metadata = files_has_column(*conn, "metadata");
-  if (!has_metadata) return std::unexpected(has_metadata.error());
-  if (!*has_metadata) (void)conn->exec("ALTER TABLE files ADD COLUMN metadata TEXT");
+  auto has_metadata = TRY(files_has_column(conn, "metadata"));
+  if (!has_metadata) (void)conn.exec("ALTER TABLE files ADD COLUMN metadata TEXT");
 
-  (void)conn->exec(kCreateFilesIndex);
+  (void)conn.exec(kCreateFilesIndex);
 
-  auto exists = profile_row_exists(*conn);
-  if (!exists) return std::unexpected(exists.error());
-  if (*exists) return {};
-  return create_profile_row(*conn, clock);
+  auto exists = TRY(profile_row_exists(conn));
+  if (exists) return {};
+  return create_profile_row(conn, clock);
 }
 
 std::expected<std::optional<std::string>, std::string> load_profile_json(const paths::AppPaths& paths,
                                                                          security::KeyCache& keys) {
-  auto conn = open_cipher_conn(paths.db_path, keys);
-  if (!conn) return std::unexpected(conn.error());
-  auto stmt = conn->prepare("SELECT data FROM profile WHERE id=1");
-  if (!stmt) return std::unexpected(stmt.error());
-  auto row = stmt->step();
-  if (!row) return std::unexpected(row.error());
-  if (!*row) return std::optional<std::string>();
-  auto data = stmt->text(0);
-  if (!data) return std::unexpected(data.error());
-  return std::optional<std::string>(std::move(*data));
+  auto conn = TRY(open_cipher_conn(paths.db_path, keys));
+  return first_text(conn, "SELECT data FROM profile WHERE id=1");
 }
 
 std::expected<void, std::string> save_profile_json(const paths::AppPaths& paths, security::KeyCache& keys,
                                                    const platform::Clock& clock, std::string_view profile_json) {
-  auto conn = open_cipher_conn(paths.db_path, keys);
-  if (!conn) return std::unexpected(conn.error());
-  auto tx = Transaction::begin(*conn, "BEGIN IMMEDIATE");
-  if (!tx) return std::unexpected(tx.error());
-  auto update = conn->prepare("UPDATE profile SET data=? WHERE id=1");
-  if (!update) return std::unexpected(update.error());
-  update->bind(1, profile_json);
-  TRY(update->run());
+  auto conn = TRY(open_cipher_conn(paths.db_path, keys));
+  auto tx = TRY(Transaction::begin(conn, "BEGIN IMMEDIATE"));
+  auto update = TRY(conn.prepare("UPDATE profile SET data=? WHERE id=1"));
+  update.bind(1, profile_json);
+  TRY(update.run());
   // The number of changed rows is not examined: without a profile row the
   // stamp is still written.
-  TRY(set_meta(*conn, kLastProfileChangeAt, now_iso_utc(clock)));
-  return tx->commit();
+  TRY(set_meta(conn, kLastProfileChangeAt, now_iso_utc(clock)));
+  return tx.commit();
 }
 
 }  // namespace quillory::storage

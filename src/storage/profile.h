@@ -20,7 +20,8 @@ class KeyCache;
 
 namespace quillory::storage {
 
-// Creates the five tables and their indexes when missing, adds the `files`
+// Creates the tables (the five of the document index and the profile, and
+// `local_records`) and their indexes when missing, adds the `files`
 // columns `folder_id` and `metadata` to older databases, and creates the
 // profile row "{}" when there is none. Creating the row and writing its two
 // stamps (`last_profile_change_at` = now, `last_snapshot_at` = "") is one

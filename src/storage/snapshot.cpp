@@ -70,36 +70,27 @@ std::expected<std::optional<std::string>, std::string> maybe_snapshot_profile(co
                                                                               const platform::Clock& clock,
                                                                               std::int64_t stable_days) {
   using Result = std::optional<std::string>;
-  auto conn = open_cipher_conn(paths.db_path, keys);
-  if (!conn) return std::unexpected(conn.error());
+  auto conn = TRY(open_cipher_conn(paths.db_path, keys));
   // Held from the first read to the stamp: other connections may read, but
   // none can write, so the copy is of one committed state and no change can
   // slip in between the copy and its stamp.
-  auto tx = Transaction::begin(*conn, "BEGIN IMMEDIATE");
-  if (!tx) return std::unexpected(tx.error());
+  auto tx = TRY(Transaction::begin(conn, "BEGIN IMMEDIATE"));
 
-  auto change_text = get_meta(*conn, kLastProfileChangeAt);
-  if (!change_text) return std::unexpected(change_text.error());
-  auto snapshot_text = get_meta(*conn, kLastSnapshotAt);
-  if (!snapshot_text) return std::unexpected(snapshot_text.error());
+  auto change_text = TRY(get_meta(conn, kLastProfileChangeAt));
+  auto snapshot_text = TRY(get_meta(conn, kLastSnapshotAt));
   const util::SystemTime now = clock.wall();
 
-  const auto changed = recorded_time(*change_text);
+  const auto changed = recorded_time(change_text);
   if (!changed) return Result();
   if (!stable_for(*changed, to_instant(now), stable_days)) return Result();
-  const auto snapshotted = recorded_time(*snapshot_text);
+  const auto snapshotted = recorded_time(snapshot_text);
   if (snapshotted && *snapshotted >= *changed) return Result();
 
   const std::filesystem::path target = paths.backups_dir / snapshot_file_name(now);
-  auto bytes = read_database_file(*conn);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (auto written = util::write_file_atomically(target, *bytes, 0600); !written) {
-    return std::unexpected(written.error());
-  }
-  if (auto stamped = set_meta(*conn, kLastSnapshotAt, util::rfc3339_utc(clock.wall())); !stamped) {
-    return std::unexpected(stamped.error());
-  }
-  TRY(tx->commit());
+  auto bytes = TRY(read_database_file(conn));
+  TRY(util::write_file_atomically(target, bytes, 0600));
+  TRY(set_meta(conn, kLastSnapshotAt, util::rfc3339_utc(clock.wall())));
+  TRY(tx.commit());
   return Result(util::utf8_lossy(target.string()));
 }
 

@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstring>
 
+#include "util/result.h"
+
 namespace quillory::util {
 namespace fs = std::filesystem;
 namespace {
@@ -103,9 +105,7 @@ std::expected<void, std::string> write_file_atomically_with(
   std::string temp;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    auto candidate = temp_name_for(name);
-    if (!candidate) return std::unexpected(candidate.error());
-    temp = std::move(*candidate);
+    temp = TRY(temp_name_for(name));
     fd = ::openat(dir_fd.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 07777);
     if (fd < 0 && (errno != EEXIST || attempt >= 8)) return fail(errno);
   }

@@ -1,7 +1,7 @@
 #include "util/secret_bytes.h"
 
-#include "crypto/constant_time.h"
-#include "crypto/secure_zero.h"
+#include "memory/constant_time.h"
+#include "memory/secure_zero.h"
 #include "util/huge_pages.h"
 
 #include <utility>
@@ -49,8 +49,8 @@ void SecretBytes::clear() {
 
 void SecretBytes::wipe() { util::wipe(bytes_.data(), bytes_.size()); }
 
-bool operator==(const SecretBytes& a, const SecretBytes& b) { return crypto::constant_time_equal(a.span(), b.span()); }
+bool operator==(const SecretBytes& a, const SecretBytes& b) { return memory::constant_time_equal(a.span(), b.span()); }
 
-void wipe(void* data, std::size_t size) { crypto::secure_zero(data, size); }
+void wipe(void* data, std::size_t size) { memory::secure_zero(data, size); }
 
 }  // namespace quillory::util

@@ -1,5 +1,5 @@
 // SecretBytes: an owned byte buffer for keys, seeds and plaintexts that wipes
-// its memory (crypto::secure_zero) when it is destroyed, reassigned or cleared.
+// its memory (memory::secure_zero) when it is destroyed, reassigned or cleared.
 // Copying is explicit (clone) so secrets are not duplicated by accident.
 // Not thread-safe; treat like std::vector.
 #pragma once
@@ -73,6 +73,7 @@ class SecretBytes {
   // buffer sized for the worst case was filled only in part.
   void shrink_unwritten_tail(std::size_t size) { bytes_.resize(size); }
 
+  // Same size and content, compared in constant time.
   friend bool operator==(const SecretBytes& a, const SecretBytes& b);
 
  private:

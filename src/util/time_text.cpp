@@ -51,14 +51,4 @@ std::string rfc3339_utc(SystemTime t) {
   return out;
 }
 
-std::string rfc3339_utc_now() {
-  return rfc3339_utc(std::chrono::time_point_cast<std::chrono::nanoseconds>(
-      std::chrono::system_clock::now()));
-}
-
-std::int64_t unix_millis_now() {
-  using namespace std::chrono;
-  return floor<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace quillory::util

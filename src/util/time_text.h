@@ -28,8 +28,5 @@ UtcParts utc_parts(SystemTime t);
 // Example: "2026-12-17T03:24:05.25Z". Answers "unknown" for a time that
 // cannot be written with a four-digit year.
 std::string rfc3339_utc(SystemTime t);
-std::string rfc3339_utc_now();
-
-std::int64_t unix_millis_now();
 
 }  // namespace quillory::util

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/plugin_host.h"
 #include "app/shared_memory.h"
 #include "app_test_support.h"
+#include "commands/json_args.h"
 #include "paths/app_paths.h"
 #include "runtime/task_pool.h"
 #include "support/core_fixture.h"
@@ -164,8 +166,59 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"unsealed_run", R"({"args":{"fileBytes":{"$bytes":0},"fileName":"a","kind":"document"}})", {3}, false,
                 "not sealed against changes"},
         RunCase{"size_not_as_announced", R"({"args":{"fileBytes":{"$bytes":0},"fileName":"a","kind":"document"}})", {9},
-                true, "holds 3 bytes, not the 9 it announced"}),
+                true, "holds 3 bytes, not the 9 it announced"},
+        // The caps are checked on the announced sizes, before any run is
+        // mapped (a mapped run would fail on its size first).
+        RunCase{"more_runs_than_allowed", R"({"args":{"fileBytes":{"$bytes":0},"fileName":"a","kind":"document"}})",
+                std::vector<std::uint64_t>(commands::kMaxByteRuns + 1, 3), true,
+                "a call carries at most 64 byte runs"},
+        RunCase{"runs_larger_than_allowed_in_all",
+                R"({"args":{"fileBytes":{"$bytes":0},"fileName":"a","kind":"document"}})",
+                {commands::kMaxByteRunTotal, 1}, true, "the byte runs of a call hold at most 1024 MiB in all"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The memory the page lends for a byte answer is checked before anything
+// touches it: what is refused keeps its size, content and seals.
+TEST_F(PageChannelTest, AnswerMemoryThatIsNoSealableMemfdIsRefusedUntouched) {
+  const auto saved = core.call("save_upload", R"({"args":{"fileBytes":[1,2,3,4,5],"fileName":"a","kind":"document"}})");
+  ASSERT_TRUE(saved) << saved.error();
+  const std::string read_args = R"({"fileId":)" + (*saved)["id"].dump() + "}";
+
+  char plain_name[] = "/tmp/quillory-answer-XXXXXX";
+  const int plain = ::mkstemp(plain_name);
+  ASSERT_GE(plain, 0);
+  ::unlink(plain_name);
+  ASSERT_EQ(::write(plain, "	", 1), 1);
+  const int unsealable = ::memfd_create("test-answer", MFD_CLOEXEC);
+  ASSERT_EQ(::write(unsealable, "	", 1), 1);
+  const int grow_sealed = memory_file({9}, false);
+  ASSERT_EQ(::fcntl(grow_sealed, F_ADD_SEALS, F_SEAL_GROW), 0);
+  const int write_sealed = memory_file({9}, false);
+  ASSERT_EQ(::fcntl(write_sealed, F_ADD_SEALS, F_SEAL_WRITE), 0);
+
+  struct Case {
+    const char* label;
+    int fd;
+    const char* error;
+  };
+  const char* unsealable_error = "cannot be sealed: it is no memory file made for sealing";
+  for (const Case& c : {Case{"a plain file", plain, unsealable_error},
+                        Case{"a memfd made without sealing", unsealable, unsealable_error},
+                        Case{"a memfd sealed against growing", grow_sealed, "is sealed against growing or writing"},
+                        Case{"a memfd sealed against writing", write_sealed, "is sealed against growing or writing"}}) {
+    SCOPED_TRACE(c.label);
+    const int seals_before = ::fcntl(c.fd, F_GET_SEALS);
+    const auto refused = call({"read_file_bytes_cmd", read_args, bridge.secret(), true, {}, {}, c.fd});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.text, std::string("the page's memory for the answer ") + c.error);
+    struct stat st{};
+    ASSERT_EQ(::fstat(c.fd, &st), 0);
+    EXPECT_EQ(st.st_size, 1) << "the lent memory was resized";
+    EXPECT_EQ(file_bytes(c.fd, 1), std::vector<std::uint8_t>{9});
+    EXPECT_EQ(::fcntl(c.fd, F_GET_SEALS), seals_before) << "the lent memory was sealed";
+    ::close(c.fd);
+  }
+}
 
 TEST_F(PageChannelTest, CommandsWithoutAByteAnswerAndShellCommandsRefuseBytes) {
   const int lent = memory_file({}, false);

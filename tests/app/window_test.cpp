@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
 
 #include "app_test_support.h"
@@ -48,11 +50,11 @@ constexpr const char* kLink = "quillory://auth/callback?accessToken=a%2Bb.c&refr
 bool has_display() { return std::getenv("DISPLAY") != nullptr && std::getenv("DISPLAY")[0] != '\0'; }
 
 // A child process with pipes to its standard input and output; its standard
-// error goes to a file.
+// error goes to a file. It runs in `cwd` when one is given.
 class Child {
  public:
   Child(const std::vector<std::string>& argv, const std::map<std::string, std::optional<std::string>>& env_changes,
-        const fs::path& stderr_file) {
+        const fs::path& stderr_file, const fs::path& cwd = {}) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry(*e);
@@ -82,6 +84,7 @@ class Child {
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err, 2);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
@@ -321,7 +324,8 @@ class WindowTest : public ::testing::Test {
     Program p;
     p.stderr_file = tmp.path() / (name + ".err");
     args.insert(args.begin(), QUILLORY_APP_PATH);
-    p.child = std::make_unique<Child>(args, environment(driver), p.stderr_file);
+    // In its home folder, where GTK's file printer puts its file by default.
+    p.child = std::make_unique<Child>(args, environment(driver), p.stderr_file, tmp.path() / "home");
     return p;
   }
 
@@ -512,6 +516,20 @@ TEST_F(WindowTest, OpensMainWithTheStoredPageAndAnInterfaceObjectThatAnswers) {
   )");
   EXPECT_TRUE(apptest::run_until([&] { return read_file(opened_log).find("/blank") != std::string::npos; }, 5s));
   EXPECT_EQ(read_file(opened_log), "https://quillory.example/help\nhttps://quillory.example/blank\n");
+
+  // The main frame shows only the program's own pages: a web address goes to
+  // the default application, a data: page is not shown, and the page stays.
+  p.eval(R"(location.assign("https://quillory.example/elsewhere");)");
+  EXPECT_TRUE(apptest::run_until([&] { return read_file(opened_log).find("/elsewhere") != std::string::npos; }, 5s));
+  p.eval(R"(location.href = "data:text/html,<title>planted</title>";)");
+  const auto refused = p.wait_for([](const ordered_json& l) { return l.value("kind", "") == "navigation"; });
+  ASSERT_TRUE(refused);
+  EXPECT_EQ((*refused)["refused"], "data:text/html,<title>planted</title>");
+  const ordered_json stayed = p.eval("return { href: location.href, shell: typeof window.__QUILLORY__ };");
+  EXPECT_TRUE(stayed["href"].get<std::string>().starts_with("quillory-app://localhost/")) << stayed.dump();
+  EXPECT_EQ(stayed["shell"], "object");
+  EXPECT_EQ(read_file(opened_log),
+            "https://quillory.example/help\nhttps://quillory.example/blank\nhttps://quillory.example/elsewhere\n");
 }
 
 // Bytes cross between the page and the program without JSON: a Uint8Array
@@ -640,7 +658,18 @@ TEST_F(WindowTest, LocalStorageSurvivesARestartAndCtrlQQuits) {
 
 TEST_F(WindowTest, PrintRequestsOpenThePrintDialog) {
   Program p = start_loaded();
-  // The page's own print request, then the shell command the print page uses.
+  // The print command prints only the print page in a view of its own; any
+  // other address is refused before anything loads.
+  const ordered_json refused = p.eval(R"(
+    const print = (args) => window.__QUILLORY__.invoke("plugin:webview|print", args).then(() => "printed", (e) => e);
+    return [await print({ page: "https://quillory.example/print" }), await print({ page: "/home" }),
+            await print({ page: 5 })];
+  )");
+  EXPECT_EQ(refused, ordered_json::parse(R"([
+    "Only the print page can be printed this way: https://quillory.example/print",
+    "Only the print page can be printed this way: /home",
+    "plugin:webview|print: `page` must be text"])"));
+  // Both print the window: the page's own print request, then the shell command.
   p.eval("window.print(); return null;");
   ASSERT_TRUE(p.wait_for([&](const ordered_json&) { return p.count_kind("print") >= 1; }));
   EXPECT_EQ(p.eval("return await window.__QUILLORY__.webview.print();"), nullptr);
@@ -655,20 +684,9 @@ TEST_F(WindowTest, PrintRequestsOpenThePrintDialog) {
       << "no print dialog on the screen";
 }
 
-// The editor's print dialog in the real window, against the devcloud on the
-// port the stored pages are built for: the chosen sections reach WebKit's
-// print operation from the print page's hidden frame, which shows their
-// stored values and nothing else.
-TEST_F(WindowTest, PrintDialogPrintsTheChosenSectionsFromThePrintFrame) {
-  auto cloud = start_devcloud();
-  ASSERT_TRUE(cloud) << "the devcloud did not start on port 4001: " << read_file(tmp.path() / "devcloud.err");
-
-  Program p = start_loaded();
-  ASSERT_EQ(p.eval("return document.getElementById('root') !== null;"), true)
-      << "the program embeds the placeholder page: build the web interface first (scripts/build)";
-
-  // A stored profile, and the home page.
-  open_home_signed_in(p, R"(
+// What the print tests store, and what they choose to print: Assets, then
+// Personal Information.
+constexpr const char* kPrintedProfile = R"(
     await shell.invoke("save_profile_data", { profileJson: JSON.stringify({
       "personal.fullName": "Ana Tester",
       "contact.mobile": "027 123 4567",
@@ -677,70 +695,243 @@ TEST_F(WindowTest, PrintDialogPrintsTheChosenSectionsFromThePrintFrame) {
       "loans.mortgage.0.lender": "Kiwibank",
     }) });
     localStorage.setItem("profile-tour-completed", "true");
-  )");
-  if (HasFatalFailure()) return;
-  const auto wait_in_page = [&](const std::string& condition) { return p.wait_in_page(condition); };
+  )";
 
-  // The profile editor with the stored profile, then its print dialog: two
-  // sections, Assets ticked first. What the print frame shows is recorded
-  // when it says it is ready.
-  p.eval(R"(document.querySelector('nav[aria-label="Sidebar"] button[aria-label="Information Profile"]').click();)");
-  ASSERT_EQ(wait_in_page("document.querySelector('input[name=\"personal.fullName\"]')?.value === 'Ana Tester' && "
-                         "!document.body.innerText.includes('Loading your profile')"),
-            true)
-      << "the editor did not show the stored profile: "
-      << p.eval_settled("return location.pathname + ': ' + document.body.innerText.slice(0, 300);");
-  const ordered_json chosen = p.eval(R"(
-    window.__framed = [];
-    window.__ownPrints = 0;
-    const ownPrint = window.print;
-    window.print = function (...args) {
-      window.__ownPrints += 1;
-      return ownPrint.apply(this, args);
-    };
-    window.addEventListener("message", (event) => {
-      if (!event.data || event.data.type !== "quillory:print-ready") return;
-      const frame = document.querySelector("iframe[src^='/print']");
-      window.__framed.push({ src: frame.getAttribute("src"), fromFrame: event.source === frame.contentWindow,
-        headings: [...frame.contentDocument.querySelectorAll(".section h2")].map((h) => h.textContent),
-        text: frame.contentDocument.body.innerText });
-    });
-    const button = (root, text) => [...root.querySelectorAll("button")].find((b) => b.textContent.trim() === text);
-    button(document.querySelector("[data-tour='toolbar']"), "Print").click();
-    for (let i = 0; i < 50 && !document.querySelector("[role='dialog']"); i++) await new Promise((r) => setTimeout(r, 100));
-    const dialog = document.querySelector("[role='dialog']");
-    button(dialog, "Select None").click();
-    await new Promise((r) => setTimeout(r, 0));
-    const tick = (label) => [...dialog.querySelectorAll("label")].find((l) => l.textContent.trim() === label).querySelector("input").click();
-    tick("Assets");
-    await new Promise((r) => setTimeout(r, 0));
-    tick("Personal Information");
-    await new Promise((r) => setTimeout(r, 0));
-    const confirm = button(dialog, "Print 2 Sections");
-    confirm.click();
-    return confirm.textContent;
-  )");
-  EXPECT_EQ(chosen, "Print 2 Sections");
+// A screenshot of the X window `id` as the X server shows it, taken by the
+// test (not the program), saved as a PNG; the colour at its middle as
+// 0xRRGGBB.
+std::optional<std::uint32_t> middle_colour(const std::string& id, const fs::path& png) {
+  if (!gtk_init_check(nullptr, nullptr)) return std::nullopt;
+  GdkWindow* window = gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), std::stoul(id));
+  if (window == nullptr) return std::nullopt;
+  const int width = gdk_window_get_width(window);
+  const int height = gdk_window_get_height(window);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, width, height);
+  g_object_unref(window);
+  if (shot == nullptr) return std::nullopt;
+  gdk_pixbuf_save(shot, png.c_str(), "png", nullptr, nullptr);
+  const guchar* p = gdk_pixbuf_get_pixels(shot) + (height / 2) * gdk_pixbuf_get_rowstride(shot) +
+                    (width / 2) * gdk_pixbuf_get_n_channels(shot);
+  const std::uint32_t colour = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+  g_object_unref(shot);
+  return colour;
+}
 
-  // WebKit's own operation for a page's print request (it prints the frame
-  // that asked), not the shell's print command for the whole window; and the
-  // editor's page did not ask itself.
-  const auto printed = p.wait_kind("print", 30s);
-  ASSERT_TRUE(printed) << "no print operation; stderr: " << read_file(p.stderr_file);
-  EXPECT_EQ((*printed)["request"], "page");
-  EXPECT_EQ(p.eval_settled("return window.__ownPrints;"), 0);
-  const ordered_json framed = p.eval_settled("return window.__framed;");
-  ASSERT_EQ(framed.size(), 1u) << framed.dump();
-  EXPECT_EQ(framed[0]["src"], "/print?sections=assets%2Cpersonal-info");
-  EXPECT_EQ(framed[0]["fromFrame"], true);
-  EXPECT_EQ(framed[0]["headings"], ordered_json::parse(R"(["Assets", "Personal Information"])"));
-  const std::string text = framed[0]["text"].get<std::string>();
-  for (const char* value : {"Toyota Corolla", "Ana Tester", "027 123 4567"}) {
-    EXPECT_NE(text.find(value), std::string::npos) << value << " is not in the print frame: " << text;
+// The print page's print dialog window, when one is on the screen.
+std::string print_dialog() { return command_output("xdotool search --onlyvisible --name '^Print$' | head -n1"); }
+
+class WindowPrintTest : public WindowTest {
+ protected:
+  // The devcloud, the program signed in with the profile stored and the
+  // editor open on it.
+  void open_editor(Program& p) {
+    cloud = start_devcloud();
+    ASSERT_TRUE(cloud) << "the devcloud did not start on port 4001: " << read_file(tmp.path() / "devcloud.err");
+    ASSERT_EQ(p.eval("return document.getElementById('root') !== null;"), true)
+        << "the program embeds the placeholder page: build the web interface first (scripts/build)";
+    open_home_signed_in(p, kPrintedProfile);
+    if (HasFatalFailure()) return;
+    p.eval(R"(document.querySelector('nav[aria-label="Sidebar"] button[aria-label="Information Profile"]').click();)");
+    ASSERT_EQ(p.wait_in_page("document.querySelector('input[name=\"personal.fullName\"]')?.value === 'Ana Tester' && "
+                             "!document.body.innerText.includes('Loading your profile')"),
+              true)
+        << "the editor did not show the stored profile: "
+        << p.eval_settled("return location.pathname + ': ' + document.body.innerText.slice(0, 300);");
   }
-  EXPECT_EQ(text.find("Kiwibank"), std::string::npos) << "a section that was not chosen is in the print frame";
-  EXPECT_EQ(p.count_kind("print"), 1u);
-  EXPECT_EQ(wait_in_page("document.querySelectorAll('iframe').length === 0"), true) << "the print frame stays";
+
+  // The editor's print dialog: Assets ticked first, then Personal
+  // Information, and confirmed; answers the confirm button's label.
+  static ordered_json print_two_sections(Program& p) {
+    return p.eval(R"(
+      const button = (root, text) => [...root.querySelectorAll("button")].find((b) => b.textContent.trim() === text);
+      button(document.querySelector("[data-tour='toolbar']"), "Print").click();
+      for (let i = 0; i < 50 && !document.querySelector("[role='dialog']"); i++) await new Promise((r) => setTimeout(r, 100));
+      const dialog = document.querySelector("[role='dialog']");
+      button(dialog, "Select None").click();
+      await new Promise((r) => setTimeout(r, 0));
+      const tick = (label) => [...dialog.querySelectorAll("label")].find((l) => l.textContent.trim() === label).querySelector("input").click();
+      tick("Assets");
+      await new Promise((r) => setTimeout(r, 0));
+      tick("Personal Information");
+      await new Promise((r) => setTimeout(r, 0));
+      const confirm = button(dialog, "Print 2 Sections");
+      confirm.click();
+      return confirm.textContent;
+    )");
+  }
+
+  // The editor's Print button is back (the print has settled, whatever its end).
+  static bool print_button_back(Program& p) {
+    return p.wait_in_page("[...document.querySelectorAll(\"[data-tour='toolbar'] button\")].some("
+                          "(b) => b.textContent.trim() === 'Print' && !b.disabled) && "
+                          "!document.querySelector(\"[role='dialog']\")") == true;
+  }
+
+  // Covers the page with `colour` (0xRRGGBB), then checks that a screenshot
+  // of the window shows it: the window still draws.
+  void expect_window_draws(Program& p, std::uint32_t colour, const std::string& name) {
+    const std::string id = find_window();
+    ASSERT_FALSE(id.empty());
+    const fs::path before_png = tmp.path() / (name + "-before.png");
+    const auto before = middle_colour(id, before_png);
+    ASSERT_TRUE(before) << "no screenshot of the window";
+    ASSERT_NE(*before, colour) << "the window shows the colour before the change: " << before_png;
+    char css[8];
+    std::snprintf(css, sizeof css, "#%06x", colour);
+    p.eval(R"js(
+      document.getElementById("drawn-after-printing")?.remove();
+      const cover = document.createElement("div");
+      cover.id = "drawn-after-printing";
+      cover.style.cssText = "position:fixed;inset:0;z-index:2147483647;background:)js" +
+           std::string(css) + R"js(";
+      document.body.appendChild(cover);
+      return null;
+    )js");
+    const fs::path after_png = tmp.path() / (name + "-after.png");
+    std::optional<std::uint32_t> after;
+    const bool drawn = apptest::run_until(
+        [&] {
+          after = middle_colour(id, after_png);
+          return after == colour;
+        },
+        10s);
+    EXPECT_TRUE(drawn) << "the window did not draw the change made in the page after printing; its middle shows "
+                       << (after ? std::to_string(*after) : "nothing") << ", see " << after_png;
+  }
+
+  std::vector<ordered_json> lines_of(const Program& p, const std::string& kind) const {
+    std::vector<ordered_json> out;
+    for (const auto& line : p.lines) {
+      if (line.value("kind", "") == kind) out.push_back(line);
+    }
+    return out;
+  }
+
+  std::unique_ptr<Child> cloud;
+};
+
+// The editor's print dialog in the real window, against the devcloud on the
+// port the stored pages are built for: the chosen sections are printed from
+// the print page's own view (here into a PDF file, without the dialog) -
+// their stored values and headings, nothing of the editor - and the window
+// draws a change made in the page afterwards.
+TEST_F(WindowPrintTest, TheChosenSectionsArePrintedFromTheirOwnViewNotTheWindow) {
+  Program p = start_loaded();
+  open_editor(p);
+  if (HasFatalFailure()) return;
+  const fs::path pdf = tmp.path() / "printed.pdf";
+  p.child->send_line(ordered_json{{"id", 0}, {"print_to", pdf.string()}}.dump());
+  ASSERT_TRUE(p.wait_for([](const ordered_json& l) { return l.value("kind", "") == "result" && l["id"] == 0; }));
+
+  // The labels of the window's sidebar, none of which the print may show
+  // (the print page's own title aside).
+  const ordered_json sidebar = p.eval(R"(
+    return [...document.querySelectorAll('nav[aria-label="Sidebar"] button[aria-label]')]
+      .map((b) => b.getAttribute("aria-label")).filter((label) => label !== "Information Profile");
+  )");
+  ASSERT_GE(sidebar.size(), 4u) << sidebar.dump();
+
+  EXPECT_EQ(print_two_sections(p), "Print 2 Sections");
+  const auto printed = p.wait_kind("printed", 60s);
+  ASSERT_TRUE(printed) << "the print did not end; stderr: " << read_file(p.stderr_file);
+  EXPECT_FALSE(printed->contains("error")) << printed->dump();
+  EXPECT_EQ((*printed)["file"], pdf.string());
+  const auto requests = lines_of(p, "print");
+  ASSERT_EQ(requests.size(), 1u) << "the window itself was printed too";
+  EXPECT_EQ(requests[0]["request"], "print-page");
+  EXPECT_EQ(requests[0]["uri"], "quillory-app://localhost/print?sections=assets%2Cpersonal-info");
+  EXPECT_TRUE(print_button_back(p)) << "the editor still waits for the print";
+  EXPECT_EQ(p.eval("return document.querySelectorAll('iframe').length;"), 0) << "the window framed the print page";
+
+  // What the PDF holds, read by pdftotext: the two sections in their order
+  // with their stored values, the unchosen section's value nowhere, and
+  // nothing of the editor.
+  const std::string text = command_output("pdftotext -layout '" + pdf.string() + "' -");
+  ASSERT_NE(text.find("Generated on"), std::string::npos) << "not the print page: " << text;
+  const std::size_t assets = text.find("Assets");
+  const std::size_t personal = text.find("Personal Information");
+  ASSERT_NE(assets, std::string::npos) << text;
+  ASSERT_NE(personal, std::string::npos) << text;
+  EXPECT_LT(assets, personal) << "Assets was chosen first";
+  for (const char* value : {"Toyota Corolla", "Ana Tester", "027 123 4567", "Full Name"}) {
+    EXPECT_NE(text.find(value), std::string::npos) << value << " is not printed: " << text;
+  }
+  EXPECT_EQ(text.find("Kiwibank"), std::string::npos) << "a section that was not chosen is printed: " << text;
+  for (const auto& label : sidebar) {
+    EXPECT_EQ(text.find(label.get<std::string>()), std::string::npos) << "the editor's sidebar is printed: " << text;
+  }
+  for (const char* editor : {"Export CSV", "Show Data Folder", "Saved at", "Print 2 Sections"}) {
+    EXPECT_EQ(text.find(editor), std::string::npos) << "the editor is printed: " << text;
+  }
+
+  expect_window_draws(p, 0xFF00FF, "after-pdf");
+}
+
+// Works the print dialog of the print page's view, over the window, with
+// the pointer and the keyboard: closed with Escape, the print ends without
+// an error; printed with "Print to File", the file holds the chosen
+// sections. Either way the editor's Print button comes back and the window
+// draws a change made in the page afterwards.
+TEST_F(WindowPrintTest, TheWindowDrawsAfterThePrintDialogClosesHoweverItCloses) {
+  Program p = start_loaded();
+  open_editor(p);
+  if (HasFatalFailure()) return;
+  const auto dialog_shown = [&](std::size_t prints) {
+    std::string dialog;
+    const bool asked = p.wait_for([&](const ordered_json&) { return lines_of(p, "print").size() >= prints; }, 30s).has_value();
+    return asked && apptest::run_until([&] { return !(dialog = print_dialog()).empty(); }, 30s) ? dialog : std::string();
+  };
+  const auto ended = [&](std::size_t count) {
+    return p.wait_for([&](const ordered_json&) { return lines_of(p, "printed").size() >= count; }, 60s).has_value();
+  };
+
+  EXPECT_EQ(print_two_sections(p), "Print 2 Sections");
+  std::string dialog = dialog_shown(1);
+  ASSERT_FALSE(dialog.empty()) << "no print dialog on the screen; stderr: " << read_file(p.stderr_file);
+  command_output("xdotool windowfocus --sync " + dialog + " key --clearmodifiers Escape");
+  ASSERT_TRUE(ended(1)) << "closing the dialog did not end the print; stderr: " << read_file(p.stderr_file);
+  const ordered_json cancelled = lines_of(p, "printed")[0];
+  EXPECT_FALSE(cancelled.contains("error")) << cancelled.dump();
+  EXPECT_TRUE(apptest::run_until([] { return print_dialog().empty(); }, 10s)) << "the dialog stayed on the screen";
+  EXPECT_TRUE(print_button_back(p)) << "the editor still waits for the print";
+  expect_window_draws(p, 0xFF00FF, "after-escape");
+  p.eval(R"(document.getElementById("drawn-after-printing").remove(); return null;)");
+
+  // Printed through the dialog: the file printer chosen in its list, then
+  // "Print" (GTK enables it once the printer's details have come, so the
+  // clicks are tried again until the dialog goes). Its file goes where GTK
+  // puts it by default: the program's working folder, the test's home.
+  EXPECT_EQ(print_two_sections(p), "Print 2 Sections");
+  dialog = dialog_shown(2);
+  ASSERT_FALSE(dialog.empty()) << "no print dialog on the screen the second time";
+  const bool printed_from_dialog = apptest::run_until(
+      [&] {
+        if (print_dialog().empty()) return true;
+        // The dialog's first printer ("Print to File"), then its Print button.
+        command_output("xdotool mousemove --window " + dialog + " 82 86 click 1");
+        std::this_thread::sleep_for(500ms);
+        command_output("xdotool mousemove --window " + dialog + " 579 485 click 1");
+        std::this_thread::sleep_for(500ms);
+        return print_dialog().empty();
+      },
+      30s);
+  ASSERT_TRUE(printed_from_dialog) << "the dialog did not print";
+  ASSERT_TRUE(ended(2)) << "the print did not end; stderr: " << read_file(p.stderr_file);
+  const ordered_json printed = lines_of(p, "printed")[1];
+  EXPECT_FALSE(printed.contains("error")) << printed.dump();
+  const fs::path file = tmp.path() / "home" / "output.pdf";
+  ASSERT_TRUE(apptest::run_until([&] { return fs::exists(file); }, 10s)) << "no file printed from the dialog";
+  std::string text;
+  ASSERT_TRUE(apptest::run_until(
+      [&] { return (text = command_output("pdftotext '" + file.string() + "' -")).find("Ana Tester") != std::string::npos; },
+      10s))
+      << "the printed file lacks the chosen sections: " << text;
+  EXPECT_NE(text.find("Toyota Corolla"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Kiwibank"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Export CSV"), std::string::npos) << "the editor is printed: " << text;
+  EXPECT_TRUE(print_button_back(p)) << "the editor still waits for the print";
+  EXPECT_EQ(lines_of(p, "print").size(), 2u);
+  expect_window_draws(p, 0x00FFFF, "after-dialog-print");
 }
 
 // The fingerprint prompt over the window, against the fprintd stand-in on a
@@ -837,6 +1028,22 @@ TEST_F(WindowTest, CancelInTheFingerprintDialogRejectsThePromptAndReleasesTheRea
     EXPECT_EQ(reader.releases, static_cast<int>(i + 1));
     EXPECT_EQ(reader.verify_stops, reader.verify_starts) << "the check was not stopped";
   }
+
+  // A reader slow to stop keeps nobody looking at the dialog: it is gone
+  // while fprintd still holds VerifyStop, and the prompt answers after.
+  standin.configure({.hold_stop = true});
+  p.eval(kStartPrompt);
+  ASSERT_TRUE(wait_dialog(p, "shown", ways.size() + 1));
+  const std::string id = dialog_window();
+  ASSERT_FALSE(id.empty());
+  command_output("xdotool windowfocus --sync " + id + " key Escape");
+  ASSERT_TRUE(apptest::run_until([&] { return standin.state().stops_held == 1; }, 10s));
+  EXPECT_TRUE(wait_dialog(p, "closed", ways.size() + 1));
+  EXPECT_TRUE(apptest::run_until([] { return dialog_window().empty(); }, 10s)) << "the dialog waits for the reader";
+  EXPECT_EQ(standin.state().stops_held, 1) << "the dialog closed only once the reader had stopped";
+  standin.answer_held();
+  EXPECT_EQ(p.eval("return await window.__prompt;"), ordered_json({{"error", "Fingerprint check cancelled"}}));
+  EXPECT_FALSE(standin.state().claimed) << "the reader was not released";
 }
 
 // Biometric unlock from end to end against the fprintd stand-in: the

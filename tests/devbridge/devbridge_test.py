@@ -104,6 +104,24 @@ class DevbridgeTest(unittest.TestCase):
         status, _, data = self.framed("list_files_cmd", {}, [], answer_bytes=True)
         self.assertEqual(json.loads(data)["error"], "command `list_files_cmd` does not answer raw bytes")
 
+    def test_shell_commands_answer_from_the_windows_own_shell_code(self):
+        """The grants, the HTTP facility's allow-list and the link opener are
+        the window's: its refusals, word for word."""
+        cases = [
+            ("plugin:deep-link|register", {"protocol": "quillory"},
+             {"error": "Command plugin:deep-link|register not allowed by ACL"}),
+            ("plugin:http|fetch", {"method": "GET", "url": "https://example.com/", "headers": [], "body": None},
+             {"error": "url not allowed by the HTTP allow-list: https://example.com/"}),
+            ("plugin:shell|open", {"path": "file:///etc/passwd"},
+             {"error": "only web, mail and telephone addresses can be opened: file:///etc/passwd"}),
+            ("plugin:shell|open", {"path": "https://quillory.example/help"}, {"ok": None}),
+            ("plugin:deep-link|get_current", {}, {"ok": None}),
+            ("plugin:resources|close", {"rid": 987654}, {"error": "no resource with id 987654"}),
+        ]
+        for name, args, expected in cases:
+            status, body = self.post("/invoke/" + name.replace("|", "%7C"), json.dumps(args))
+            self.assertEqual((status, body), (200, expected), name)
+
     def test_known_sync_command_answers(self):
         status, body = self.post("/invoke/read_file_bytes_cmd", '{"fileId":"7"}')
         self.assertEqual(status, 200)

@@ -9,12 +9,15 @@ claim, VerifyStop needs a running check.
 The test drives it through the mock interface (org.freedesktop.DBus.Mock) on
 the manager object:
   Configure(a{sv})  reader (b), enrolled (as), scan_type (s), claim_error (s),
-                    start_error (s), hang (b: the manager never answers);
-                    also takes the service name back after Vanish()
+                    start_error (s), hang (b: the manager never answers),
+                    hold_stop (b: VerifyStop is taken and left unanswered
+                    until AnswerHeld()); also takes the service name back
+                    after Vanish()
   Scan(s, b)        emits VerifyStatus(result, done) from the reader
+  AnswerHeld()      answers the VerifyStop calls held so far
   Vanish()          gives up the service name, as when fprintd exits
   Reader()          a{sv}: claimed, verifying, claims, releases, verify_starts,
-                    verify_stops, claim_user, finger
+                    verify_stops, stops_held, claim_user, finger
 '''
 
 import dbus
@@ -32,6 +35,8 @@ ERROR = 'net.reactivated.Fprint.Error.'
 
 # One reader per stand-in process.
 READER = {}
+# The answers of VerifyStop calls held back: (ok, error) pairs.
+HELD_STOPS = []
 
 
 def fail(name, message):
@@ -49,7 +54,8 @@ def configure(settings):
                   scan_type=str(settings.get('scan_type', 'press')),
                   claim_error=str(settings.get('claim_error', '')),
                   start_error=str(settings.get('start_error', '')),
-                  hang=bool(settings.get('hang', False)))
+                  hang=bool(settings.get('hang', False)),
+                  hold_stop=bool(settings.get('hold_stop', False)))
     reset_counts()
 
 
@@ -95,6 +101,27 @@ def verify_stop(_self):
     READER['verify_stops'] += 1
 
 
+def answer_stop(ok, error):
+    try:
+        verify_stop(None)
+    except dbus.exceptions.DBusException as e:
+        error(e)
+        return
+    ok()
+
+
+# Defined here, not at the top level: the template's top-level service
+# methods go to the manager object.
+def make_verify_stop():
+    @dbus.service.method(DEVICE_IFACE, in_signature='', out_signature='', async_callbacks=('ok', 'error'))
+    def VerifyStop(_self, ok, error):  # pylint: disable=invalid-name
+        if READER['hold_stop']:
+            HELD_STOPS.append((ok, error))
+            return
+        answer_stop(ok, error)
+    return VerifyStop
+
+
 def load(mock, parameters):
     configure(parameters or {})
     mock.AddObject(DEVICE_PATH, DEVICE_IFACE,
@@ -108,6 +135,8 @@ def load(mock, parameters):
                     ('Release', '', '', release),
                     ('VerifyStart', 's', '', verify_start),
                     ('VerifyStop', '', '', verify_stop)])
+    # VerifyStop answers through callbacks, so that it can be held back.
+    get_object(DEVICE_PATH).methods[DEVICE_IFACE]['VerifyStop'] = ('', '', None, make_verify_stop())
 
 
 @dbus.service.method(MAIN_IFACE, in_signature='', out_signature='ao',
@@ -147,6 +176,12 @@ def Scan(_self, result, done):
 
 
 @dbus.service.method(MOCK_IFACE, in_signature='', out_signature='')
+def AnswerHeld(_self):
+    while HELD_STOPS:
+        answer_stop(*HELD_STOPS.pop(0))
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='', out_signature='')
 def Vanish(self):
     self.bus_name.get_bus().release_name(BUS_NAME)
 
@@ -160,6 +195,7 @@ def Reader(_self):
         'releases': dbus.Int32(READER['releases']),
         'verify_starts': dbus.Int32(READER['verify_starts']),
         'verify_stops': dbus.Int32(READER['verify_stops']),
+        'stops_held': dbus.Int32(len(HELD_STOPS)),
         'claim_user': dbus.String(READER['claim_user']),
         'finger': dbus.String(READER['finger']),
     }, signature='sv')

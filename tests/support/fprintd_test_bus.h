@@ -202,6 +202,7 @@ struct StandInReader {
   std::string claim_error{};  // an fprintd error name without its prefix, such as "AlreadyInUse"
   std::string start_error{};  // VerifyStart fails with this message
   bool hang = false;        // the manager never answers
+  bool hold_stop = false;   // VerifyStop is left unanswered until answer_held()
 };
 
 // What the stand-in's reader went through since it was last configured.
@@ -212,6 +213,7 @@ struct StandInState {
   int releases = 0;
   int verify_starts = 0;
   int verify_stops = 0;
+  int stops_held = 0;  // VerifyStop calls taken and not answered yet
   std::string claim_user;
   std::string finger;
 };
@@ -241,6 +243,7 @@ class FprintdStandIn {
     g_variant_builder_add(&settings, "{sv}", "claim_error", g_variant_new_string(r.claim_error.c_str()));
     g_variant_builder_add(&settings, "{sv}", "start_error", g_variant_new_string(r.start_error.c_str()));
     g_variant_builder_add(&settings, "{sv}", "hang", g_variant_new_boolean(r.hang));
+    g_variant_builder_add(&settings, "{sv}", "hold_stop", g_variant_new_boolean(r.hold_stop));
     mock("Configure", g_variant_new("(a{sv})", &settings));
   }
   void scan(const std::string& result, bool done) {
@@ -248,6 +251,8 @@ class FprintdStandIn {
   }
   // Gives up the service name, as fprintd does when it exits.
   void vanish() { mock("Vanish", nullptr); }
+  // Answers the VerifyStop calls held back (see StandInReader::hold_stop).
+  void answer_held() { mock("AnswerHeld", nullptr); }
 
   StandInState state() {
     StandInState s;
@@ -260,6 +265,7 @@ class FprintdStandIn {
     g_variant_lookup(dict, "releases", "i", &s.releases);
     g_variant_lookup(dict, "verify_starts", "i", &s.verify_starts);
     g_variant_lookup(dict, "verify_stops", "i", &s.verify_stops);
+    g_variant_lookup(dict, "stops_held", "i", &s.stops_held);
     const gchar* text = nullptr;
     if (g_variant_lookup(dict, "claim_user", "&s", &text)) s.claim_user = text;
     if (g_variant_lookup(dict, "finger", "&s", &text)) s.finger = text;

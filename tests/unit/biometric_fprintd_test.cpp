@@ -3,11 +3,17 @@
 // a prompt can end reaches the caller, with the reader released each time.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <future>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/clock.h"
 #include "security/biometric_linux.h"
 #include "support/fprintd_test_bus.h"
 #include "support/recording_dialogs.h"
@@ -27,6 +33,10 @@ using Answer = std::expected<bool, std::string>;
 constexpr FprintdTimeouts kPatient{10s, 10s, 10s};
 
 [[nodiscard]] Answer rejected(std::string_view text) { return std::unexpected(std::string(text)); }
+
+// The D-Bus calls wait in real time, so the prompt counts on the real clock
+// here; TheAvailabilityCheckCountsItsTimeOnTheProgramsClock hands in its own.
+const platform::SystemClock kClock;
 
 // What the person (or the service) does once the dialog is up.
 enum class Act { Scans, Cancel, CloseWindow, StopService };
@@ -93,7 +103,7 @@ TEST(LinuxBiometricFprintdTest, AvailabilityAndEveryEndingOfAPrompt) {
   TestSystemBus bus;
   FprintdStandIn standin(bus);
   auto dialogs = std::make_shared<RecordingDialogs>();
-  LinuxBiometric biometric(dialogs, bus.address(), kPatient);
+  LinuxBiometric biometric(kClock, dialogs, bus.address(), kPatient);
 
   for (const PromptCase& c : prompt_cases()) {
     SCOPED_TRACE(c.name);
@@ -156,7 +166,7 @@ TEST(LinuxBiometricFprintdTest, ASecondPromptWhileOneIsOpenIsRefused) {
   TestSystemBus bus;
   FprintdStandIn standin(bus);
   auto dialogs = std::make_shared<RecordingDialogs>();
-  LinuxBiometric biometric(dialogs, bus.address(), kPatient);
+  LinuxBiometric biometric(kClock, dialogs, bus.address(), kPatient);
 
   auto first = std::async(std::launch::async, [&] { return authenticate(biometric, "Unlock Quillory"); });
   ASSERT_TRUE(dialogs->wait_shown(1));
@@ -177,21 +187,121 @@ TEST(LinuxBiometricFprintdTest, ASecondPromptWhileOneIsOpenIsRefused) {
   EXPECT_FALSE(standin.state().claimed);
 }
 
-// A service that takes the call and never answers holds nobody for long:
-// availability answers false within its limit, and the prompt gives up.
-TEST(LinuxBiometricFprintdTest, AServiceThatNeverAnswersIsGivenUp) {
+// A service that takes the call and never answers, or a bus that takes the
+// connection and never speaks, holds nobody for long: availability answers
+// false within its limit, and the prompt gives up.
+TEST(LinuxBiometricFprintdTest, AServiceOrABusThatNeverAnswersIsGivenUp) {
   TestSystemBus bus;
   FprintdStandIn standin(bus);
   standin.configure({.hang = true});
-  auto dialogs = std::make_shared<RecordingDialogs>();
-  LinuxBiometric biometric(dialogs, bus.address(), FprintdTimeouts{300ms, 300ms, 300ms});
+  // A socket that takes connections into its queue and never accepts one.
+  const std::string mute_path = (bus.dir() / "mute_bus_socket").string();
+  const int mute = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", mute_path.c_str());
+  ASSERT_EQ(::bind(mute, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(mute, 8), 0);
 
-  EXPECT_FALSE(biometric.can_evaluate());
-  auto [sender, receiver] = make_biometric_reply_channel();
-  ASSERT_TRUE(biometric.evaluate("Unlock Quillory", std::move(sender)).has_value());
-  const auto reply = biometric_answer(receiver.wait());
-  ASSERT_FALSE(reply.has_value());
-  EXPECT_TRUE(reply.error().starts_with("Cannot reach the fingerprint service: ")) << reply.error();
+  for (const auto& [what, bus_address] : {std::pair<const char*, std::string>{"a mute service", bus.address()},
+                                          {"a mute bus", "unix:path=" + mute_path}}) {
+    SCOPED_TRACE(what);
+    auto dialogs = std::make_shared<RecordingDialogs>();
+    LinuxBiometric biometric(kClock, dialogs, bus_address, FprintdTimeouts{300ms, 300ms, 300ms});
+    auto available = std::async(std::launch::async, [&] { return biometric.can_evaluate(); });
+    ASSERT_EQ(available.wait_for(20s), std::future_status::ready) << "the availability check did not give up";
+    EXPECT_FALSE(available.get());
+    auto answer = std::async(std::launch::async, [&] {
+      auto [sender, receiver] = make_biometric_reply_channel();
+      EXPECT_TRUE(biometric.evaluate("Unlock Quillory", std::move(sender)).has_value());
+      return biometric_answer(receiver.wait());
+    });
+    ASSERT_EQ(answer.wait_for(20s), std::future_status::ready) << "the prompt did not give up";
+    const auto reply = answer.get();
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_TRUE(reply.error().starts_with("Cannot reach the fingerprint service: ")) << reply.error();
+    EXPECT_EQ(dialogs->count(), 0u);
+  }
+  ::close(mute);
+}
+
+// Cancel closes the dialog at once: it is gone while fprintd still holds
+// VerifyStop unanswered, and the answer follows once the reader is stopped
+// and released.
+TEST(LinuxBiometricFprintdTest, CancelClosesTheDialogBeforeTheReaderIsStopped) {
+  TestSystemBus bus;
+  FprintdStandIn standin(bus);
+  standin.configure({.hold_stop = true});
+  auto dialogs = std::make_shared<RecordingDialogs>();
+  LinuxBiometric biometric(kClock, dialogs, bus.address(), kPatient);
+
+  auto answer = std::async(std::launch::async, [&] { return authenticate(biometric, "Unlock Quillory"); });
+  ASSERT_TRUE(dialogs->wait_shown(1));
+  dialogs->dismiss(BiometricDismissal::Cancelled);
+  ASSERT_TRUE(testing::wait_until([&] { return standin.state().stops_held == 1; })) << "VerifyStop never came";
+  EXPECT_TRUE(dialogs->shown().back().closed) << "the dialog waits for the reader to stop";
+  EXPECT_EQ(answer.wait_for(0s), std::future_status::timeout) << "answered before the reader was stopped";
+
+  standin.answer_held();
+  ASSERT_EQ(answer.wait_for(20s), std::future_status::ready);
+  EXPECT_EQ(answer.get(), rejected("Fingerprint check cancelled"));
+  const auto reader = standin.state();
+  EXPECT_FALSE(reader.claimed) << "the reader was not released";
+  EXPECT_EQ(reader.verify_stops, 1);
+  EXPECT_EQ(reader.releases, 1);
+}
+
+// Any program on the bus may send a signal that looks like the reader's;
+// only the service's own count. A forged "scan again" and a forged match
+// are ignored, and the reader's own answer decides.
+TEST(LinuxBiometricFprintdTest, AVerifyStatusFromAnotherBusClientIsIgnored) {
+  TestSystemBus bus;
+  FprintdStandIn standin(bus);
+  auto dialogs = std::make_shared<RecordingDialogs>();
+  LinuxBiometric biometric(kClock, dialogs, bus.address(), kPatient);
+
+  auto answer = std::async(std::launch::async, [&] { return authenticate(biometric, "Unlock Quillory"); });
+  ASSERT_TRUE(dialogs->wait_shown(1));
+  for (const auto& [result, done] : {std::pair{"verify-retry-scan", false}, std::pair{"verify-match", true}}) {
+    GError* error = nullptr;
+    EXPECT_TRUE(g_dbus_connection_emit_signal(bus.connection(), nullptr, "/net/reactivated/Fprint/Device/0",
+                                              "net.reactivated.Fprint.Device", "VerifyStatus",
+                                              g_variant_new("(sb)", result, done), &error))
+        << (error != nullptr ? error->message : "");
+    if (error != nullptr) g_error_free(error);
+  }
+  // Sent before the stand-in is asked to scan, so they reach the prompt first.
+  ASSERT_TRUE(g_dbus_connection_flush_sync(bus.connection(), nullptr, nullptr));
+  standin.scan("verify-no-match", true);
+  ASSERT_EQ(answer.wait_for(20s), std::future_status::ready);
+  EXPECT_EQ(answer.get(), rejected("Fingerprint not recognised"));
+  EXPECT_EQ(dialogs->shown().back().statuses, std::vector<std::string>{}) << "a forged status was shown";
+  EXPECT_FALSE(standin.state().claimed);
+}
+
+// The availability check's limit is counted on the clock the program hands
+// in: a clock that has run past the limit at its next reading ends the
+// check without asking the service any more, one that stands still lets it
+// finish.
+TEST(LinuxBiometricFprintdTest, TheAvailabilityCheckCountsItsTimeOnTheProgramsClock) {
+  // A hand-set clock that moves on by `step` each time it is read.
+  class SteppingClock final : public platform::Clock {
+   public:
+    explicit SteppingClock(std::chrono::nanoseconds step) : step_(step.count()) {}
+    util::SystemTime wall() const override { return util::SystemTime(std::chrono::nanoseconds(now_.load())); }
+    platform::MonotonicTime monotonic() const override { return platform::MonotonicTime(now_ += step_); }
+
+   private:
+    std::int64_t step_;
+    mutable std::atomic<std::int64_t> now_{0};
+  };
+  TestSystemBus bus;
+  FprintdStandIn standin(bus);
+  auto dialogs = std::make_shared<RecordingDialogs>();
+  const SteppingClock still(0s);
+  EXPECT_TRUE(LinuxBiometric(still, dialogs, bus.address(), kPatient).can_evaluate());
+  const SteppingClock racing(11s);
+  EXPECT_FALSE(LinuxBiometric(racing, dialogs, bus.address(), kPatient).can_evaluate());
   EXPECT_EQ(dialogs->count(), 0u);
 }
 

@@ -99,7 +99,8 @@ TEST(RealFprintdTest, PromptsThroughFprintdWithTheVirtualReader) {
   const std::string device = default_device(bus);
   ASSERT_FALSE(device.empty()) << fprintd.log();
   auto dialogs = std::make_shared<RecordingDialogs>();
-  LinuxBiometric biometric(dialogs, bus.address(), FprintdTimeouts{10s, 10s, 10s});
+  const platform::SystemClock clock;
+  LinuxBiometric biometric(clock, dialogs, bus.address(), FprintdTimeouts{10s, 10s, 10s});
 
   EXPECT_FALSE(biometric.can_evaluate()) << "no finger is enrolled yet";
   enrol(bus, fprintd, device, "finger-1");

@@ -185,7 +185,8 @@ TEST(BiometricAuthenticateTest, ConcurrentPromptsEachGetTheirOwnAnswer) {
 
 // Without a dialog host there is no prompt: the reader is never asked.
 TEST(LinuxBiometricTest, WithoutADialogHostReportsNotAvailable) {
-  LinuxBiometric linux_biometric;
+  const platform::SystemClock clock;
+  LinuxBiometric linux_biometric(clock);
   EXPECT_FALSE(linux_biometric.can_evaluate());
   EXPECT_EQ(authenticate(linux_biometric, "Unlock"),
             rejected("Biometric authentication not available"));

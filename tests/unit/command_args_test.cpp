@@ -9,6 +9,7 @@
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "support/core_fixture.h"
+#include "util/result.h"
 
 namespace quillory::commands {
 namespace {
@@ -20,19 +21,20 @@ const Command& table_command(std::string_view name) {
   throw std::runtime_error("no command " + std::string(name));
 }
 
-// The fifty-two commands of the web interface and the phone, and
-// rename_files_cmd, which keeps the documents of a list item with it.
-TEST(CommandTableTest, HasFiftyThreeUniqueCommandsWithTheirKinds) {
+// The fifty-two commands of the web interface and the phone; rename_files_cmd,
+// which keeps the documents of a list item with it; the two commands of the
+// statement's encrypted records.
+TEST(CommandTableTest, HasFiftyFiveUniqueCommandsWithTheirKinds) {
   std::set<std::string_view> names;
   std::size_t sync = 0;
   for (const Command& c : command_table()) {
     names.insert(c.name);
     if (c.kind == CommandKind::Sync) ++sync;
   }
-  EXPECT_EQ(names.size(), 53u);
-  EXPECT_EQ(sync, 32u);  // the first 32 rows are synchronous
+  EXPECT_EQ(names.size(), 55u);
+  EXPECT_EQ(sync, 34u);  // the first 34 rows are synchronous
   for (std::size_t i = 0; i < command_table().size(); ++i) {
-    EXPECT_EQ(command_table()[i].kind == CommandKind::Sync, i < 32) << command_table()[i].name;
+    EXPECT_EQ(command_table()[i].kind == CommandKind::Sync, i < 34) << command_table()[i].name;
   }
 }
 
@@ -316,15 +318,31 @@ TEST(ArgsObjectTest, ByteRunsStandInForByteArrays) {
   EXPECT_EQ(bytes.error(), "expected an array of bytes, found an object");
 }
 
+TEST(ArgsObjectTest, ByteRunsAreCappedInNumberAndInAll) {
+  const std::vector<util::SharedBytes> most(kMaxByteRuns, util::SharedBytes::copy_of(std::vector<std::uint8_t>{1}));
+  EXPECT_TRUE(ArgsObject::parse("{}", most));
+  auto one_too_many = most;
+  one_too_many.push_back(most.front());
+  auto refused = ArgsObject::parse("{}", one_too_many);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "a call carries at most 64 byte runs");
+
+  // The total, without a gigabyte in memory: sizes as a caller announces them.
+  const std::uint64_t half = kMaxByteRunTotal / 2;
+  EXPECT_EQ(byte_runs_refusal(std::vector<std::uint64_t>{half, half}), std::nullopt);
+  for (const auto& sizes : {std::vector<std::uint64_t>{half, half, 1}, std::vector<std::uint64_t>{UINT64_MAX, 2}}) {
+    EXPECT_EQ(byte_runs_refusal(sizes), "the byte runs of a call hold at most 1024 MiB in all");
+  }
+}
+
 // A call can ask for its answer as raw bytes; only commands with a bytes form
 // accept that, and their JSON answer is the same bytes in base64.
 TEST(CommandParsingTest, ByteAnswersGoIntoTheHostsBuffer) {
   Command c = make_bytes_command(
       "bytes_of", CommandKind::Sync,
       [](CommandContext&, const ByteBuffer& out, std::int64_t n) -> BytesReply {
-        auto buffer = out(static_cast<std::size_t>(n));
-        if (!buffer) return std::unexpected(buffer.error());
-        for (std::size_t i = 0; i < buffer->size(); ++i) (*buffer)[i] = static_cast<std::uint8_t>(i + 1);
+        auto buffer = TRY(out(static_cast<std::size_t>(n)));
+        for (std::size_t i = 0; i < buffer.size(); ++i) (buffer)[i] = static_cast<std::uint8_t>(i + 1);
         return {};
       },
       arg::I64{{"n"}});

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/constant_time.h"
+#include "memory/constant_time.h"
 #include "crypto/hmac.h"
 #include "crypto/sha2.h"
 #include "unit/crypto_test_support.h"
@@ -53,10 +53,10 @@ TEST(CryptoHmac, EmptyKeyAndVerifyEdges) {
 
 TEST(CryptoConstantTime, Equal) {
   const Bytes a{1, 2, 3}, b{1, 2, 3}, c{1, 2, 4}, d{1, 2};
-  EXPECT_TRUE(constant_time_equal(a, b));
-  EXPECT_FALSE(constant_time_equal(a, c));
-  EXPECT_FALSE(constant_time_equal(a, d));
-  EXPECT_TRUE(constant_time_equal({}, {}));
+  EXPECT_TRUE(memory::constant_time_equal(a, b));
+  EXPECT_FALSE(memory::constant_time_equal(a, c));
+  EXPECT_FALSE(memory::constant_time_equal(a, d));
+  EXPECT_TRUE(memory::constant_time_equal({}, {}));
 }
 
 TEST(CryptoSha2, KnownDigests) {

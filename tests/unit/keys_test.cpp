@@ -261,14 +261,14 @@ TEST_F(IdentityTest, SigningKeyLoadErrorsAndSuccess) {
     auto reply = f.call("ensure_signing_key_loaded");
     ASSERT_FALSE(reply);
     EXPECT_TRUE(reply.error().starts_with(c.error)) << reply.error();
-    EXPECT_FALSE(f.state.signing_key_loaded);
+    EXPECT_FALSE(f.signing_key.loaded());
   }
   EXPECT_EQ(f.signing_key.get().error(), kSigningKeyNotLoaded);
 
   fs::remove(paths.private_key_path);
   const auto public_b64 = f.call("get_public_key")->get<std::string>();
   ASSERT_TRUE(f.call("ensure_signing_key_loaded"));
-  EXPECT_TRUE(f.state.signing_key_loaded);
+  EXPECT_TRUE(f.signing_key.loaded());
   auto key = f.signing_key.get();
   ASSERT_TRUE(key);
   EXPECT_EQ(util::base64_encode(key->public_key()), public_b64);

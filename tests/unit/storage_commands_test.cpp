@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "support/core_fixture.h"
 #include "util/base64.h"
@@ -10,6 +12,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
 
 class StorageCommands : public ::testing::Test {
  protected:
@@ -122,6 +131,47 @@ TEST_F(StorageCommands, FoldersAndSharesThroughTheTable) {
                 .rfind("UNIQUE constraint failed: ", 0),
             0u);
   EXPECT_EQ(ok("list_folder_shares_cmd", {{"folderId", first["id"]}}), shares);
+}
+
+// The web interface's records beside the profile: a fresh data folder gets
+// the schema from them too; each name keeps its own text; null removes it;
+// the text is encrypted on disk and reaches neither the profile nor an
+// export; an unknown name is refused before anything is written.
+TEST_F(StorageCommands, LocalRecordsKeepTheirTextsBesideTheProfile) {
+  const fs::path db = core.paths().db_path;
+  for (const Json& name : {Json("profile"), Json("statement-manual-items "), Json(""), Json("../meta")}) {
+    EXPECT_EQ(fails("save_local_record_cmd", {{"name", name}, {"value", "x"}}),
+              "no record is kept under the name \"" + name.get<std::string>() + "\"");
+    EXPECT_EQ(fails("load_local_record_cmd", {{"name", name}}).rfind("no record is kept under the name", 0), 0u);
+  }
+  EXPECT_FALSE(fs::exists(db)) << "a refused name touched the database";
+  EXPECT_NE(fails("save_local_record_cmd", {{"value", "x"}}).find("name"), std::string::npos);
+
+  const std::vector<std::string> names = {"statement-manual-items", "statement-manual-items-unreadable",
+                                          "statement-item-details", "statement-item-details-unreadable"};
+  for (const std::string& name : names) EXPECT_EQ(ok("load_local_record_cmd", {{"name", name}}), Json(nullptr)) << name;
+  for (const std::string& name : names) {
+    EXPECT_EQ(ok("save_local_record_cmd", {{"name", name}, {"value", "Lender " + name + " ANZ Bank"}}), Json(nullptr));
+  }
+  for (const std::string& name : names) {
+    EXPECT_EQ(ok("load_local_record_cmd", {{"name", name}}), Json("Lender " + name + " ANZ Bank"));
+  }
+  // Replaced, then removed with a missing value and with null.
+  ok("save_local_record_cmd", {{"name", names[0]}, {"value", "{\"assets\":[]}"}});
+  EXPECT_EQ(ok("load_local_record_cmd", {{"name", names[0]}}), Json("{\"assets\":[]}"));
+  ok("save_local_record_cmd", {{"name", names[1]}});
+  ok("save_local_record_cmd", {{"name", names[3]}, {"value", nullptr}});
+  EXPECT_EQ(ok("load_local_record_cmd", {{"name", names[1]}}), Json(nullptr));
+  EXPECT_EQ(ok("load_local_record_cmd", {{"name", names[3]}}), Json(nullptr));
+
+  EXPECT_EQ(ok("load_profile_data"), Json("{}"));
+  for (const char* export_command : {"export_profile_csv_cmd", "export_profile_pdf_cmd"}) {
+    const auto text = file_text(ok(export_command).get<std::string>());
+    EXPECT_EQ(text.find("ANZ Bank"), std::string::npos) << export_command;
+  }
+  const auto raw = file_text(db);
+  EXPECT_EQ(raw.find("ANZ Bank"), std::string::npos) << "the records are stored in the clear";
+  EXPECT_EQ(raw.find("statement-item-details"), std::string::npos);
 }
 
 }  // namespace

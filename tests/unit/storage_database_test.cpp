@@ -79,7 +79,7 @@ TEST_F(StorageDatabase, FreshSchemaHasEveryTableIndexAndTheEmptyProfile) {
   ensure();
   auto c = conn();
   EXPECT_EQ(schema_names(c, "table"),
-            (std::vector<std::string>{"files", "folder_shares", "folders", "meta", "profile"}));
+            (std::vector<std::string>{"files", "folder_shares", "folders", "local_records", "meta", "profile"}));
   EXPECT_EQ(schema_names(c, "index"),
             (std::vector<std::string>{"idx_files_folder", "idx_folder_shares_folder", "idx_folders_category",
                                       "idx_folders_parent"}));

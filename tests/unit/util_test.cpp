@@ -3,7 +3,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "util/secret_bytes.h"
 #include "util/time_text.h"
 #include "util/utf8.h"
-#include "util/uuid.h"
 
 namespace quillory::util {
 namespace {
@@ -233,45 +231,6 @@ TEST(Rfc3339UtcTest, FormatsExactText) {
   for (const auto& c : cases) {
     EXPECT_EQ(rfc3339_utc(c.time), c.expected);
   }
-}
-
-TEST(Rfc3339UtcTest, NowHasTheSameShape) {
-  const std::string text = rfc3339_utc_now();
-  ASSERT_GE(text.size(), 20u) << text;
-  EXPECT_EQ(text.back(), 'Z');
-  EXPECT_EQ(text.substr(4, 1), "-");
-  EXPECT_EQ(text.substr(10, 1), "T");
-  EXPECT_TRUE(text.size() == 20 || text[19] == '.') << text;
-}
-
-TEST(UnixMillisTest, MatchesTheSystemClock) {
-  using namespace std::chrono;
-  const auto before = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  const std::int64_t now = unix_millis_now();
-  const auto after = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  EXPECT_LE(before, now);
-  EXPECT_LE(now, after);
-}
-
-// ---------------------------------------------------------------- UUID
-
-TEST(UuidTest, IsVersion4LowerCaseHyphenated) {
-  std::set<std::string> seen;
-  for (int i = 0; i < 200; ++i) {
-    const std::string id = uuid_v4();
-    ASSERT_EQ(id.size(), 36u) << id;
-    for (std::size_t k = 0; k < id.size(); ++k) {
-      if (k == 8 || k == 13 || k == 18 || k == 23) {
-        ASSERT_EQ(id[k], '-') << id;
-      } else {
-        ASSERT_TRUE((id[k] >= '0' && id[k] <= '9') || (id[k] >= 'a' && id[k] <= 'f')) << id;
-      }
-    }
-    EXPECT_EQ(id[14], '4') << id;
-    EXPECT_NE(std::string_view("89ab").find(id[19]), std::string_view::npos) << id;
-    seen.insert(id);
-  }
-  EXPECT_EQ(seen.size(), 200u);
 }
 
 // ---------------------------------------------------------------- SecretBytes

@@ -8,7 +8,8 @@
 //                              object, which carries the bridge token
 //   POST /invoke/<command>     body: the JSON arguments object
 //     200 {"ok": value} | 200 {"error": "text"} | 404 for an unknown command
-//     ("plugin:..." names are the shell's own commands, see shell_plugins.h)
+//     ("plugin:..." names are the shell's own commands, answered by the
+//     window's own shell code, see shell.h)
 //   POST /__bridge/deep-link   {"url": ...}: the link a second launch would
 //                              hand over becomes the current deep link
 //   GET  /__bridge/opened      the addresses pages asked to open
@@ -37,13 +38,13 @@
 #include <vector>
 
 #include "commands/core_services.h"
-#include "crypto/constant_time.h"
 #include "crypto/random.h"
 #include "keychain/libsecret_keystore.h"
 #include "keychain/memory_keystore.h"
+#include "memory/constant_time.h"
 #include "pages.h"
 #include "security/biometric_linux.h"
-#include "shell_plugins.h"
+#include "shell.h"
 #include "util/hex.h"
 #include "util/secret_bytes.h"
 
@@ -99,7 +100,7 @@ std::optional<fs::path> find_in_repository(const std::vector<fs::path>& roots, c
 struct Bridge {
   Options options;
   quillory::commands::Dispatcher* dispatcher = nullptr;
-  devbridge::ShellPlugins* plugins = nullptr;
+  devbridge::BridgeShell* shell = nullptr;
   std::optional<fs::path> pages;
   std::string page_script;  // empty when the window's interface script was not found
   std::string page_problem;
@@ -122,7 +123,7 @@ bool token_matches(const std::string& expected, const char* given) {
   const auto bytes = [](std::string_view t) {
     return std::span(reinterpret_cast<const std::uint8_t*>(t.data()), t.size());
   };
-  return quillory::crypto::constant_time_equal(bytes(g), bytes(expected));
+  return quillory::memory::constant_time_equal(bytes(g), bytes(expected));
 }
 
 // Finishes a paused request from the main-loop thread.
@@ -213,8 +214,7 @@ void handle_invoke(Bridge& bridge, SoupServerMessage* msg, std::string_view enco
     // The shell's own commands may answer later (the HTTP facility does).
     g_object_ref(msg);
     soup_server_message_pause(msg);
-    bridge.plugins->call(name, args, [msg](devbridge::PluginResult result) {
-      Reply reply = result ? Reply(std::move(*result)) : Reply(std::unexpected(result.error()));
+    bridge.shell->call(name, args, [msg](Reply reply) {
       // Answered on the main loop already; finish from an idle callback so
       // that a handler answering at once never unpauses before pausing ends.
       g_idle_add(finish_on_main, new PendingReply{msg, std::move(reply), nullptr});
@@ -265,21 +265,21 @@ void handle_bridge_route(Bridge& bridge, SoupServerMessage* msg, std::string_vie
       send_json(msg, 400, Json{{"error", "expected {\"url\": text}"}});
       return;
     }
-    bridge.plugins->received_link(body["url"].get<std::string>());
+    bridge.shell->received_link(body["url"].get<std::string>());
     send_json(msg, 200, Json{{"ok", nullptr}});
     return;
   }
   if (route == "reset" && method == "POST") {
-    bridge.plugins->reset();
+    bridge.shell->reset();
     send_json(msg, 200, Json{{"ok", nullptr}});
     return;
   }
   if (route == "opened" && method == "GET") {
-    send_json(msg, 200, Json{{"ok", bridge.plugins->opened()}});
+    send_json(msg, 200, Json{{"ok", bridge.shell->opened()}});
     return;
   }
   if (route == "printed" && method == "GET") {
-    send_json(msg, 200, Json{{"ok", bridge.plugins->printed()}});
+    send_json(msg, 200, Json{{"ok", bridge.shell->printed()}});
     return;
   }
   send_json(msg, 404, Json{{"error", "not found"}});
@@ -413,27 +413,27 @@ int main(int argc, char** argv) {
   }
 
   // The window's interface script and grants, from the source tree, so the
-  // pages meet the very object and permissions of the window.
-  std::set<std::string> granted;
+  // pages meet the very object and permissions of the window, and the page
+  // stand-in for what runs in the window's web process.
   const auto script_file = find_in_repository(roots, "src/app/bridge.js");
+  const auto standin_file = find_in_repository(roots, "tools/devbridge/page_standin.js");
   const auto grants_file = find_in_repository(roots, "config/grants.json");
   const auto script = script_file ? devbridge::read_file(*script_file) : std::nullopt;
+  const auto standin = standin_file ? devbridge::read_file(*standin_file) : std::nullopt;
   const auto grants_text = grants_file ? devbridge::read_file(*grants_file) : std::nullopt;
-  if (!script || !grants_text) {
-    bridge.page_problem = "the window's interface script (src/app/bridge.js) or grants (config/grants.json) "
-                          "were not found next to this program";
+  if (!grants_text) {
+    std::cerr << "quillory-devbridge: the window's grants (config/grants.json) were not found next to this program\n";
+    return 1;
+  }
+  if (!script || !standin) {
+    bridge.page_problem = "the window's interface script (src/app/bridge.js) or the page stand-in "
+                          "(tools/devbridge/page_standin.js) were not found next to this program";
     if (bridge.pages) std::cerr << "quillory-devbridge: " << bridge.page_problem << "; pages are not served\n";
-  } else if (!devbridge::fits_inline_script(*script)) {
-    bridge.page_problem = "src/app/bridge.js cannot be placed inline in a page";
+  } else if (!devbridge::fits_inline_script(*script) || !devbridge::fits_inline_script(*standin)) {
+    bridge.page_problem = "src/app/bridge.js or tools/devbridge/page_standin.js cannot be placed inline in a page";
     std::cerr << "quillory-devbridge: " << bridge.page_problem << "\n";
   } else {
-    auto loaded = devbridge::load_grants(*grants_text);
-    if (!loaded) {
-      std::cerr << "quillory-devbridge: " << grants_file->string() << ": " << loaded.error() << "\n";
-      return 1;
-    }
-    granted = std::move(*loaded);
-    bridge.page_script = devbridge::page_script(options.token, *script, kPageScheme);
+    bridge.page_script = devbridge::page_script(options.token, *script, *standin, kPageScheme);
   }
 
   // Pages opened through the bridge are under test: what they ask the
@@ -446,13 +446,20 @@ int main(int argc, char** argv) {
   }
   // No dialog host: the bridge has no fingerprint prompt, so biometrics
   // answer "not available" here.
-  quillory::commands::CoreServices services(std::move(keystore),
-                                            std::make_unique<quillory::security::LinuxBiometric>(),
-                                            std::make_unique<quillory::platform::RecordingOpener>());
-  devbridge::ShellPlugins plugins(std::move(granted), options.cloud_port, options.deep_links);
+  auto clock = std::make_unique<quillory::platform::SystemClock>();
+  auto biometric = std::make_unique<quillory::security::LinuxBiometric>(*clock);
+  quillory::commands::CoreServices services(std::move(keystore), std::move(biometric),
+                                            std::make_unique<quillory::platform::RecordingOpener>(),
+                                            std::make_unique<quillory::paths::SystemAppPathsResolver>(),
+                                            std::move(clock));
+  auto shell = devbridge::BridgeShell::create(*grants_text, options.cloud_port, options.deep_links);
+  if (!shell) {
+    std::cerr << "quillory-devbridge: " << grants_file->string() << ": " << shell.error() << "\n";
+    return 1;
+  }
   bridge.options = options;
   bridge.dispatcher = &services.dispatcher();
-  bridge.plugins = &plugins;
+  bridge.shell = shell->get();
 
   SoupServer* server = soup_server_new("server-header", "quillory-devbridge", nullptr);
   soup_server_add_handler(server, nullptr, handle, &bridge, nullptr);

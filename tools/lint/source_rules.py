@@ -4,15 +4,26 @@
   nodiscard   every function that returns an error result (std::expected,
               or an alias of it such as Reply) is declared [[nodiscard]], so
               that -Werror=unused-result refuses a dropped error
-  crypto      OpenSSL and libsodium are included only under src/crypto
+  crypto      OpenSSL and libsodium are included only under src/crypto, and
+              libsodium's memory functions (wiping, constant-time comparison)
+              under src/memory
   paths       the data folder and the runtime folder are read from the
               environment only by the resolver (src/paths/resolver.cpp), and
               no test or benchmark changes HOME or XDG_* with setenv (a line
               that must, such as one in a child process that tests a missing
               session bus, says so with "source-rules: allow")
+  try         an error passed up unchanged is passed with TRY
+              (src/util/result.h), never by hand as
+              `if (!x) return std::unexpected(x.error());`; a check that must
+              come after a clean-up step (a wipe, a reset, an unlink) stays and
+              says so with "source-rules: allow" on its line or the line before
+  layers      a folder of src/ includes only folders ranked below it (RANKS,
+              top first; folders of one rank do not include each other), and
+              every folder of src/ has a rank
 
 Usage: source_rules.py [--fix] [ROOT]. With --fix, missing [[nodiscard]]
-attributes are added in place. Exits 1 and lists every breach otherwise.
+attributes are added in place. Prints the include edges between the folders
+of src/, then every breach; exits 1 when there is one.
 """
 import os
 import re
@@ -169,16 +180,20 @@ def is_local_definition(path, row):
 CRYPTO_INCLUDE = re.compile(r"#\s*include\s*<(openssl/[^>]+|sodium\.h|sodium/[^>]+)>")
 
 
+MEMORY_INCLUDE = re.compile(r"#\s*include\s*<sodium\.h>")
+
+
 def check_crypto(root):
     breaches = []
     for path in files(root, ["src", "tools", "bench", "fuzz"]):
         rel = os.path.relpath(path, root)
         if rel.startswith(os.path.join("src", "crypto") + os.sep):
             continue
+        in_memory = rel.startswith(os.path.join("src", "memory") + os.sep)
         with open(path, encoding="utf-8") as f:
             for i, line in enumerate(f, 1):
                 m = CRYPTO_INCLUDE.search(line)
-                if m:
+                if m and not (in_memory and MEMORY_INCLUDE.search(line)):
                     breaches.append(f"{rel}:{i}: includes <{m.group(1)}> outside src/crypto")
     return breaches
 
@@ -206,11 +221,101 @@ def check_paths(root):
     return breaches
 
 
+ALLOW = "source-rules: allow"
+
+# `return std::unexpected(x.error());`, also with std::move around x or
+# around x.error(), and x reached through . or ->.
+OPERAND = r"[A-Za-z_]\w*(?:(?:\.|->)[A-Za-z_]\w*)*"
+BARE_PASS_THROUGH = re.compile(
+    r"\breturn\s+std::unexpected\(\s*(?:"
+    r"std::move\(\s*" + OPERAND + r"\s*\)\s*(?:\.|->)error\(\)"
+    r"|std::move\(\s*" + OPERAND + r"\s*(?:\.|->)error\(\)\s*\)"
+    r"|" + OPERAND + r"\s*(?:\.|->)error\(\)"
+    r")\s*\)\s*;")
+TRY_DEFINITION = os.path.join("src", "util", "result.h")
+
+
+def check_try(root):
+    breaches = []
+    for path in files(root, SOURCE_DIRS):
+        rel = os.path.relpath(path, root)
+        if rel == TRY_DEFINITION:
+            continue
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().split("\n")
+        for i, line in enumerate(lines):
+            code = line.split("//")[0]
+            if not BARE_PASS_THROUGH.search(code):
+                continue
+            if ALLOW in line or (i > 0 and ALLOW in lines[i - 1]):
+                continue
+            breaches.append(f"{rel}:{i + 1}: passes an error up by hand; use TRY (src/util/result.h), or mark a "
+                            f"check that must follow a clean-up step with \"{ALLOW}\"")
+    return breaches
+
+
+# The folders of src/, top first. A folder may include the folders of the
+# ranks below its own, never one of its own rank or above.
+RANKS = [
+    ["app"],
+    ["commands"],
+    ["storage", "cloud_sync", "secure_transfer"],
+    ["security", "sharing", "pdf", "export_csv"],
+    ["keychain", "paths", "platform", "ids"],
+    ["crypto"],
+    ["util", "runtime"],
+    ["memory"],
+]
+PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s*"([A-Za-z_]\w*)/')
+
+
+def include_edges(root):
+    """{(from, to): [(path, line), ...]} for every include of one folder of
+    src/ by another, and the folders found."""
+    src = os.path.join(root, "src")
+    folders = sorted(d for d in os.listdir(src) if os.path.isdir(os.path.join(src, d)))
+    edges = {}
+    for folder in folders:
+        for path in files(src, [folder]):
+            with open(path, encoding="utf-8") as f:
+                for i, line in enumerate(f, 1):
+                    m = PROJECT_INCLUDE.match(line)
+                    if not m or m.group(1) == folder or m.group(1) not in folders:
+                        continue
+                    edges.setdefault((folder, m.group(1)), []).append((os.path.relpath(path, root), i))
+    return edges, folders
+
+
+def rank_of(folder):
+    for rank, names in enumerate(RANKS):
+        if folder in names:
+            return rank
+    return None
+
+
+def check_layers(root, out=None):
+    edges, folders = include_edges(root)
+    breaches = [f"src/{f}: a folder without a rank; give it one in RANKS of tools/lint/source_rules.py"
+                for f in folders if rank_of(f) is None]
+    if out is not None:
+        print("include edges between the folders of src/:", file=out)
+    for (src, dst), sites in sorted(edges.items(), key=lambda e: (rank_of(e[0][0]) or 0, e[0])):
+        upward = rank_of(src) is not None and rank_of(dst) is not None and rank_of(dst) <= rank_of(src)
+        if out is not None:
+            print(f"  {src} -> {dst} ({len(sites)} include{'s' if len(sites) != 1 else ''})"
+                  f"{'  POINTS UP' if upward else ''}", file=out)
+        if upward:
+            for path, line in sites:
+                breaches.append(f"{path}:{line}: src/{src} includes src/{dst}, which is not ranked below it")
+    return breaches
+
+
 def main(argv):
     fix = "--fix" in argv
     args = [a for a in argv if a != "--fix"]
     root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), "..", ".."))
-    breaches = check_nodiscard(root, fix) + check_crypto(root) + check_paths(root)
+    breaches = (check_nodiscard(root, fix) + check_crypto(root) + check_paths(root) + check_try(root) +
+                check_layers(root, sys.stdout))
     for b in breaches:
         print(b)
     if breaches:

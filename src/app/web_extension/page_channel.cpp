@@ -19,7 +19,8 @@
 // file crosses with one copy in each direction. The
 // program checks the call exactly like any other command call (the launch
 // secret, the page's address, the grants and the argument rules); this
-// module decides nothing.
+// module decides nothing, but refuses, before copying anything, runs the
+// program would refuse for their number or size.
 //
 // Runs on the web process's main thread only.
 #include <errno.h>
@@ -36,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/json_args.h"
 #include "util/huge_pages.h"
 
 namespace {
@@ -268,6 +270,15 @@ void channel_call(GPtrArray* args, gpointer page_id_ptr) {
   const int count = jsc_value_to_int32(length_value);
   g_object_unref(length_value);
   std::string error;
+  std::vector<std::uint64_t> run_sizes;
+  for (int i = 0; i < count && run_sizes.size() <= quillory::commands::kMaxByteRuns; ++i) {
+    JSCValue* run = jsc_value_object_get_property_at_index(runs, static_cast<guint>(i));
+    const void* data = nullptr;
+    gsize size = 0;
+    run_sizes.push_back(run_bytes(run, &data, &size) ? size : 0);
+    g_object_unref(run);
+  }
+  if (auto too_much = quillory::commands::byte_runs_refusal(run_sizes)) error = std::move(*too_much);
   for (int i = 0; i < count && error.empty(); ++i) {
     JSCValue* run = jsc_value_object_get_property_at_index(runs, static_cast<guint>(i));
     const void* data = nullptr;

@@ -8,13 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "crypto/random.h"
+#include "ids/uuid.h"
 #include "secure_transfer/protocol/records.h"
 #include "util/atomic_file.h"
 #include "util/base64.h"
 #include "util/file_io.h"
+#include "util/result.h"
 #include "util/secret_bytes.h"
 #include "util/utf8.h"
-#include "util/uuid.h"
 
 namespace quillory::secure_transfer {
 namespace {
@@ -156,26 +157,25 @@ std::expected<std::string, std::string> prepare_mobile_transfer_payload(const pa
                                                                         std::string_view host_name) {
   auto sealed = util::read_whole_file(paths.private_key_path);
   if (!sealed) return std::unexpected("Failed to read private key: " + sealed.error());
-  auto public_key = security::read_public_key_b64(paths);
-  if (!public_key) return std::unexpected(public_key.error());
+  auto public_key = TRY(security::read_public_key_b64(paths));
   if (sealed->size() < kSealNonceSize) return std::unexpected("Invalid encrypted private key format");
 
   MobileTransferPayload p;
   p.keypair.private_key_encrypted = util::base64_encode(*sealed);
-  p.keypair.public_key = std::move(*public_key);
+  p.keypair.public_key = std::move(public_key);
   p.keypair.device_key_nonce = util::base64_encode(std::span<const std::uint8_t>(*sealed).first(kSealNonceSize));
   p.keypair.created_at = payload_time(clock.wall());
   p.keypair.version = 1;
 
   const std::string device_name = util::utf8_lossy(host_name);
-  p.device_metadata.device_id = util::uuid_v4();
+  p.device_metadata.device_id = ids::uuid_v4();
   p.device_metadata.device_name = device_name;
   p.device_metadata.platform = kPayloadPlatform;
   p.device_metadata.imported_at = payload_time(clock.wall());
   p.device_metadata.last_used = payload_time(clock.wall());
 
   p.profile_snapshot.version = 1;
-  p.profile_snapshot.snapshot_id = util::uuid_v4();
+  p.profile_snapshot.snapshot_id = ids::uuid_v4();
   p.profile_snapshot.created_at = payload_time(clock.wall());
   p.profile_snapshot.source_device = device_name;
   p.profile_snapshot.categories = snapshot_categories();
@@ -185,9 +185,8 @@ std::expected<std::string, std::string> prepare_mobile_transfer_payload(const pa
 
   auto text = payload_signed_text(p);
   if (!text) return std::unexpected("Serialization failed: " + text.error());
-  auto key = slot.get();
-  if (!key) return std::unexpected(key.error());
-  p.signature = util::base64_encode(key->sign(*text));
+  auto key = TRY(slot.get());
+  p.signature = util::base64_encode(key.sign(*text));
   p.timestamp = payload_time(clock.wall());
 
   auto json = to_json(p);

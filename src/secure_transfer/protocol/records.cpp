@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "util/result.h"
+
 namespace quillory::secure_transfer {
 namespace {
 
@@ -109,14 +111,6 @@ std::string wrong_type(std::string_view field, const json& v, std::string_view e
   }
 }
 
-// Moves each converted value into place, stopping at the first error.
-#define QUILLORY_TAKE(dest, expr)              \
-  do {                                         \
-    auto value_ = (expr);                      \
-    if (!value_) return std::unexpected(value_.error()); \
-    (dest) = std::move(*value_);               \
-  } while (false)
-
 }  // namespace
 
 std::string json_error_text(const std::exception& e) {
@@ -150,38 +144,33 @@ std::expected<std::string, std::string> to_json(const HandshakeComplete& complet
 std::expected<HandshakeResponse, std::string> parse_handshake_response(std::string_view text) {
   static constexpr std::array<std::string_view, 6> kNames = {
       "ephemeral_public_key", "identity_public_key", "challenge_response", "challenge", "timestamp", "signature"};
-  auto fields = read_fields(text, kNames);
-  if (!fields) return std::unexpected(fields.error());
-  auto& f = *fields;
+  auto f = TRY(read_fields(text, kNames));
   HandshakeResponse r;
-  QUILLORY_TAKE(r.ephemeral_public_key, as_text(kNames[0], f[0]));
-  QUILLORY_TAKE(r.identity_public_key, as_text(kNames[1], f[1]));
-  QUILLORY_TAKE(r.challenge_response, as_text(kNames[2], f[2]));
-  QUILLORY_TAKE(r.challenge, as_text(kNames[3], f[3]));
-  QUILLORY_TAKE(r.timestamp, as_i64(kNames[4], f[4]));
-  QUILLORY_TAKE(r.signature, as_text(kNames[5], f[5]));
+  r.ephemeral_public_key = TRY(as_text(kNames[0], f[0]));
+  r.identity_public_key = TRY(as_text(kNames[1], f[1]));
+  r.challenge_response = TRY(as_text(kNames[2], f[2]));
+  r.challenge = TRY(as_text(kNames[3], f[3]));
+  r.timestamp = TRY(as_i64(kNames[4], f[4]));
+  r.signature = TRY(as_text(kNames[5], f[5]));
   return r;
 }
 
 std::expected<SecureMessage, std::string> parse_secure_message(std::string_view text) {
   static constexpr std::array<std::string_view, 8> kNames = {"version", "session_id", "sequence", "timestamp",
                                                              "nonce", "signature", "encrypted_payload", "auth_tag"};
-  auto fields = read_fields(text, kNames);
-  if (!fields) return std::unexpected(fields.error());
-  auto& f = *fields;
+  auto f = TRY(read_fields(text, kNames));
   SecureMessage m;
-  QUILLORY_TAKE(m.version, as_u32(kNames[0], f[0]));
-  QUILLORY_TAKE(m.session_id, as_text(kNames[1], f[1]));
-  QUILLORY_TAKE(m.sequence, as_u64(kNames[2], f[2]));
-  QUILLORY_TAKE(m.timestamp, as_i64(kNames[3], f[3]));
-  QUILLORY_TAKE(m.nonce, as_text(kNames[4], f[4]));
-  QUILLORY_TAKE(m.signature, as_text(kNames[5], f[5]));
-  QUILLORY_TAKE(m.encrypted_payload, as_text(kNames[6], f[6]));
-  QUILLORY_TAKE(m.auth_tag, as_text(kNames[7], f[7]));
+  m.version = TRY(as_u32(kNames[0], f[0]));
+  m.session_id = TRY(as_text(kNames[1], f[1]));
+  m.sequence = TRY(as_u64(kNames[2], f[2]));
+  m.timestamp = TRY(as_i64(kNames[3], f[3]));
+  m.nonce = TRY(as_text(kNames[4], f[4]));
+  m.signature = TRY(as_text(kNames[5], f[5]));
+  m.encrypted_payload = TRY(as_text(kNames[6], f[6]));
+  m.auth_tag = TRY(as_text(kNames[7], f[7]));
   return m;
 }
 
-#undef QUILLORY_TAKE
 
 std::string signed_text(const HandshakeInit& init) {
   return init.ephemeral_public_key + init.identity_public_key + std::to_string(init.timestamp) + init.challenge;

@@ -6,9 +6,10 @@
 #include "crypto/hmac.h"
 #include "crypto/random.h"
 #include "crypto/x25519.h"
+#include "ids/uuid.h"
 #include "util/base64.h"
 #include "util/hex.h"
-#include "util/uuid.h"
+#include "util/result.h"
 
 namespace quillory::secure_transfer {
 namespace {
@@ -92,9 +93,7 @@ std::expected<CompletedHandshake, TransferError> SecureTransferProtocol::complet
     return std::unexpected(TransferError::authentication_failed("Mobile public key mismatch"));
   }
 
-  if (auto signed_ok = check_signature(peer_key, signed_text(response), response.signature); !signed_ok) {
-    return std::unexpected(signed_ok.error());
-  }
+  TRY(check_signature(peer_key, signed_text(response), response.signature));
 
   auto ephemeral = util::base64_decode(response.ephemeral_public_key);
   if (!ephemeral) return std::unexpected(TransferError::protocol_error("Invalid ephemeral key: " + ephemeral.error()));
@@ -107,7 +106,7 @@ std::expected<CompletedHandshake, TransferError> SecureTransferProtocol::complet
   if (!shared) return std::unexpected(TransferError::protocol_error("Key agreement failed: " + shared.error()));
 
   SessionState state;
-  state.session_id = util::uuid_v4();
+  state.session_id = ids::uuid_v4();
   state.shared_secret = std::move(*shared);
   state.created_at = clock_->wall_millis();
   state.expected_sequence = 0;
@@ -157,9 +156,7 @@ std::expected<util::SecretBytes, TransferError> SecureTransferProtocol::decrypt_
                                                         ", got " + std::to_string(message.sequence)));
   }
   if (session.seen_nonces.contains(message.nonce)) return std::unexpected(TransferError::nonce_reused());
-  if (auto signed_ok = check_signature(session.peer_key, signed_text(message), message.signature); !signed_ok) {
-    return std::unexpected(signed_ok.error());
-  }
+  TRY(check_signature(session.peer_key, signed_text(message), message.signature));
 
   const util::SecretBytes key = derive_message_key(session.shared_secret.span(), message.sequence);
 

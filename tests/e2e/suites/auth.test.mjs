@@ -14,10 +14,12 @@ import {
   newPage,
   registerAccount,
   resetAll,
+  showingView,
   signInWithPassword,
   uniqueEmail,
   useBrowser,
 } from '../support/harness.mjs';
+import { checkScreen } from '../support/a11y.mjs';
 
 useBrowser();
 
@@ -29,6 +31,7 @@ describe('sign-in', () => {
     const email = uniqueEmail('new');
     await page.goto(BRIDGE_URL + '/auth/register');
     await page.getByRole('button', { name: 'Sign up with Email' }).click();
+    await checkScreen(page);
     await page.getByLabel('First Name').fill('Rua');
     await page.getByLabel('Last Name').fill('Ngata');
     await page.getByLabel('Email').fill(email);
@@ -36,6 +39,7 @@ describe('sign-in', () => {
     await page.getByLabel('Confirm Password').fill('different');
     await page.getByRole('button', { name: 'Create account' }).click();
     await page.getByText('Passwords do not match').waitFor();
+    await checkScreen(page);
     assert.equal((await cloudRequests()).filter((r) => r.path === '/api/v1/auth/register').length, 0);
 
     await page.getByLabel('Confirm Password').fill('s3cret-pass');
@@ -66,6 +70,7 @@ describe('sign-in', () => {
     await page.getByLabel('Password').fill('wrong password');
     await page.getByRole('button', { name: 'Login', exact: true }).click();
     await page.getByRole('alert').getByText('Login failed').waitFor();
+    await checkScreen(page);
 
     await signInWithPassword(page, email);
     const login = (await cloudRequests()).filter((r) => r.path === '/api/v1/auth/login').at(-1);
@@ -150,6 +155,7 @@ describe('sign-in', () => {
     await page.evaluate((url) => window.__QUILLORY_DEVBRIDGE__.openDeepLink(url), link);
     await page.waitForURL(BRIDGE_URL + '/home');
     await page.getByTestId('header-user').getByText(email).waitFor();
+    await showingView(page);
     const map = await credentialMap();
     assert.equal(map.ql_access_token, accessToken);
     assert.equal(map.ql_refresh_token, refreshToken);
@@ -172,6 +178,8 @@ describe('sign-in', () => {
   it('opens a provider sign-in in the browser and signs in from the link it ends with', async () => {
     const page = await newPage();
     await page.goto(BRIDGE_URL + '/');
+    await page.getByText('Welcome back').waitFor();
+    await checkScreen(page);
     await page.getByRole('button', { name: 'Login with Apple' }).click();
     await page.getByText('Redirecting...').waitFor();
     assert.equal(await page.getByRole('button', { name: 'Login with Google' }).isDisabled(), true);

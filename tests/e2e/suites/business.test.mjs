@@ -7,6 +7,7 @@ import { before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { journey, openEditor, pick, showPanel, storedProfile, storeText, waitForStored } from '../support/editor.mjs';
 import { bridge, resetAll, useBrowser } from '../support/harness.mjs';
+import { checkScreen } from '../support/a11y.mjs';
 import { installReactProbe, waitForStatementEntries } from '../support/reactState.mjs';
 
 useBrowser();
@@ -122,6 +123,7 @@ describe('business catalogue', () => {
       await trust.getByLabel('Name/Description').fill('Petty cash');
       await trust.getByLabel('Value ($)').fill('5000');
       await waitForStored((profile) => profile['business.trusts.0.assetsSummary.0.value'] === '5000', 'held the summary asset');
+      await checkScreen(page);
 
       // The sub-views are offered once the loaded profile has a business; their drop-downs offer its names.
       await reopen(page);
@@ -210,7 +212,7 @@ describe('business catalogue', () => {
       assert.equal(await reloadedTrust.getByLabel('Category').inputValue(), 'Cash');
       assert.equal(await reloadedTrust.getByLabel('Value ($)').inputValue(), '5000');
       assets = await showPanel(page, 'Business Assets', 'business-assets');
-      assert.deepEqual(await assets.getByRole('heading', { level: 3 }).allTextContents(), [
+      assert.deepEqual(await assets.getByRole('heading', { level: 2 }).allTextContents(), [
         'Acme Ltd (1 asset)',
         'Smith Trust (1 asset)',
       ]);

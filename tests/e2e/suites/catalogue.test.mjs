@@ -6,6 +6,7 @@ import { before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { journey, openEditor, pick, showPanel, storedProfile, waitForStored } from '../support/editor.mjs';
 import { BRIDGE_URL, bridge, resetAll, useBrowser } from '../support/harness.mjs';
+import { checkScreen } from '../support/a11y.mjs';
 import { installReactProbe, waitForStatementEntries } from '../support/reactState.mjs';
 
 useBrowser();
@@ -145,6 +146,7 @@ describe('profile catalogue', () => {
         await panel.getByRole('region', { name: `Medication ${n}` }).getByLabel('Medication Name').fill(`Pill ${n}`);
       }
       await waitForStored((profile) => profile['healthcare.medications.2.medicationName'] === 'Pill 3', 'held three medications');
+      await checkScreen(page);
 
       await count.selectOption('1');
       await waitForStored((profile) => profile['healthcare.medications.count'] === '1', 'took the count of 1');

@@ -4,22 +4,9 @@
 // time while the devcloud holds one, the download into an empty profile, no
 // conflict after this computer's own sync, and the two choices of the
 // conflict dialog with the requests each makes.
-import { before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  bridge,
-  cloud,
-  cloudRequests,
-  cloudState,
-  eventually,
-  newPage,
-  onPage,
-  registerInstallation,
-  resetAll,
-  signInWithPassword,
-  uniqueEmail,
-  useBrowser,
-} from '../support/harness.mjs';
+import { before, beforeEach, describe, it } from 'node:test';
+import { checkDialog } from '../support/a11y.mjs';
 import {
   leaveEditor,
   openEditor,
@@ -31,6 +18,21 @@ import {
   TOUR_KEY,
   waitForStored,
 } from '../support/editor.mjs';
+import {
+  bridge,
+  cloud,
+  cloudRequests,
+  cloudState,
+  eventually,
+  newPage,
+  onPage,
+  registerInstallation,
+  resetAll,
+  showView,
+  signInWithPassword,
+  uniqueEmail,
+  useBrowser,
+} from '../support/harness.mjs';
 
 useBrowser();
 
@@ -86,7 +88,7 @@ async function ownerJourney(body, { clock = false } = {}) {
 }
 
 async function openView(page, label) {
-  await page.getByRole('button', { name: label, exact: true }).click();
+  await showView(page, label);
 }
 
 /** Makes the cloud sections from the stored profile, through the sharing view's button. */
@@ -264,8 +266,7 @@ describe('the conflict check when the editor opens', () => {
     await storeProfile(local);
     const since = Date.now();
     await openEditor(page);
-    const dialog = page.getByRole('dialog', { name: 'Sync Conflict' });
-    await dialog.waitFor();
+    const dialog = await checkDialog(page, 'Sync Conflict');
     await dialog.getByText('Difference: 1 hour ago').or(dialog.getByText('Difference: 2 hours ago')).waitFor();
     assert.match(await dialog.getByRole('button', { name: /Cloud Version/ }).textContent(), /Newer/);
     await page.keyboard.press('Escape');
@@ -342,7 +343,7 @@ describe('the conflict check when the editor opens', () => {
       const local = { ...LOCAL_VERSION, _lastModified: Date.now() - 2 * HOUR };
       await storeProfile(local);
       await openEditor(page);
-      const dialog = page.getByRole('dialog', { name: 'Sync Conflict' });
+      const dialog = await checkDialog(page, 'Sync Conflict');
       await dialog.getByRole('button', { name: /Cloud Version/ }).click();
       await page
         .getByText('Download failed: These cloud sections cannot be read on this computer: Assets. Keeping local version.')

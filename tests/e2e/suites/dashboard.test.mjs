@@ -16,8 +16,10 @@ import {
   eventually,
   invoke,
   resetAll,
+  showingView,
   useBrowser,
 } from '../support/harness.mjs';
+import { checkScreen } from '../support/a11y.mjs';
 import { signedInAccount, storeText } from '../support/editor.mjs';
 
 useBrowser();
@@ -36,7 +38,10 @@ const signedInPage = ({ cloudMode = false, clock = false } = {}) =>
   signedInAccount({ prefix: 'dash', cloudMode, beforeSignIn: clock ? (page) => page.clock.install() : undefined });
 
 const completion = (page, card) => page.getByRole('group', { name: card }).getByTestId('completion-percent');
-const openChecklist = (page) => page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Checklist' }).click();
+async function openChecklist(page) {
+  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Checklist' }).click();
+  await showingView(page);
+}
 const taskBox = (page, title) => page.getByRole('checkbox', { name: `Completed: ${title}` });
 
 /** The checklist as the cloud copy holds it, opened with the key the credential map keeps. */
@@ -82,6 +87,7 @@ describe('dashboard', () => {
     await money.getByRole('group', { name: 'Net Worth' }).getByText('$20,000').waitFor();
     await money.getByRole('group', { name: 'Assets' }).getByText('$25,000').waitFor();
     assert.equal(await money.getByTestId('equity-ratio').textContent(), '80.0%');
+    await checkScreen(page);
     assert.equal(await page.getByRole('navigation', { name: 'Profile sections' }).count(), 0, 'the editor was never opened');
 
     // The checklist's figures reach the dashboard when it opens again.
@@ -101,6 +107,7 @@ describe('dashboard', () => {
     const expiring = page.getByRole('region', { name: 'Documents Expiring Soon' });
     await expiring.getByRole('button', { name: /passport\.pdf/ }).waitFor();
     assert.deepEqual(await expiring.getByRole('button').allTextContents(), ['passport.pdf3d']);
+    await checkScreen(page);
     await page.getByRole('region', { name: 'Storage & Backup' }).getByText('2 documents').waitFor();
     await expiring.getByRole('button', { name: /passport\.pdf/ }).click();
     await page.locator('main[data-view="documents"]').waitFor();

@@ -2,8 +2,10 @@
 // commands (the encrypted file store) and the devcloud: uploads, details,
 // moving, renaming and deleting, deep links, and which document requests
 // reach the service in each storage mode.
-import { before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
+import { before, beforeEach, describe, it } from 'node:test';
+import { checkDialog, checkScreen } from '../support/a11y.mjs';
+import { openEditor, signedInAccount } from '../support/editor.mjs';
 import {
   bridge,
   clearDocuments,
@@ -13,12 +15,17 @@ import {
   cloudRequests,
   dayFromToday,
   invoke,
+  newPage,
+  onPage,
   registerAccount,
+  registerInstallation,
   resetAll,
+  showView,
+  signInWithPassword,
+  startBridge,
   uniqueEmail,
   useBrowser,
 } from '../support/harness.mjs';
-import { signedInAccount } from '../support/editor.mjs';
 
 useBrowser();
 
@@ -39,8 +46,9 @@ const pdf = (name, text = `%PDF ${name}`) => ({ name, mimeType: 'application/pdf
 const signedInPage = ({ cloudMode = false } = {}) => signedInAccount({ prefix: 'docs', cloudMode });
 
 async function openDocuments(page) {
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Documents' }).click();
+  await showView(page, 'Documents');
   await page.getByRole('option', { name: /^Information Profile Documents/ }).waitFor();
+  await checkScreen(page, { once: true });
 }
 
 const item = (page, name) => page.getByRole('listbox').locator(`[role=option]:has([title="${name}"])`);
@@ -106,14 +114,16 @@ describe('documents', () => {
     // The details: an expiry date picked with the pointer, an important date
     // picked with the keyboard, with a description and its reminder on.
     await item(page, 'second.pdf').dblclick();
-    let dialog = page.getByRole('dialog', { name: 'second.pdf' });
+    let dialog = await checkDialog(page, 'second.pdf');
     await dialog.getByText('No important dates set. Click "Add Date" to add one.').waitFor();
     await dialog.getByRole('button', { name: 'Expiry Date: Pick a date' }).click();
+    await checkDialog(page, 'Expiry Date', { exact: true });
     await page.locator(`[data-day="${dayOfThisMonth(15)}"]`).click();
     await dialog.getByRole('button', { name: 'Add Date' }).click();
     await dialog.getByRole('button', { name: 'Important date 1: Pick a date' }).focus();
     await page.keyboard.press('Enter');
     await page.getByRole('grid').waitFor();
+    await checkDialog(page, 'Important date 1', { exact: true });
     await page.keyboard.press('ArrowRight');
     await page.keyboard.press('Enter');
     await dialog.getByLabel('Description of important date 1').fill('Review with the lawyer');
@@ -129,7 +139,7 @@ describe('documents', () => {
     });
 
     await item(page, 'second.pdf').dblclick();
-    dialog = page.getByRole('dialog', { name: 'second.pdf' });
+    dialog = await checkDialog(page, 'second.pdf');
     await dialog.getByRole('button', { name: /^Expiry Date: \w+ 15th, \d{4}$/ }).waitFor();
     assert.equal(await dialog.getByLabel('Description of important date 1').inputValue(), 'Review with the lawyer');
     assert.equal(await dialog.getByRole('button', { name: 'Reminder for important date 1' }).getAttribute('aria-pressed'), 'true');
@@ -144,7 +154,7 @@ describe('documents', () => {
     const { page } = await signedInPage();
     await openLegal(page);
     await page.getByRole('button', { name: 'New Folder' }).first().click();
-    let dialog = page.getByRole('dialog', { name: 'Create New Folder' });
+    let dialog = await checkDialog(page, 'Create New Folder');
     await dialog.getByRole('textbox', { name: 'Folder name' }).fill('   ');
     await page.keyboard.press('Enter');
     await toast(page, 'Please enter a folder name').waitFor();
@@ -169,7 +179,7 @@ describe('documents', () => {
     await menu.waitFor();
     await menu.getByRole('menuitem', { name: 'Rename' }).focus();
     await page.keyboard.press('Enter');
-    dialog = page.getByRole('dialog', { name: 'Rename Wills' });
+    dialog = await checkDialog(page, 'Rename Wills');
     const name = dialog.getByRole('textbox', { name: 'New name' });
     assert.equal(await name.inputValue(), 'Wills');
     await name.fill('Old Wills');
@@ -180,7 +190,7 @@ describe('documents', () => {
     // A folder that still holds a file is not deleted, and the toast says why.
     await item(page, 'Old Wills').click({ button: 'right' });
     await page.getByRole('menuitem', { name: 'Delete' }).click();
-    dialog = page.getByRole('dialog', { name: 'Delete Old Wills?' });
+    dialog = await checkDialog(page, 'Delete Old Wills?');
     await dialog.getByText('This folder and all its contents will be permanently deleted.').waitFor();
     await dialog.getByRole('button', { name: 'Delete' }).click();
     await toast(page, 'Move or delete them first').waitFor();
@@ -191,7 +201,7 @@ describe('documents', () => {
     await item(page, 'draft will.pdf').click();
     await page.getByText('1 selected').waitFor();
     await page.getByRole('button', { name: 'Delete' }).click();
-    await page.getByRole('dialog', { name: 'Delete draft will.pdf?' }).getByRole('button', { name: 'Delete' }).click();
+    await (await checkDialog(page, 'Delete draft will.pdf?')).getByRole('button', { name: 'Delete' }).click();
     await toast(page, 'Deleted "draft will.pdf"').waitFor();
     await page.getByText('This folder is empty').waitFor();
     await page.getByRole('navigation', { name: 'Breadcrumb' }).getByRole('button', { name: 'Legal' }).click();
@@ -232,8 +242,7 @@ describe('documents', () => {
     // File choosers are caught from now on (a key press opens one faster
     // than a listener added alongside it would start catching).
     page.on('filechooser', () => {});
-    await page.getByRole('button', { name: 'Information Profile' }).click();
-    await page.getByText('Loading your profile').waitFor({ state: 'detached' });
+    await openEditor(page);
     const personal = page.locator('section[data-panel="personal-info"]');
     await personal.getByRole('group', { name: 'Do you have a Will?' }).getByRole('radio', { name: 'Yes' }).check();
     const box = personal.locator('[data-upload-box="will"]');
@@ -255,6 +264,7 @@ describe('documents', () => {
     await page.getByRole('navigation', { name: 'Profile sections' }).getByRole('button', { name: 'Estate Planning', exact: true }).click();
     const estate = page.locator('section[data-panel="estate-planning"]');
     await estate.waitFor({ state: 'visible' });
+    await checkScreen(page, { once: true });
     await estate.getByRole('group', { name: 'Do you have a Will?' }).getByRole('radio', { name: 'Yes' }).check();
     const second = estate.locator('[data-upload-box="will"]');
     await second.getByText('Will Document').waitFor();
@@ -285,6 +295,7 @@ describe('documents', () => {
     await page.getByRole('navigation', { name: 'Breadcrumb' }).getByRole('button', { name: 'Home' }).click();
     await openFolder(page, 'Personal Documents');
     await page.getByRole('button', { name: 'New Folder' }).first().click();
+    await checkDialog(page, 'Create New Folder');
     await page.getByRole('textbox', { name: 'Folder name' }).fill('Tax');
     await page.keyboard.press('Enter');
     await item(page, 'Tax').waitFor();
@@ -294,8 +305,7 @@ describe('documents', () => {
     await toast(page, 'Uploaded 1 file(s) (synced to cloud)').waitFor();
 
     // The Will box: its folder as the category, its key as the section.
-    await page.getByRole('button', { name: 'Information Profile' }).click();
-    await page.getByText('Loading your profile').waitFor({ state: 'detached' });
+    await openEditor(page);
     const personal = page.locator('section[data-panel="personal-info"]');
     await personal.getByRole('group', { name: 'Do you have a Will?' }).getByRole('radio', { name: 'Yes' }).check();
     const box = personal.locator('[data-upload-box="will"]');
@@ -354,5 +364,112 @@ describe('documents', () => {
     await item(page, 'Mere will.pdf').waitFor();
     assert.match(await item(page, 'Mere will.pdf').textContent(), /2 KB/);
     await closePage(page);
+  });
+
+  it('shows each of two sibling folders of the same name with its own files', async () => {
+    const personal = await invoke('ensure_category_folder_cmd', { category: 'personal', defaultName: 'Personal Documents' });
+    const first = await invoke('create_folder_cmd', { name: 'Tax', parentId: personal.id, category: null });
+    const second = await invoke('create_folder_cmd', { name: 'Tax', parentId: personal.id, category: null });
+    await storeFile('return 2023.pdf', first.id);
+    await storeFile('return 2024.pdf', second.id);
+    const { page } = await signedInPage();
+    await onPage(page, async () => {
+      await openDocuments(page);
+      await openFolder(page, 'Personal Documents');
+      const taxes = item(page, 'Tax');
+      await taxes.nth(1).waitFor();
+      // What the folder shows from the moment it counts as open: never the other one's file.
+      for (const [index, name] of [[0, 'return 2023.pdf'], [1, 'return 2024.pdf'], [0, 'return 2023.pdf']]) {
+        await taxes.nth(index).dblclick();
+        const shown = await page.waitForFunction(() => {
+          const area = document.querySelector('main div[aria-busy]');
+          if (!area || area.getAttribute('aria-busy') !== 'false' || !area.querySelector('[role=listbox]')) return false;
+          return [...area.querySelectorAll('[role=option] [title]')].map((element) => element.textContent);
+        });
+        assert.deepEqual(await shown.jsonValue(), [name]);
+        await page.getByRole('navigation', { name: 'Breadcrumb' }).getByRole('button', { name: 'Personal' }).click();
+        await taxes.nth(1).waitFor();
+      }
+    });
+  });
+
+  it('a right-click selects the file it opens on, so the toolbar deletes that one; Escape and a click on empty space clear the selection', async () => {
+    const legal = await infoFolder('Legal');
+    for (const name of ['keep.pdf', 'pointed.pdf']) await storeFile(name, legal.id);
+    const { page } = await signedInPage();
+    await onPage(page, async () => {
+      await openLegal(page);
+      await item(page, 'keep.pdf').click();
+      await page.getByText('1 selected').waitFor();
+      await item(page, 'pointed.pdf').click({ button: 'right' });
+      await page.getByRole('menu').waitFor();
+      await page.keyboard.press('Escape');
+      await page.getByRole('menu').waitFor({ state: 'detached' });
+      await page.getByText('1 selected').waitFor();
+      assert.equal(await item(page, 'pointed.pdf').getAttribute('aria-selected'), 'true');
+      assert.equal(await item(page, 'keep.pdf').getAttribute('aria-selected'), 'false');
+      await page.getByRole('button', { name: 'Delete' }).click();
+      await page.getByRole('dialog', { name: 'Delete pointed.pdf?' }).getByRole('button', { name: 'Delete' }).click();
+      await toast(page, 'Deleted "pointed.pdf"').waitFor();
+      await item(page, 'pointed.pdf').waitFor({ state: 'detached' });
+      assert.deepEqual((await invoke('list_files_cmd', { folderId: legal.id })).map((f) => f.original_name), ['keep.pdf']);
+
+      await item(page, 'keep.pdf').click();
+      await page.getByText('1 selected').waitFor();
+      await page.keyboard.press('Escape');
+      await page.getByRole('button', { name: 'Upload Files' }).waitFor();
+      assert.equal(await item(page, 'keep.pdf').getAttribute('aria-selected'), 'false');
+
+      await item(page, 'keep.pdf').click();
+      await page.getByText('1 selected').waitFor();
+      await page.getByText('View and manage your uploaded documents').click();
+      await page.getByRole('button', { name: 'Upload Files' }).waitFor();
+      assert.equal(await item(page, 'keep.pdf').getAttribute('aria-selected'), 'false');
+    });
+  });
+});
+
+describe('documents on a new computer', () => {
+  beforeEach(resetAll);
+
+  it('a brand-new user who opens Documents at once after signing in sees the nine sub-folders and uploads into Legal', async () => {
+    const computer = await startBridge();
+    try {
+      const email = uniqueEmail('newcomer');
+      await registerInstallation(computer.call, email);
+      const page = await newPage();
+      await onPage(page, async () => {
+        // The dashboard's profile load waits until the documents are open
+        // (it starts with initialize_app), so nothing but the documents view
+        // has read the profile yet.
+        let release;
+        const released = new Promise((resolve) => {
+          release = resolve;
+        });
+        await page.route(`${computer.url}/invoke/initialize_app`, async (route) => {
+          await released;
+          await route.continue();
+        });
+        await signInWithPassword(page, email, 'correct horse', computer.url);
+        await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Documents' }).click();
+        await item(page, 'Information Profile Documents').dblclick();
+        await page.getByRole('navigation', { name: 'Breadcrumb' }).getByRole('button', { name: 'Info Profile' }).waitFor();
+        release();
+        await item(page, 'Financial').waitFor();
+        assert.deepEqual(await shownNames(page), ['Business', 'Estate', 'Family', 'Financial', 'Healthcare', 'Insurance', 'Legal', 'Personal', 'Property']);
+        assert.equal(await page.getByText('no such table').count(), 0);
+
+        await openFolder(page, 'Legal');
+        await page.getByText('This folder is empty').waitFor();
+        await uploadInView(page, [pdf('first will.pdf')]);
+        await toast(page, 'Uploaded 1 file(s)').waitFor();
+        await item(page, 'first will.pdf').waitFor();
+        const folders = (await computer.call('/invoke/list_folders_cmd')).ok;
+        const legal = folders.find((f) => f.name === 'Legal');
+        assert.deepEqual((await computer.call('/invoke/list_files_cmd', { body: { folderId: legal.id } })).ok.map((f) => f.original_name), ['first will.pdf']);
+      });
+    } finally {
+      await computer.stop();
+    }
   });
 });

@@ -4,8 +4,9 @@ import { before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { journey, leaveEditor, openEditor, pick, storedText, storeText, TOUR_KEY, waitForStored } from '../support/editor.mjs';
+import { journey, leaveEditor, openEditor, pick, showPanel, storedText, storeText, TOUR_KEY, waitForStored } from '../support/editor.mjs';
 import { BRIDGE_URL, bridge, resetAll, useBrowser } from '../support/harness.mjs';
+import { checkDialog, checkScreen } from '../support/a11y.mjs';
 
 useBrowser();
 
@@ -82,6 +83,7 @@ describe('profile editor', () => {
       await page.getByRole('button', { name: 'Information Profile' }).click();
       const alert = page.getByRole('alert').filter({ hasText: 'Your profile could not be loaded.' });
       await alert.waitFor();
+      await checkScreen(page);
       assert.equal(await page.getByLabel('Full Legal Name *').isDisabled(), true);
       await page.waitForTimeout(700);
       assert.equal(await storedText(), 'not json');
@@ -132,7 +134,7 @@ describe('profile editor', () => {
       await page.getByText(dataDir, { exact: false }).first().waitFor();
 
       await page.getByRole('button', { name: 'Print', exact: true }).click();
-      const dialog = page.getByRole('dialog', { name: 'Print Information Profile' });
+      const dialog = await checkDialog(page, 'Print Information Profile');
       await dialog.getByRole('button', { name: 'Print 11 Sections' }).waitFor();
       await dialog.getByRole('button', { name: 'Select None' }).click();
       assert.equal(await dialog.getByRole('button', { name: 'Print 0 Sections' }).isDisabled(), true);
@@ -152,6 +154,7 @@ describe('profile editor', () => {
       await page.goto(`${BRIDGE_URL}/print?sections=${encodeURIComponent('assets,personal-info,estate-planning,foo-bar')}`);
       await page.getByRole('heading', { name: 'Information Profile' }).waitFor();
       await page.locator('.section .row').first().waitFor();
+      await checkScreen(page);
       assert.deepEqual(await page.locator('.section h2').allTextContents(), [
         'Assets',
         'Personal Information',
@@ -181,7 +184,7 @@ describe('profile editor', () => {
       await page.route('**/print?**', () => {});
       await openEditor(page);
       await page.getByRole('button', { name: 'Print', exact: true }).click();
-      const dialog = page.getByRole('dialog', { name: 'Print Information Profile' });
+      const dialog = await checkDialog(page, 'Print Information Profile');
       await dialog.getByRole('button', { name: 'Print 11 Sections' }).click();
       await dialog.waitFor({ state: 'detached' });
       const frame = page.locator('iframe[src^="/print"]');
@@ -205,6 +208,7 @@ describe('profile editor', () => {
 
       // Closed with its close button, it comes back the next time.
       await card.getByText('Entering Information').waitFor();
+      await checkDialog(page, 'Entering Information');
       await card.getByRole('button', { name: 'Close guide' }).click();
       await card.waitFor({ state: 'detached' });
       await leaveEditor(page);
@@ -218,11 +222,13 @@ describe('profile editor', () => {
       for (const [title, progress] of steps) {
         await card.getByText(title).waitFor();
         await card.getByText(progress).waitFor();
+        await checkDialog(page, title);
         assert.equal(await page.locator('.tour-highlight').count(), 1);
         await card.getByRole('button', { name: 'Next →' }).click();
       }
       await card.getByText("You're Ready!").waitFor();
       await card.getByText('Click "📚 Show Guide" anytime to see this again.', { exact: false }).waitFor();
+      await checkDialog(page, "You're Ready!");
       await card.getByRole('button', { name: 'Done' }).click();
       await card.waitFor({ state: 'detached' });
       assert.equal(await page.locator('.tour-highlight').count(), 0);
@@ -236,7 +242,7 @@ describe('profile editor', () => {
       await page.waitForTimeout(1_200);
       assert.equal(await card.count(), 0, 'a finished tour does not open by itself');
 
-      await page.getByRole('button', { name: 'Family Members' }).click();
+      await showPanel(page, 'Family Members', 'family-members');
       await showGuide.click();
       await card.getByText('Entering Information').waitFor();
       assert.equal(await page.getByRole('button', { name: 'Personal Info' }).getAttribute('aria-current'), 'page');

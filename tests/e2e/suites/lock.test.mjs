@@ -4,9 +4,20 @@
 // page without a PIN asks for one at the idle prompt, which trusts the
 // device and locks at once; removing the PIN turns the timeout off. Going
 // offline on a device that is not trusted leaves for the sign-in page.
-import { beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { closePage, newPage, registerAccount, resetAll, signInWithPassword, uniqueEmail, useBrowser } from '../support/harness.mjs';
+import { beforeEach, describe, it } from 'node:test';
+import { checkDialog, checkScreen } from '../support/a11y.mjs';
+import {
+  closePage,
+  newPage,
+  onPage,
+  registerAccount,
+  resetAll,
+  showView,
+  signInWithPassword,
+  uniqueEmail,
+  useBrowser,
+} from '../support/harness.mjs';
 
 useBrowser();
 
@@ -22,17 +33,19 @@ async function signedIn() {
 }
 
 async function openSecurity(page) {
-  await page.getByRole('button', { name: 'Settings', exact: true }).click();
+  await showView(page, 'Settings');
   await page.getByRole('heading', { name: 'Settings' }).waitFor();
   await page.getByRole('tab', { name: 'Security' }).click();
+  await page.getByRole('tabpanel', { name: 'Security' }).waitFor();
+  await checkScreen(page, { once: true });
 }
 
 /** The PIN dialog's two steps, from the keyboard. */
 async function setPin(page, pin) {
-  const dialog = page.getByRole('dialog', { name: 'Set Up Lock PIN' });
+  const dialog = await checkDialog(page, 'Set Up Lock PIN');
   await dialog.getByLabel('Enter PIN').fill(pin);
   await page.keyboard.press('Enter');
-  const confirm = page.getByRole('dialog', { name: 'Confirm Your PIN' });
+  const confirm = await checkDialog(page, 'Confirm Your PIN');
   await confirm.getByLabel('Confirm PIN').fill(pin);
   await confirm.getByText('PINs match!').waitFor();
   await page.keyboard.press('Enter');
@@ -58,17 +71,16 @@ describe('the idle lock', () => {
     assert.match(record, /^pbkdf2-sha256\$600000\$[A-Za-z0-9+/]{22}==\$[A-Za-z0-9+/]{43}=$/);
     assert.equal(await stored(page, 'trusted_device_token'), null, 'a PIN set in the settings does not trust the device');
 
+    // The 30 minutes the page opened with give way at once to the 5 chosen, without a reload.
     await timeout.selectOption('5');
     assert.equal((await settingsRecord(page)).sessionTimeout, '5');
-    // The timeout is read when the home page opens.
-    await page.reload();
-    await page.getByTestId('header-user').getByText(email).waitFor();
     await page.clock.fastForward(4 * MINUTE);
     assert.equal(await page.getByTestId('lock-screen').count(), 0);
     await page.clock.fastForward(MINUTE + 1_000);
     const lock = page.getByTestId('lock-screen');
     await lock.getByRole('heading', { name: 'Locked' }).waitFor();
     await lock.getByText(email).waitFor();
+    await checkDialog(page, 'Locked');
     const field = lock.getByLabel('Enter PIN');
     assert.equal(await field.evaluate((element) => element === document.activeElement), true);
 
@@ -92,6 +104,36 @@ describe('the idle lock', () => {
     await closePage(page);
   });
 
+  it('lets nothing act behind the lock screen: Ctrl+K opens no palette, the view and the settings stay, the lock answers clicks', async () => {
+    const { page } = await signedIn();
+    await onPage(page, async () => {
+      await openSecurity(page);
+      await page.getByRole('button', { name: 'Set PIN' }).click();
+      await setPin(page, '2468');
+      await page.getByLabel('Session Timeout').selectOption('5');
+      const before = await settingsRecord(page);
+      await page.clock.fastForward(5 * MINUTE + 1_000);
+      const lock = page.getByTestId('lock-screen');
+      await lock.getByRole('heading', { name: 'Locked' }).waitFor();
+
+      await page.keyboard.press('Control+k');
+      await page.keyboard.type('compact');
+      await page.keyboard.press('Enter');
+      // The keys went to the lock's PIN field, which took them as a wrong PIN.
+      await lock.getByText('Incorrect PIN. Attempt 1').waitFor();
+      assert.equal(await page.getByPlaceholder('Search everything...').count(), 0, 'no palette behind the lock');
+      // The lock's own controls answer the pointer at once.
+      await lock.getByLabel('Enter PIN').fill('2468');
+      await lock.getByRole('button', { name: 'Unlock' }).click();
+      await lock.waitFor({ state: 'detached' });
+
+      assert.equal(await page.locator('main').getAttribute('data-view'), 'settings');
+      assert.equal(await page.getByRole('tab', { name: 'Security' }).getAttribute('aria-selected'), 'true');
+      assert.deepEqual(await settingsRecord(page), before);
+      assert.equal(await page.evaluate(() => document.documentElement.classList.contains('compact-mode')), false);
+    });
+  });
+
   it('asks for a PIN at the idle prompt when none is set; the PIN trusts the device and locks at once', async () => {
     const { page } = await signedIn();
     await page.clock.fastForward(30 * MINUTE + 1_000);
@@ -99,6 +141,7 @@ describe('the idle lock', () => {
     const lock = page.getByTestId('lock-screen');
     await lock.getByRole('heading', { name: 'Locked' }).waitFor();
     await page.getByText('PIN set successfully. Device is now trusted for offline access.').waitFor();
+    await checkDialog(page, 'Locked');
     assert.match(await stored(page, 'trusted_device_token'), /^trusted_\d+_[0-9a-z]+$/);
     await lock.getByLabel('Enter PIN').fill('kiwi fruit');
     await page.keyboard.press('Enter');
@@ -109,8 +152,7 @@ describe('the idle lock', () => {
   it('cancelling the idle prompt only closes it', async () => {
     const { page } = await signedIn();
     await page.clock.fastForward(30 * MINUTE + 1_000);
-    const dialog = page.getByRole('dialog', { name: 'Set Up Lock PIN' });
-    await dialog.waitFor();
+    const dialog = await checkDialog(page, 'Set Up Lock PIN');
     await dialog.getByRole('button', { name: 'Cancel' }).click();
     await dialog.waitFor({ state: 'detached' });
     assert.equal(await stored(page, 'app-lock-pin'), null);

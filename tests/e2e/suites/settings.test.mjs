@@ -6,20 +6,9 @@ import { after, before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
-import {
-  BRIDGE_URL,
-  bridge,
-  cloud,
-  closePage,
-  newPage,
-  registerAccount,
-  resetAll,
-  signInWithPassword,
-  startBridge,
-  uniqueEmail,
-  useBrowser,
-} from '../support/harness.mjs';
+import { bridge, BRIDGE_URL, closePage, cloud, newPage, registerAccount, resetAll, showView, signInWithPassword, startBridge, uniqueEmail, useBrowser } from '../support/harness.mjs';
 import { storedProfile, storedText, storeText } from '../support/editor.mjs';
+import { checkDialog, checkScreen } from '../support/a11y.mjs';
 
 useBrowser();
 
@@ -30,9 +19,11 @@ async function signedIn(email, base = BRIDGE_URL) {
 }
 
 async function openSettings(page, tab) {
-  await page.getByRole('button', { name: 'Settings', exact: true }).click();
+  await showView(page, 'Settings');
   await page.getByRole('heading', { name: 'Settings' }).waitFor();
   await page.getByRole('tab', { name: tab }).click();
+  await page.getByRole('tabpanel', { name: tab }).waitFor();
+  await checkScreen(page);
 }
 
 const toast = (page, text) => page.locator('[data-sonner-toast]').filter({ hasText: text });
@@ -67,11 +58,12 @@ describe('the family group', () => {
 
       // The invitation, from the keyboard: the search needs three characters.
       await ownerPage.getByRole('button', { name: 'Invite Member' }).click();
-      const dialog = ownerPage.getByRole('dialog', { name: 'Invite Family Member' });
+      const dialog = await checkDialog(ownerPage, 'Invite Family Member');
       await dialog.getByRole('combobox', { name: 'Search Users' }).click();
       const search = ownerPage.getByPlaceholder('Type at least 3 characters...');
       await search.fill('me');
       await ownerPage.getByText('Type at least 3 characters to search').waitFor();
+      await checkDialog(ownerPage, 'Search Users');
       await search.fill('member.');
       await ownerPage.getByRole('option', { name: new RegExp(member.replace(/[.+]/g, '\\$&')) }).waitFor();
       await search.press('Enter');
@@ -88,6 +80,8 @@ describe('the family group', () => {
       pages.push(memberPage);
       await memberPage.getByRole('button', { name: 'Notifications' }).click();
       const invitation = memberPage.getByTestId('notification').filter({ hasText: 'Family group invitation' });
+      await invitation.waitFor();
+      await checkDialog(memberPage, 'Notifications');
       await invitation.getByRole('button', { name: 'Accept' }).click();
       await invitation.waitFor({ state: 'detached' });
       await memberPage.keyboard.press('Escape');
@@ -102,7 +96,7 @@ describe('the family group', () => {
       await accepted.getByText('Sam Rivers').waitFor();
       await accepted.getByText(/^Joined /).waitFor();
       await accepted.getByRole('button', { name: `Remove ${member}` }).click();
-      const confirm = ownerPage.getByRole('dialog', { name: 'Remove Family Member' });
+      const confirm = await checkDialog(ownerPage, 'Remove Family Member');
       await confirm.getByText(`Are you sure you want to remove ${member} from the family group?`, { exact: false }).waitFor();
       await confirm.getByRole('button', { name: 'Remove Member' }).click();
       await toast(ownerPage, `Removed ${member} from family group`).waitFor();
@@ -125,7 +119,7 @@ describe('deleting the account', () => {
     const page = await signedIn(email);
     await openSettings(page, 'Data');
     await page.getByRole('button', { name: 'Delete', exact: true }).click();
-    const dialog = page.getByRole('dialog', { name: 'Delete Account' });
+    const dialog = await checkDialog(page, 'Delete Account');
     const field = dialog.getByPlaceholder('DELETE MY ACCOUNT');
     const confirm = dialog.getByRole('button', { name: 'Delete Account Permanently' });
     await field.fill('delete my account');
@@ -200,6 +194,7 @@ describe('Export and Import', () => {
       await input.setInputFiles({ name, mimeType: 'application/json', buffer: Buffer.from(content) });
       const refusal = toast(page, `Cannot import ${name}`);
       await refusal.getByText(`${reason} Your profile was not changed.`).waitFor();
+      await checkScreen(page);
     }
     assert.equal(await page.getByRole('dialog').count(), 0);
     assert.equal(await storedText(), before);
@@ -217,12 +212,13 @@ describe('Export and Import', () => {
       mimeType: 'application/json',
       buffer: Buffer.from(JSON.stringify(imported)),
     });
-    const dialog = page.getByRole('dialog', { name: 'Replace your profile?' });
+    const dialog = await checkDialog(page, 'Replace your profile?');
     await dialog.getByText('mere.json holds 4 fields.', { exact: false }).waitFor();
     assert.deepEqual(await storedProfile(), PROFILE, 'nothing changes before the answer');
     await dialog.getByRole('button', { name: 'Replace Profile' }).click();
     await toast(page, 'Profile imported: 4 fields from mere.json').waitFor();
     await dialog.waitFor({ state: 'detached' });
+    await checkScreen(page);
 
     const { _lastModified: stamped, ...rest } = await storedProfile();
     assert.deepEqual(rest, imported);

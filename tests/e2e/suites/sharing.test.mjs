@@ -4,23 +4,25 @@
 // view and one to suggest changes; the second user opens both through the
 // real native cryptography and suggests a change; the third user sees none
 // and cannot open them; a revoked share shows "Revoked".
-import { after, before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
+import { after, before, beforeEach, describe, it } from 'node:test';
+import { checkDialog, checkScreen } from '../support/a11y.mjs';
+import { fillControls, leaveEditor, openEditor, shownValues, showPanel, storeText, waitForStored } from '../support/editor.mjs';
 import {
-  BRIDGE_URL,
   bridge,
+  BRIDGE_URL,
   closePage,
   cloudState,
   eventually,
   newPage,
   registerInstallation,
   resetAll,
+  showView,
   signInWithPassword,
   startBridge,
   uniqueEmail,
   useBrowser,
 } from '../support/harness.mjs';
-import { fillControls, leaveEditor, openEditor, shownValues, showPanel, storeText, waitForStored } from '../support/editor.mjs';
 
 useBrowser();
 
@@ -43,15 +45,16 @@ async function signedIn(email, base) {
 }
 
 async function openSharing(page) {
-  await page.getByRole('button', { name: 'Sharing & Access', exact: true }).click();
+  await showView(page, 'Sharing & Access');
   await page.getByRole('heading', { name: 'Share Your Information Profile' }).waitFor();
   await page.getByRole('region', { name: 'People With Access' }).getByText('Loading...').waitFor({ state: 'detached' });
+  await checkScreen(page, { once: true });
 }
 
 /** Shares one section with the user found by `search`, in the share dialog. */
 async function share(page, { search, email, role, section, keyboard = false }) {
   await page.getByRole('button', { name: 'Share Profile Sections' }).click();
-  const dialog = page.getByRole('dialog', { name: 'Share Profile Sections' });
+  const dialog = await checkDialog(page, 'Share Profile Sections');
   const input = dialog.getByLabel('Recipient Email');
   await input.fill(search);
   const option = dialog.getByRole('option', { name: new RegExp(email.replace(/[.+]/g, '\\$&')) });
@@ -187,6 +190,7 @@ describe('sharing sections between three users', () => {
       await ownerPage.getByText('2 sections shared').waitFor();
       assert.match(await row(ownerPage, 'People With Access', 'family_members').textContent(), /Viewer/);
       assert.match(await row(ownerPage, 'People With Access', 'personal_information').textContent(), /Suggester/);
+      await checkScreen(ownerPage);
 
       // The second user opens both sections with their own identity key.
       const readerPage = await signedIn(reader, second.url);
@@ -199,6 +203,7 @@ describe('sharing sections between three users', () => {
       const spouse = viewer.getByLabel('Full Name', { exact: true });
       await readerPage.waitForFunction((element) => element.value === 'Sam Partner', await spouse.elementHandle());
       assert.equal(await spouse.isDisabled(), true);
+      await checkDialog(readerPage, 'Family Members');
       assert.equal(await viewer.getByRole('button', { name: 'Submit Suggestion' }).count(), 0);
       await viewer.getByRole('button', { name: 'Close' }).click();
       await viewer.waitFor({ state: 'detached' });
@@ -207,6 +212,7 @@ describe('sharing sections between three users', () => {
       viewer = readerPage.getByRole('dialog', { name: 'Personal Information' });
       const fullName = viewer.getByLabel('Full Legal Name *');
       await readerPage.waitForFunction((element) => element.value === 'Ana Owner', await fullName.elementHandle());
+      await checkDialog(readerPage, 'Personal Information');
       await viewer.getByLabel('Place of Birth').fill('Wellington');
       await viewer.getByRole('button', { name: 'Submit Suggestion' }).click();
       await readerPage.getByText('Suggestion submitted! The owner will review it.').waitFor();
@@ -241,6 +247,7 @@ describe('sharing sections between three users', () => {
       await readerPage.getByRole('button', { name: `${owner}'s Information Profile` }).getByText('1 section shared with you').waitFor();
       await readerPage.goto(`${second.url}/shared`);
       await readerPage.getByRole('heading', { name: 'personal_information' }).waitFor();
+      await checkScreen(readerPage);
       assert.equal(await readerPage.getByRole('button', { name: 'View & Suggest' }).count(), 1);
       assert.equal(await readerPage.getByText(`From: ${owner}`).count(), 1);
 

@@ -1,11 +1,15 @@
 // The statement of assets and liabilities and the activity history against
 // the real native core and the devcloud: the stored profile's figures on the
-// first open, manual items and detail fields across a reload, and the
-// account's sign-in in the history.
-import { beforeEach, describe, it } from 'node:test';
+// first open, manual items and detail fields across a reload (kept encrypted
+// in the database, never in local storage), records an earlier version left
+// in local storage moved over, and the account's sign-in in the history.
 import assert from 'node:assert/strict';
-import { journey, storeText } from '../support/editor.mjs';
-import { bridge, resetAll, useBrowser } from '../support/harness.mjs';
+import path from 'node:path';
+import { readdir, readFile } from 'node:fs/promises';
+import { beforeEach, describe, it } from 'node:test';
+import { checkDialog, checkScreen } from '../support/a11y.mjs';
+import { journey, storedText, storeText } from '../support/editor.mjs';
+import { bridge, resetAll, showView, useBrowser } from '../support/harness.mjs';
 
 useBrowser();
 
@@ -20,8 +24,10 @@ const PROFILE = {
 };
 
 async function openStatement(page) {
-  await page.getByRole('button', { name: 'Assets & Liabilities', exact: true }).click();
+  await showView(page, 'Assets & Liabilities');
   await page.getByRole('heading', { name: 'Statement of Assets & Liabilities' }).waitFor();
+  await page.getByRole('group', { name: 'Net Worth' }).waitFor();
+  await checkScreen(page, { once: true });
 }
 
 /** Stores a profile as an earlier session saved it (the data folders exist once initialize_app ran). */
@@ -32,8 +38,56 @@ async function seedProfile() {
 
 const netWorth = (page) => page.getByRole('group', { name: 'Net Worth' });
 
+const RECORDS = ['statement-manual-items', 'statement-item-details'];
+const RECORD_NAMES = RECORDS.flatMap((name) => [name, `${name}-unreadable`]);
+
+/** The text the native side keeps under a record's name, or null. */
+async function keptRecord(name) {
+  const answer = await bridge('/invoke/load_local_record_cmd', { body: { name } });
+  assert.ok('ok' in answer, JSON.stringify(answer));
+  return answer.ok;
+}
+
+async function clearRecords() {
+  for (const name of RECORD_NAMES) await bridge('/invoke/save_local_record_cmd', { body: { name, value: null } });
+}
+
+/** Every byte of the database folder (the file and anything beside it), to search for text in the clear. */
+async function databaseBytes() {
+  const folder = path.join((await bridge('/invoke/get_data_dir_cmd')).ok, 'database');
+  const parts = await Promise.all((await readdir(folder)).map((name) => readFile(path.join(folder, name))));
+  return Buffer.concat(parts);
+}
+
+/** Opens the credit card's detail screen: its lender, once the kept fields have been read. */
+async function cardLender(page) {
+  await page.getByRole('region', { name: 'Liabilities' }).getByRole('button', { name: /ANZ Visa/ }).click();
+  const lender = page.getByLabel('Lender/Creditor');
+  await lender.and(page.locator(':enabled')).waitFor();
+  return lender.inputValue();
+}
+
+/** The keys of the page's local storage that hold statement records. */
+const statementKeys = (page) => page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('statement-')));
+
+/** The texts are kept encrypted: in the records, but nowhere in the database file, the profile or local storage. */
+async function assertKeptEncrypted(page, texts) {
+  const kept = (await Promise.all(RECORDS.map(keptRecord))).join('\n');
+  const raw = await databaseBytes();
+  const profile = await storedText();
+  for (const text of texts) {
+    assert.ok(kept.includes(text), `${text} is not in the kept records: ${kept}`);
+    assert.equal(raw.indexOf(Buffer.from(text, 'utf8')), -1, `${text} is in the database file in the clear`);
+    assert.ok(!profile.includes(text), `${text} is in the stored profile`);
+  }
+  assert.deepEqual(await statementKeys(page), [], 'statement records are left in local storage');
+}
+
 describe('statement of assets and liabilities', () => {
-  beforeEach(resetAll);
+  beforeEach(async () => {
+    await resetAll();
+    await clearRecords();
+  });
 
   it('shows the stored profile net worth on the first open, before the editor was ever opened', async () => {
     await seedProfile();
@@ -55,7 +109,7 @@ describe('statement of assets and liabilities', () => {
       // The add card, from the keyboard.
       await page.getByRole('region', { name: 'Assets' }).getByRole('button', { name: 'Add Asset' }).focus();
       await page.keyboard.press('Enter');
-      const dialog = page.getByRole('dialog', { name: 'Add Asset' });
+      const dialog = await checkDialog(page, 'Add Asset');
       await dialog.getByLabel('Category').selectOption('Personal Property');
       await dialog.getByLabel('Name').fill('Painting');
       await dialog.getByLabel('Value ($)').fill('1500');
@@ -65,6 +119,7 @@ describe('statement of assets and liabilities', () => {
 
       await page.getByRole('region', { name: 'Liabilities' }).getByRole('button', { name: /ANZ Visa/ }).click();
       await page.getByRole('heading', { name: 'ANZ Visa' }).waitFor();
+      await checkScreen(page);
       await page.getByLabel('Lender/Creditor').fill('ANZ Bank');
       await page.getByRole('button', { name: 'Save Changes' }).click();
       await page.getByText('Changes saved').waitFor();
@@ -73,8 +128,43 @@ describe('statement of assets and liabilities', () => {
       await openStatement(page);
       await netWorth(page).getByText('-$148,500', { exact: true }).waitFor();
       await page.getByRole('region', { name: 'Assets' }).getByText('Painting').waitFor();
-      await page.getByRole('region', { name: 'Liabilities' }).getByRole('button', { name: /ANZ Visa/ }).click();
-      assert.equal(await page.getByLabel('Lender/Creditor').inputValue(), 'ANZ Bank');
+      assert.equal(await cardLender(page), 'ANZ Bank');
+
+      // The statement notes are encrypted in the store and absent from local storage.
+      await assertKeptEncrypted(page, ['Painting', 'ANZ Bank']);
+    });
+  });
+
+  it('moves the records an earlier version left in local storage into the database, once', async () => {
+    await seedProfile();
+    const detailsKey = JSON.stringify(['information-profile:liabilities', 'credit-card-0', 'ANZ Visa']);
+    await journey({}, async (page) => {
+      await page.evaluate(
+        ([details]) => {
+          localStorage.setItem(
+            'statement-manual-items',
+            JSON.stringify({ assets: [{ id: 'manual:asset-1', category: 'Other', name: 'Grand Piano', value: 4000 }], liabilities: [] }),
+          );
+          localStorage.setItem('statement-item-details', JSON.stringify({ [details]: { lender: 'Westpac Cards' } }));
+          localStorage.setItem('statement-item-details-unreadable', '{"broken": Kauri Notes');
+        },
+        [detailsKey],
+      );
+      await page.reload();
+      await openStatement(page);
+      await netWorth(page).getByText('-$146,000', { exact: true }).waitFor();
+      await page.getByRole('region', { name: 'Assets' }).getByText('Grand Piano').waitFor();
+      assert.equal(await cardLender(page), 'Westpac Cards');
+
+      await assertKeptEncrypted(page, ['Grand Piano', 'Westpac Cards']);
+      assert.equal(await keptRecord('statement-item-details-unreadable'), '{"broken": Kauri Notes');
+      assert.equal((await databaseBytes()).indexOf(Buffer.from('Kauri Notes')), -1);
+
+      // After a reload nothing is left to move, and the items are still there.
+      await page.reload();
+      await openStatement(page);
+      await netWorth(page).getByText('-$146,000', { exact: true }).waitFor();
+      assert.deepEqual(await statementKeys(page), []);
     });
   });
 });
@@ -89,6 +179,7 @@ describe('activity history', () => {
       const list = page.getByRole('list', { name: 'Activities' });
       await list.getByText('Signed in', { exact: true }).waitFor();
       await list.getByText('just now').first().waitFor();
+      await checkScreen(page);
     });
   });
 });

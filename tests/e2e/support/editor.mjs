@@ -1,7 +1,17 @@
 // What the profile editor's journeys share: the stored profile as the
 // database holds it, a signed-in page, and the editor's own controls.
 import assert from 'node:assert/strict';
-import { bridge, newPage, onPage, registerAccount, signInWithPassword, uniqueEmail } from './harness.mjs';
+import { checkScreen } from './a11y.mjs';
+import {
+  bridge,
+  newPage,
+  onPage,
+  pressSidebarButton,
+  registerAccount,
+  showingView,
+  signInWithPassword,
+  uniqueEmail,
+} from './harness.mjs';
 
 export const TOUR_KEY = 'profile-tour-completed';
 export const STORAGE_MODE_KEY = 'qlr_storage_mode';
@@ -66,15 +76,17 @@ export async function journey(options, body) {
 }
 
 export async function openEditor(page) {
-  await page.getByRole('button', { name: 'Information Profile' }).click();
+  await pressSidebarButton(page, 'Information Profile');
   page.navigations?.push(`clicked "Information Profile"`);
   await page.getByRole('navigation', { name: 'Profile sections' }).waitFor();
   await page.getByText('Loading your profile').waitFor({ state: 'detached' });
+  await checkScreen(page, { once: true });
 }
 
 export async function leaveEditor(page) {
   await page.getByRole('button', { name: 'Dashboard', exact: true }).click();
   await page.getByRole('navigation', { name: 'Profile sections' }).waitFor({ state: 'detached' });
+  await showingView(page);
 }
 
 /** Chooses an option of a pick list (a part of a date) by pointer. */
@@ -88,6 +100,7 @@ export async function showPanel(page, label, view) {
   await page.getByRole('navigation', { name: 'Profile sections' }).getByRole('button', { name: label, exact: true }).click();
   const panel = page.locator(`section[data-panel="${view}"]`);
   await panel.waitFor({ state: 'visible' });
+  await checkScreen(page, { once: true });
   return panel;
 }
 

@@ -10,6 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { chromium } from 'playwright-core';
+import { checkScreen, installA11y, uncheckedA11y } from './a11y.mjs';
 
 export const BRIDGE_URL = requiredEnv('E2E_BRIDGE_URL');
 export const BRIDGE_TOKEN = requiredEnv('E2E_BRIDGE_TOKEN');
@@ -57,6 +58,7 @@ export async function newPage() {
     Object.defineProperty(navigator, 'onLine', { configurable: true, get: () => true });
   });
   const page = await context.newPage();
+  await installA11y(page);
   // Waits end as soon as their state is there; the limit only bounds a
   // journey that is stuck, and must not trip on a busy machine.
   page.setDefaultTimeout(30_000);
@@ -94,6 +96,11 @@ async function describePage(page) {
 
 export async function closePage(page) {
   assert.deepEqual(page.pageErrors.map(String), [], 'the page threw');
+  assert.deepEqual(
+    uncheckedA11y(page),
+    [],
+    'the journey acted in screens or dialogs that axe-core never checked: call checkScreen or checkDialog (support/a11y.mjs) while they are shown',
+  );
   await page.context().close();
 }
 
@@ -261,14 +268,47 @@ export function uniqueEmail(prefix = 'user') {
 
 // ---- pages --------------------------------------------------------------------------
 
+/** Signs in through the sign-in page's e-mail form and waits for the dashboard; axe checks both pages. */
 export async function signInWithPassword(page, email, password = 'correct horse', base = BRIDGE_URL) {
   await page.goto(base + '/');
   await page.getByRole('button', { name: 'Login with Email' }).click();
+  await page.getByLabel('Email').waitFor();
+  await checkScreen(page, { once: true });
   await page.getByLabel('Email').fill(email);
   await page.getByLabel('Password').fill(password);
   await page.getByRole('button', { name: 'Login', exact: true }).click();
   await page.waitForURL(base + '/home');
   await page.getByTestId('header-user').getByText(email).waitFor();
+  await showingView(page);
+}
+
+/** Waits until the home page's view has its heading, and checks the screen once. */
+export async function showingView(page) {
+  await page.locator('main h1').first().waitFor();
+  await checkScreen(page, { once: true });
+}
+
+/** Shows the home page's view of that sidebar label and checks it once. */
+export async function showView(page, label) {
+  await pressSidebarButton(page, label);
+  await showingView(page);
+}
+
+/**
+ * Presses a button of the home page's sidebar, then takes the pointer off
+ * the sidebar and waits until it has narrowed again: the sidebar widens
+ * under the pointer and pushes the view aside, so a click aimed at the view
+ * while it still narrows would land beside its target.
+ */
+export async function pressSidebarButton(page, label) {
+  const sidebar = page.getByRole('navigation', { name: 'Sidebar' });
+  await sidebar.getByRole('button', { name: label, exact: true }).click();
+  const viewport = page.viewportSize() ?? { width: 1280, height: 720 };
+  await page.mouse.move(viewport.width - 2, viewport.height - 2);
+  await page.waitForFunction(() => {
+    const nav = document.querySelector('nav[aria-label="Sidebar"]');
+    return nav !== null && nav.getBoundingClientRect().width < 64;
+  });
 }
 
 // ---- the native side through the devbridge -------------------------------------

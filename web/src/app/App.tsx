@@ -24,7 +24,8 @@ function page<M>(load: () => Promise<M>, pick: (module: M) => ComponentType) {
 const router = createBrowserRouter([
   // The print page stands alone, outside the root layout: it reads the
   // stored profile once, writes nothing and calls nothing else (no account
-  // check, no update check, no deep-link listener in the hidden print frame).
+  // check, no update check, no deep-link listener in the hidden print frame
+  // or the window's print view).
   {
     path: '/print',
     errorElement: <ErrorPage />,

@@ -2,7 +2,7 @@ import { Download, X } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { Button } from '@/components/ui/button';
 import { errorText } from '@/lib/errors';
-import { isAppWindow } from '@/lib/native/bridge';
+import { nativeBridge } from '@/lib/native/bridge';
 import { checkForUpdate, type ShellUpdate } from '@/lib/native/shell';
 
 /** Offers an update from the update feed, once per page load. */
@@ -13,7 +13,7 @@ export function UpdateBanner() {
   const [installed, setInstalled] = useState(false);
 
   useEffect(() => {
-    if (!isAppWindow()) return;
+    if (!nativeBridge().inAppWindow) return;
     let live = true;
     checkForUpdate()
       .then((found) => {

@@ -1,5 +1,6 @@
 // A scripted cloud service for the client's tests: each answer is chosen by
 // a handler, and every request is recorded with its headers.
+import { CloudApi } from '@/lib/api/api';
 import type { ApiClientDeps } from '@/lib/api/client';
 
 export interface SeenRequest {
@@ -65,4 +66,12 @@ export function fakeDeps(handler: Handler, options: { inApp?: boolean; path?: st
     loadPage: (path) => loads.push(path),
   };
   return { deps, seen, loads, tokens };
+}
+
+/** The page's kind of client, signed in with the access token "a1", its answers chosen by `handler`. */
+export function signedInClient(handler: Handler) {
+  const tokens = new MemoryTokens();
+  tokens.values.set('ql_access_token', 'a1');
+  const { deps, seen } = fakeDeps(handler, { tokens });
+  return { client: new CloudApi(deps), seen };
 }

@@ -20,4 +20,5 @@ export const toast = Object.assign(record('plain'), {
   warning: record('warning'),
   info: record('info'),
   loading: record('loading'),
+  dismiss: () => {},
 });

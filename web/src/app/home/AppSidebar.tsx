@@ -1,5 +1,5 @@
 import { ChevronsUpDown, LogOut, Search, User, type LucideIcon } from 'lucide-react';
-import { forwardRef, Fragment, useCallback, useEffect, useMemo, useState, type ButtonHTMLAttributes, type ReactNode } from 'react';
+import { forwardRef, Fragment, useCallback, useEffect, useMemo, useRef, useState, type ButtonHTMLAttributes, type ReactNode } from 'react';
 import {
   DropdownMenu,
   DropdownMenuContent,
@@ -10,30 +10,16 @@ import {
 } from '@/components/ui/dropdown-menu';
 import { Separator } from '@/components/ui/separator';
 import { Tooltip } from '@/components/ui/tooltip';
+import type { SavedFile } from '@/features/documents';
 import { NotificationsButton, type NotificationCenter } from '@/features/notifications';
 import { buildPaletteItems, CommandPalette } from '@/features/palette';
-import { mergeSettings, readStoredSettings, setCompactMode, writeSettingField } from '@/features/settings';
+import { loadSettings, setCompactMode, writeSettingField } from '@/features/settings';
 import type { ApiUser } from '@/lib/api/client';
 import { errorText } from '@/lib/errors';
-import { listFiles, type SavedFile } from '@/lib/native/bridge';
+import type { ViewId } from '@/lib/homeNavigation';
 import { requestKeys, useRequest } from '@/lib/request';
 import { cn } from '@/lib/utils';
 import { pageRows, sidebarEntries, type HomeView } from './views';
-
-/** The sidebar's own defaults for the settings it shows in the palette. */
-export const SIDEBAR_SETTING_DEFAULTS: Record<string, unknown> = {
-  twoFactorEnabled: false,
-  biometricEnabled: false,
-  passwordChangeRequired: false,
-  loginNotifications: true,
-  emailNotifications: true,
-  pushNotifications: false,
-  reminderEmails: true,
-  securityAlerts: true,
-  weeklyDigest: false,
-  compactMode: false,
-  autoBackup: true,
-};
 
 export const PALETTE_DOCUMENT_LIMIT = 100;
 
@@ -41,8 +27,10 @@ const NO_FILES: readonly SavedFile[] = [];
 
 // The newest documents for the palette: fetched when the sidebar mounts and
 // again after every change of the files; a failure leaves the list empty.
+// The documents feature is loaded with its first listing, not with the page.
 async function paletteDocuments(): Promise<SavedFile[]> {
   try {
+    const { listFiles } = await import('@/features/documents');
     return await listFiles(null, PALETTE_DOCUMENT_LIMIT);
   } catch (error) {
     console.warn('Documents for the palette could not be listed:', errorText(error));
@@ -81,20 +69,44 @@ SidebarButton.displayName = 'SidebarButton';
 export interface AppSidebarProps {
   /** The home page's views, from its table. */
   views: readonly HomeView[];
-  view: string;
-  onSelectView(view: string): void;
+  view: ViewId;
+  onSelectView(view: ViewId): void;
   user: ApiUser | null;
+  /** The lock screen is up: the search shortcut does nothing and the palette and menus close. */
+  locked?: boolean;
   onSignOut(): void;
   notificationCenter: NotificationCenter;
 }
 
-export function AppSidebar({ views, view, onSelectView, user, onSignOut, notificationCenter }: AppSidebarProps) {
-  const [expanded, setExpanded] = useState(false);
+export function AppSidebar({ views, view, onSelectView, user, locked = false, onSignOut, notificationCenter }: AppSidebarProps) {
+  const [hovered, setHovered] = useState(false);
   const [paletteOpen, setPaletteOpen] = useState(false);
+  const [accountOpen, setAccountOpen] = useState(false);
+  const [notificationsOpen, setNotificationsOpen] = useState(false);
+  // Wide while the pointer is over it, and while one of its menus is open
+  // (the menu opens beside it: the sidebar must not narrow under it when the
+  // pointer moves over to the menu, nor widen again and move it along).
+  const expanded = hovered || accountOpen || notificationsOpen;
+  const nav = useRef<HTMLElement | null>(null);
+
+  // The pointer over the sidebar's own element: the page's, not React's,
+  // idea of inside, for which the menus (drawn elsewhere, but children of
+  // the sidebar in React's tree) would count as part of the sidebar.
+  useEffect(() => {
+    const element = nav.current;
+    if (!element) return;
+    const enter = () => setHovered(true);
+    const leave = () => setHovered(false);
+    element.addEventListener('mouseenter', enter);
+    element.addEventListener('mouseleave', leave);
+    return () => {
+      element.removeEventListener('mouseenter', enter);
+      element.removeEventListener('mouseleave', leave);
+    };
+  }, []);
+  const searchButton = useRef<HTMLButtonElement | null>(null);
   // The sidebar reads the settings record once, when it mounts.
-  const [settings, setSettings] = useState<Record<string, unknown>>(() =>
-    mergeSettings(SIDEBAR_SETTING_DEFAULTS, readStoredSettings()),
-  );
+  const [settings, setSettings] = useState<Record<string, unknown>>(loadSettings);
   const files = useRequest([...requestKeys.files, null, PALETTE_DOCUMENT_LIMIT], paletteDocuments).data ?? NO_FILES;
 
   useEffect(() => {
@@ -104,15 +116,20 @@ export function AppSidebar({ views, view, onSelectView, user, onSignOut, notific
   }, []);
 
   useEffect(() => {
+    if (locked) {
+      setPaletteOpen(false);
+      setAccountOpen(false);
+      setNotificationsOpen(false);
+    }
     const onKey = (event: KeyboardEvent) => {
       if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'k') {
         event.preventDefault();
-        setPaletteOpen(true);
+        if (!locked) setPaletteOpen(true);
       }
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, []);
+  }, [locked]);
 
   const { groups, bottom } = useMemo(() => sidebarEntries(views), [views]);
   const pages = useMemo(() => pageRows(views), [views]);
@@ -153,14 +170,14 @@ export function AppSidebar({ views, view, onSelectView, user, onSignOut, notific
   return (
     <>
       <nav
+        ref={nav}
         aria-label="Sidebar"
-        onMouseEnter={() => setExpanded(true)}
-        onMouseLeave={() => setExpanded(false)}
         style={{ width: expanded ? '15rem' : '3.05rem', transition: 'width 0.2s ease-out' }}
         className="flex h-full shrink-0 flex-col gap-1 overflow-hidden border-r bg-sidebar px-1.5 py-3"
       >
         <Tooltip content="Search (Ctrl+K)">
           <button
+            ref={searchButton}
             type="button"
             aria-label="Search"
             onClick={() => setPaletteOpen(true)}
@@ -178,17 +195,19 @@ export function AppSidebar({ views, view, onSelectView, user, onSignOut, notific
         ))}
         <div className="mt-auto flex flex-col gap-1">
           {bottom.map(viewEntry)}
-          <NotificationsButton center={notificationCenter} expanded={expanded} />
-          <DropdownMenu>
+          <NotificationsButton center={notificationCenter} expanded={expanded} open={notificationsOpen} onOpenChange={setNotificationsOpen} />
+          <DropdownMenu open={accountOpen} onOpenChange={setAccountOpen}>
             <DropdownMenuTrigger asChild>
               <button
                 type="button"
                 aria-label="Account"
                 className="flex h-10 w-full items-center gap-3 rounded-md px-1.5 text-sm hover:bg-accent"
               >
-                <span className="flex h-7 w-7 shrink-0 items-center justify-center rounded-full bg-primary text-xs font-semibold text-primary-foreground">
-                  A
-                </span>
+                {/* The avatar's letter is drawn, not text: the button's name is its label, "Account". */}
+                <span
+                  aria-hidden
+                  className="flex h-7 w-7 shrink-0 items-center justify-center rounded-full bg-primary text-xs font-semibold text-primary-foreground before:content-['A']"
+                />
                 {expanded && (
                   <>
                     <span className="flex-1 truncate text-left">Account</span>
@@ -222,12 +241,13 @@ export function AppSidebar({ views, view, onSelectView, user, onSignOut, notific
         </div>
       </nav>
       <CommandPalette
-        open={paletteOpen}
+        open={paletteOpen && !locked}
         onOpenChange={setPaletteOpen}
         items={items}
         settings={settings}
         onSettingChange={onSettingChange}
         onNavigate={onSelectView}
+        fallbackFocus={() => searchButton.current}
       />
     </>
   );

@@ -1,7 +1,6 @@
 import { useEffect } from 'react';
-import { NotificationCenter } from '@/features/notifications';
+import { NotificationCenter, notificationsApi } from '@/features/notifications';
 import { SyncStatusProvider } from '@/features/sync-status';
-import { api } from '@/lib/api/api';
 import { HomeShell } from './HomeShell';
 
 export { preloadHomeView } from './views';
@@ -9,7 +8,7 @@ export { preloadHomeView } from './views';
 // The page's one notification store: polling from the moment the home page
 // is first shown until the page goes away. (Its module may be loaded ahead
 // of that, while the sign-in page is shown, and asks nothing then.)
-const notificationCenter = new NotificationCenter(api);
+const notificationCenter = new NotificationCenter(notificationsApi);
 
 /** The page "/home". */
 export default function HomePage() {

@@ -9,6 +9,7 @@ import { TooltipProvider } from '@/components/ui/tooltip';
 import { NotificationCenter } from '@/features/notifications';
 import { ProfileDataProvider } from '@/features/profile-data';
 import { SyncStatusProvider } from '@/features/sync-status';
+import type { ViewId } from '@/lib/homeNavigation';
 import { HomeShell } from './HomeShell';
 import { HOME_VIEWS, type HomeView } from './views';
 
@@ -21,8 +22,9 @@ vi.mock('@/features/auth', () => ({
   }),
 }));
 
+// A view whose id the union does not have yet: the shell itself reads only the table it is given.
 const FAMILY_VIEW: HomeView = {
-  id: 'family',
+  id: 'family' as ViewId,
   label: 'Family',
   icon: Users,
   sidebar: { group: 2 },

@@ -1,5 +1,5 @@
 import { Cloud, HardDrive, WifiOff } from 'lucide-react';
-import { Suspense, useCallback, useEffect, useRef, useState } from 'react';
+import { Suspense, useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { QuilloryMark } from '@/components/QuilloryMark';
 import { Spinner } from '@/components/ui/spinner';
@@ -7,12 +7,12 @@ import { OFFLINE_REFUSED_STATE, useAuth } from '@/features/auth';
 import { HomeLock, idleTimeoutMinutes, useOfflineAccess } from '@/features/lock';
 import type { NotificationCenter } from '@/features/notifications';
 import type { EditorStatus } from '@/features/profile';
-import { loadSettings } from '@/features/settings';
+import { loadSettings, subscribeSettings } from '@/features/settings';
 import { useSyncStatus } from '@/features/sync-status';
 import { secureStore } from '@/lib/api/api';
 import { REFRESH_TOKEN_KEY } from '@/lib/api/client';
-import { HomeNavigationContext, type HomeQuery } from '@/lib/homeNavigation';
-import { isAppWindow } from '@/lib/native/bridge';
+import { HomeNavigationContext, type HomeQuery, type ViewId } from '@/lib/homeNavigation';
+import { nativeBridge } from '@/lib/native/bridge';
 import { isShellScheme } from '@/lib/native/shell';
 import { AppSidebar } from './AppSidebar';
 import { useOnline } from './useOnline';
@@ -45,6 +45,9 @@ export interface HomeShellProps {
   notifications: NotificationCenter;
 }
 
+/** The idle timeout the settings record asks for now. */
+const currentIdleMinutes = () => idleTimeoutMinutes(loadSettings().sessionTimeout);
+
 function ViewSpinner() {
   return (
     <div className="flex h-full items-center justify-center">
@@ -58,11 +61,18 @@ export function HomeShell({ views = HOME_VIEWS, notifications }: HomeShellProps)
   const { user, loading, refreshUser, logout } = useAuth();
   const navigate = useNavigate();
   const { setSavingLocal, setSyncingCloud, setLastCloudSync } = useSyncStatus();
-  const [view, setView] = useState<string>(DEFAULT_VIEW);
+  const [view, setView] = useState<ViewId>(DEFAULT_VIEW);
   const [, setSearchParams] = useSearchParams();
   const triedRefresh = useRef(false);
-  // Read once: a timeout changed in the settings takes effect at the next page load.
-  const [idleMinutes] = useState(() => idleTimeoutMinutes(loadSettings().sessionTimeout));
+  // A timeout changed in the settings takes effect at once: the idle wait starts again with it.
+  const idleMinutes = useSyncExternalStore(subscribeSettings, currentIdleMinutes);
+  // While the lock screen is up, no shortcut and no view change acts behind it.
+  const [locked, setLockedState] = useState(false);
+  const lockedNow = useRef(false);
+  const setLocked = useCallback((next: boolean) => {
+    lockedNow.current = next;
+    setLockedState(next);
+  }, []);
 
   useOfflineAccess({
     onOnline: () => void refreshUser(),
@@ -72,7 +82,8 @@ export function HomeShell({ views = HOME_VIEWS, notifications }: HomeShellProps)
   // Showing a view replaces the query of the page's address with the one
   // given (none from the sidebar): the documents view reads its deep link there.
   const showView = useCallback(
-    (next: string, query?: HomeQuery) => {
+    (next: ViewId, query?: HomeQuery) => {
+      if (lockedNow.current) return;
       setView(next);
       setSearchParams(query ?? {}, { replace: true });
     },
@@ -85,7 +96,7 @@ export function HomeShell({ views = HOME_VIEWS, notifications }: HomeShellProps)
     if (loading || user) return;
     let live = true;
     (async () => {
-      if ((isAppWindow() || isShellScheme()) && !triedRefresh.current) {
+      if ((nativeBridge().inAppWindow || isShellScheme()) && !triedRefresh.current) {
         const refreshToken = await secureStore.get(REFRESH_TOKEN_KEY);
         if (!live) return;
         if (refreshToken) {
@@ -119,7 +130,7 @@ export function HomeShell({ views = HOME_VIEWS, notifications }: HomeShellProps)
   const View = views.find((entry) => entry.id === view)?.component;
 
   return (
-    <div className="flex h-full flex-col">
+    <div className="flex h-full flex-col" inert={locked}>
       <header className="flex h-12 shrink-0 items-center gap-2 border-b bg-card px-4">
         <QuilloryMark className="h-5 w-5 text-primary" />
         <span className="hidden font-semibold sm:inline">Quillory</span>
@@ -137,6 +148,7 @@ export function HomeShell({ views = HOME_VIEWS, notifications }: HomeShellProps)
           view={view}
           onSelectView={showView}
           user={user}
+          locked={locked}
           onSignOut={() => void onSignOut()}
           notificationCenter={notifications}
         />
@@ -150,7 +162,7 @@ export function HomeShell({ views = HOME_VIEWS, notifications }: HomeShellProps)
           )}
         </main>
       </div>
-      <HomeLock timeoutMinutes={idleMinutes} email={user?.email} />
+      <HomeLock timeoutMinutes={idleMinutes} email={user?.email} locked={locked} onLockedChange={setLocked} />
     </div>
   );
 }

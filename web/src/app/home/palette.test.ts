@@ -1,7 +1,7 @@
 // The palette over the home page's own table of views.
 import { describe, expect, it } from 'vitest';
 import { buildPaletteItems, createSearch, groupResults, SCORE_CUT } from '@/features/palette';
-import type { SavedFile } from '@/lib/native/bridge';
+import type { SavedFile } from '@/features/documents';
 import { HOME_VIEWS, pageRows } from './views';
 
 const files: SavedFile[] = [

@@ -1,6 +1,7 @@
 // The views of the home page, in one table: the view switch of `HomeShell`,
-// the sidebar and the palette's page items all read it. A new screen is one
-// row here (and its feature folder).
+// the sidebar and the palette's page items all read it. A new screen is its
+// id in `VIEW_IDS` (lib/homeNavigation.ts, which gives the order), one row
+// here and its feature folder; an id without a row does not compile.
 import {
   FileText,
   History,
@@ -16,14 +17,14 @@ import { lazy, useState, type ComponentType } from 'react';
 import { useSearchParams } from 'react-router';
 import { PRODUCT_NAME } from '@/config';
 import type { ApiUser } from '@/lib/api/client';
-import type { HomeQuery } from '@/lib/homeNavigation';
+import { VIEW_IDS, type NavigateHome, type ViewId } from '@/lib/homeNavigation';
 import type { PageRow } from '@/features/palette';
 import type { EditorStatus } from '@/features/profile';
 
 /** What the shell hands to every view; each view takes what it needs. */
 export interface HomeViewProps {
   /** Shows another view of the home page, with the query keys given in the page's address. */
-  navigate(view: string, query?: HomeQuery): void;
+  navigate: NavigateHome;
   user: ApiUser | null;
   /** The profile editor's save-and-sync status, for the header. */
   onSyncStatusChange(status: EditorStatus): void;
@@ -36,7 +37,7 @@ export interface HomeViewProps {
 export type SidebarPlace = { group: 0 | 1 | 2 } | 'bottom';
 
 export interface HomeView {
-  id: string;
+  id: ViewId;
   /** The sidebar entry's label. */
   label: string;
   icon: LucideIcon;
@@ -81,9 +82,8 @@ function view<M>(load: () => Promise<M>, pick: (module: M) => ComponentType<Home
   return loadable(async () => pick(await load()));
 }
 
-export const HOME_VIEWS: readonly HomeView[] = [
-  {
-    id: 'dashboard',
+const VIEWS: { readonly [id in ViewId]: Omit<HomeView, 'id'> } = {
+  dashboard: {
     label: 'Dashboard',
     icon: LayoutDashboard,
     sidebar: { group: 0 },
@@ -95,8 +95,7 @@ export const HOME_VIEWS: readonly HomeView[] = [
       keywords: ['home', 'overview', 'main'],
     },
   },
-  {
-    id: 'checklist',
+  checklist: {
     label: 'Checklist',
     icon: ListChecks,
     sidebar: { group: 0 },
@@ -108,8 +107,7 @@ export const HOME_VIEWS: readonly HomeView[] = [
       keywords: ['tasks', 'todo', 'progress'],
     },
   },
-  {
-    id: 'documents',
+  documents: {
     label: 'Documents',
     icon: FileText,
     sidebar: { group: 1 },
@@ -121,8 +119,7 @@ export const HOME_VIEWS: readonly HomeView[] = [
       keywords: ['files', 'uploads', 'pdf', 'images', 'photos', 'scans'],
     },
   },
-  {
-    id: 'information-profile',
+  'information-profile': {
     label: 'Information Profile',
     icon: User,
     sidebar: { group: 1 },
@@ -152,8 +149,7 @@ export const HOME_VIEWS: readonly HomeView[] = [
       keywords: ['profile', 'personal', 'info', 'details'],
     },
   },
-  {
-    id: 'statement-of-assets',
+  'statement-of-assets': {
     label: 'Assets & Liabilities',
     icon: Wallet,
     sidebar: { group: 1 },
@@ -165,8 +161,7 @@ export const HOME_VIEWS: readonly HomeView[] = [
       keywords: ['finance', 'money', 'wealth', 'net worth', 'financial'],
     },
   },
-  {
-    id: 'sharing-access',
+  'sharing-access': {
     label: 'Sharing & Access',
     icon: Share2,
     sidebar: { group: 2 },
@@ -178,8 +173,7 @@ export const HOME_VIEWS: readonly HomeView[] = [
       keywords: ['share', 'permissions', 'access', 'collaborate'],
     },
   },
-  {
-    id: 'activity-history',
+  'activity-history': {
     label: 'Activity History',
     icon: History,
     sidebar: { group: 2 },
@@ -191,8 +185,7 @@ export const HOME_VIEWS: readonly HomeView[] = [
       keywords: ['history', 'log', 'activity', 'recent', 'timeline'],
     },
   },
-  {
-    id: 'settings',
+  settings: {
     label: 'Settings',
     icon: Settings,
     sidebar: 'bottom',
@@ -205,9 +198,12 @@ export const HOME_VIEWS: readonly HomeView[] = [
       keywords: ['password', 'auth', 'protection', 'authentication'],
     },
   },
-];
+};
 
-export const DEFAULT_VIEW = 'dashboard';
+/** The views in the order of `VIEW_IDS`. */
+export const HOME_VIEWS: readonly HomeView[] = VIEW_IDS.map((id) => ({ id, ...VIEWS[id] }));
+
+export const DEFAULT_VIEW: ViewId = 'dashboard';
 
 /**
  * Loads a view's code ahead of showing it (by default the view the home page

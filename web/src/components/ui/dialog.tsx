@@ -1,7 +1,8 @@
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { X } from 'lucide-react';
-import type { ComponentProps, HTMLAttributes } from 'react';
+import { useCallback, type ComponentProps, type HTMLAttributes } from 'react';
 import { cn } from '@/lib/utils';
+import { useReturnFocus } from './returnFocus';
 
 export const Dialog = DialogPrimitive.Root;
 export const DialogTrigger = DialogPrimitive.Trigger;
@@ -11,8 +12,20 @@ export function DialogContent({
   className,
   children,
   hideClose = false,
+  onCloseAutoFocus,
+  ref,
   ...props
 }: ComponentProps<typeof DialogPrimitive.Content> & { hideClose?: boolean }) {
+  // Closing gives the focus back to the control that opened the dialog.
+  const { ref: noteOpener, ...focus } = useReturnFocus(onCloseAutoFocus);
+  const contentRef = useCallback(
+    (element: HTMLDivElement | null) => {
+      noteOpener(element);
+      if (typeof ref === 'function') ref(element);
+      else if (ref) ref.current = element;
+    },
+    [noteOpener, ref],
+  );
   return (
     <DialogPrimitive.Portal>
       <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
@@ -22,6 +35,8 @@ export function DialogContent({
           className,
         )}
         {...props}
+        {...focus}
+        ref={contentRef}
       >
         {children}
         {!hideClose && (

@@ -15,6 +15,7 @@ export {
   sliceProfileSection,
   type CloudSectionName,
 } from './model/cloudSections';
+export { sectionsApi, type SectionRecord } from './api/sections';
 export { getSectionDek, getSectionDeks, type SectionDek, type SectionId } from './model/sectionKeys';
 export { formatTimeDifference, type SyncConflict } from './model/conflict';
 export {

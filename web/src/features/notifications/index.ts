@@ -1,2 +1,3 @@
 export { NotificationCenter, NOTIFICATION_POLL_MS, type NotificationApi } from './model/notificationCenter';
 export { NotificationsButton } from './components/NotificationsButton';
+export { notificationsApi } from './api/notifications';

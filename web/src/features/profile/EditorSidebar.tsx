@@ -13,7 +13,7 @@ export function EditorSidebar({ view, onSelect, showBusinessSubViews }: EditorSi
     <nav aria-label="Profile sections" data-tour="sidebar" className="flex w-56 shrink-0 flex-col gap-4 overflow-y-auto border-r bg-card p-3">
       {SIDEBAR_GROUPS.map((group) => (
         <div key={group.heading} className="flex flex-col gap-1">
-          <h3 className="px-2 text-xs font-semibold tracking-wide text-muted-foreground">{group.heading}</h3>
+          <h2 className="px-2 text-xs font-semibold tracking-wide text-muted-foreground">{group.heading}</h2>
           {group.entries
             .filter((entry) => !entry.businessSubView || showBusinessSubViews)
             .map((entry) => (

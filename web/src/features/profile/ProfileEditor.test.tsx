@@ -158,7 +158,7 @@ describe('ProfileEditor', () => {
     await screen.findByRole('button', { name: 'Business Assets' }, { timeout: 10_000 });
     expect(screen.getByRole('button', { name: 'Business Liabilities' })).toBeTruthy();
     const sidebar = screen.getByRole('navigation', { name: 'Profile sections' });
-    expect(Array.from(sidebar.querySelectorAll('h3')).map((heading) => heading.textContent)).toEqual([
+    expect(Array.from(sidebar.querySelectorAll('h2')).map((heading) => heading.textContent)).toEqual([
       'PERSONAL',
       'FINANCIAL',
       'PROFESSIONAL',

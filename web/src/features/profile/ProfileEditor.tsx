@@ -6,17 +6,10 @@ import { Spinner } from '@/components/ui/spinner';
 import { accountOf } from '@/features/cloud-copy';
 import type { ApiUser } from '@/lib/api/client';
 import { errorText } from '@/lib/errors';
-import {
-  getDataDir,
-  initializeApp,
-  isAppWindow,
-  loadProfileResult,
-  maybeSnapshotProfile,
-  openDataDir,
-  openProfileCsv,
-  saveProfileData,
-} from '@/lib/native/bridge';
+import { getDataDir, initializeApp, nativeBridge, openDataDir } from '@/lib/native/bridge';
+import { isShellScheme, printPageInOwnView } from '@/lib/native/shell';
 import { localGet } from '@/lib/storage';
+import { useBusinessSubViews } from './businessAnswer';
 import { cataloguePanels } from './catalogue/registry';
 import { CONFLICT_CHECK_DELAY_MS, useCloudMode } from './cloud/useCloudMode';
 import { PanelView } from './catalogue/PanelView';
@@ -29,7 +22,7 @@ import { PrintSectionsDialog } from './printing/PrintSectionsDialog';
 import { printInFrame } from './printing/printFrame';
 import { printAddress } from './printing/printSelection';
 import { ProfileEditorEngine, type LoadState } from './profileEngine';
-import { hasBusiness } from '@/features/profile-data';
+import { loadProfileResult, maybeSnapshotProfile, openProfileCsv, saveProfileData } from '@/features/profile-store';
 import { DEFAULT_EDITOR_VIEW, sectionOf, type EditorView } from './sections';
 import { GuidedTour } from './tour/GuidedTour';
 import { TOUR_COMPLETED_KEY, TOUR_STEPS } from './tour/tourSteps';
@@ -188,6 +181,17 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
   const print = useCallback((sections: string[]) => {
     setPrintOpen(false);
     setPrinting(true);
+    // The app window prints the print page from a view of its own: framed,
+    // its print request would print the whole window.
+    if (isShellScheme()) {
+      printPageInOwnView(printAddress(sections))
+        .catch((error: unknown) => {
+          console.error('The print page could not be printed:', errorText(error));
+          toast.error('Failed to open print dialog', { description: errorText(error) });
+        })
+        .finally(() => setPrinting(false));
+      return;
+    }
     printInFrame(printAddress(sections), {
       onFailure: (error) => {
         console.error('The print dialog could not be opened:', errorText(error));
@@ -207,7 +211,7 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
 
   const dataFolder = useCallback(() => {
     void showDataFolder({
-      isAppWindow,
+      isAppWindow: () => nativeBridge().inAppWindow,
       openDataDir,
       getDataDir,
       copy: copyToClipboard(),
@@ -225,8 +229,13 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
     hold: (task) => engine.hold(task),
     isHydrating: () => engine.isHydrating,
   }));
-  const businessVisible = hasBusiness(snapshot);
+  const businessVisible = useBusinessSubViews(containerRef, snapshot, ready);
   const failed = loadState.kind === 'failed';
+  // When the tour ends the keyboard goes on in the panel it introduced.
+  const endTour = () => {
+    setTourOpen(false);
+    containerRef.current?.querySelector<HTMLElement>(`section[data-panel="${view}"]`)?.focus();
+  };
 
   return (
     <EditorSnapshotProvider value={snapshot}>
@@ -244,13 +253,21 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
               onShowDataFolder={dataFolder}
             />
             {loadState.kind === 'failed' && <LoadFailed error={loadState.error} onRetry={() => engine.retry()} />}
-            <div className="min-h-0 flex-1 overflow-y-auto p-6">
+            {/* While the form is disabled nothing in it takes the focus, so the pane itself does: the keyboard can still scroll it. */}
+            <div className="min-h-0 flex-1 overflow-y-auto p-6" tabIndex={failed ? 0 : undefined}>
               <fieldset disabled={failed} className="min-w-0">
                 <div ref={containerRef} data-testid="profile-form" className="mx-auto max-w-5xl">
                   {ready &&
                     PANELS.map(({ view: panel, label, spec }) => (
-                      <section key={panel} data-panel={panel} aria-label={label} style={{ display: panel === view ? undefined : 'none' }}>
-                        {spec ? <PanelView spec={spec} /> : <h2 className="text-2xl font-semibold">{label}</h2>}
+                      <section
+                        key={panel}
+                        data-panel={panel}
+                        aria-label={label}
+                        tabIndex={-1}
+                        className="outline-none"
+                        style={{ display: panel === view ? undefined : 'none' }}
+                      >
+                        {spec ? <PanelView spec={spec} /> : <h1 className="text-2xl font-semibold">{label}</h1>}
                       </section>
                     ))}
                 </div>
@@ -267,9 +284,9 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
         <GuidedTour
           steps={TOUR_STEPS}
           open={tourOpen}
-          onClose={() => setTourOpen(false)}
+          onClose={endTour}
           onComplete={() => {
-            setTourOpen(false);
+            endTour();
             setTourCompleted(true);
           }}
         />

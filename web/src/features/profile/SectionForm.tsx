@@ -5,6 +5,7 @@ import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from 're
 import { applyValues } from './applyValues';
 import { CATALOGUE } from './catalogue/registry';
 import { PanelHostContext, type PanelHost } from './catalogue/panelHost';
+import { HeadingLevel } from './catalogue/headings';
 import { PanelView } from './catalogue/PanelView';
 import { EditorEventsProvider, NO_EDITOR_EVENTS, EditorSnapshotProvider, type EditorEvents } from './EditorSnapshot';
 import { AUTO_KEY_PREFIX, collectProfile, type Profile } from './formControls';
@@ -28,10 +29,12 @@ export interface SectionFormProps {
   view: EditorView;
   /** The values shown; a new object writes them into the controls again. */
   values: Profile;
+  /** The level of the panel's title (below the title of the dialog that shows it). */
+  headingLevel?: number;
 }
 
 /** The catalogue's form for one view, filled with the given values. */
-export const SectionForm = forwardRef<SectionFormHandle, SectionFormProps>(function SectionForm({ view, values }, ref) {
+export const SectionForm = forwardRef<SectionFormHandle, SectionFormProps>(function SectionForm({ view, values, headingLevel = 3 }, ref) {
   const container = useRef<HTMLDivElement | null>(null);
   const writing = useRef(0);
   const [events] = useState<EditorEvents>(() => ({ ...NO_EDITOR_EVENTS, isHydrating: () => writing.current > 0 }));
@@ -78,7 +81,9 @@ export const SectionForm = forwardRef<SectionFormHandle, SectionFormProps>(funct
       <EditorSnapshotProvider value={snapshot}>
         <EditorEventsProvider value={events}>
           <div ref={container}>
-            <PanelView spec={spec} />
+            <HeadingLevel level={headingLevel}>
+              <PanelView spec={spec} />
+            </HeadingLevel>
           </div>
         </EditorEventsProvider>
       </EditorSnapshotProvider>

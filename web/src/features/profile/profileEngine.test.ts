@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ProfileLoad } from '@/lib/native/bridge';
+import type { ProfileLoad } from '@/features/profile-store';
 import type { Profile } from './formControls';
 import { ProfileEditorEngine, type LoadState } from './profileEngine';
 

@@ -14,7 +14,7 @@
 // an answer that arrives late never takes the form back past a newer edit,
 // and of two saves the older one never replaces what the newer published.
 import { errorText } from '@/lib/errors';
-import type { ProfileLoad } from '@/lib/native/bridge';
+import type { ProfileLoad } from '@/features/profile-store';
 import { applyValues } from './applyValues';
 import {
   assignAutoKeys,

@@ -9,6 +9,7 @@ export {
   readStoredSettings,
   saveSettingField,
   setCompactMode,
+  subscribeSettings,
   writeSettingField,
   writeSettings,
   type AppSettings,

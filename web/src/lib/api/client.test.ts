@@ -1,8 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { fakeDeps, json, MemoryTokens, type SeenRequest } from '@/test/fakeService';
-import { CloudApi } from './api';
 import { ApiClient } from './client';
-import { ApiError, getErrorMessage } from './errors';
+import { getErrorMessage } from './errors';
 
 const VERIFY = '/api/v1/auth/verify';
 const path = (r: SeenRequest) => new URL(r.url).pathname;
@@ -148,51 +147,6 @@ describe('ApiClient token rules', () => {
 });
 
 describe('service errors', () => {
-  it.each([
-    [json(403, { error: 'Forbidden' }), 'Forbidden', 'Forbidden', 403],
-    [json(400, { error: 'Bad', message: 'Readable text', details: { field: 'x' } }), 'Readable text', 'Bad', 400],
-    [new Response('<html>bad gateway</html>', { status: 502, statusText: 'Bad Gateway' }), 'Bad Gateway', 'Request failed', 502],
-  ])('builds an ApiError from the error body', async (response, message, apiError, status) => {
-    const { deps } = fakeDeps(() => response, { tokens: tokens('a1', null) });
-    const error = await new CloudApi(deps).getMySections().catch((e: unknown) => e);
-    expect(error).toBeInstanceOf(ApiError);
-    expect(error).toMatchObject({ name: 'ApiError', message, apiError, status });
-    expect(getErrorMessage(error)).toBe(message);
-  });
-
-  it('sends "{}" to revoke a share', async () => {
-    const { deps, seen } = fakeDeps(() => json(200, { success: true }), { tokens: tokens('a1', null) });
-    await new CloudApi(deps).revokeShare('sh7');
-    expect(path(seen[0])).toBe('/api/v1/sections/shares/sh7/revoke');
-    expect(seen[0].body).toBe('{}');
-    expect(seen[0].headers['content-type']).toBe('application/json');
-  });
-
-  it('falls back to the fixed texts for family and document failures', async () => {
-    const { deps } = fakeDeps(() => json(500, { message: 'no error field' }), { tokens: tokens('a1', null) });
-    await expect(new CloudApi(deps).inviteFamilyMember('x@y.z')).rejects.toThrow('Failed to invite member');
-    const broken = fakeDeps(() => new Response('oops', { status: 500 }), { tokens: tokens('a1', null) });
-    await expect(new CloudApi(broken.deps).listCloudDocuments()).rejects.toBeInstanceOf(SyntaxError);
-  });
-
-  it.each([
-    ['a 404', () => new Response('', { status: 404 }), []],
-    ['an ok answer that is not JSON', () => new Response('<html/>', { status: 200, headers: { 'Content-Type': 'text/html' } }), []],
-    ['a list', () => json(200, { notifications: [{ id: 1 }] }), [{ id: 1 }]],
-  ])('reads notifications from %s', async (_case, answer, expected) => {
-    const { deps } = fakeDeps(answer, { tokens: tokens('a1', null) });
-    expect(await new CloudApi(deps).getNotifications()).toEqual(expected);
-  });
-
-  it.each([
-    [json(500, { error: 'Database down' }), 'Database down'],
-    [new Response('plain failure', { status: 500 }), 'plain failure'],
-    [new Response('', { status: 500 }), 'Failed to get notifications'],
-  ])('fails a notification fetch with the best text', async (response, message) => {
-    const { deps } = fakeDeps(() => response, { tokens: tokens('a1', null) });
-    await expect(new CloudApi(deps).getNotifications()).rejects.toThrow(message);
-  });
-
   it('shows the fixed text for a bare rejection', () => {
     expect(getErrorMessage('Failed to retrieve credential: locked')).toBe('An unexpected error occurred');
     expect(getErrorMessage(new Error('Login failed'))).toBe('Login failed');

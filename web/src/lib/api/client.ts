@@ -7,7 +7,7 @@
 // credentials. Sign-in, refresh and sign-out always use the web view's fetch.
 import { SERVICE_BASE_URL } from '@/config';
 import { errorText } from '@/lib/errors';
-import { isAppWindow } from '@/lib/native/bridge';
+import { nativeBridge } from '@/lib/native/bridge';
 import { shellFetch } from '@/lib/native/shell';
 import { secureStore } from '@/lib/native/secureStore';
 
@@ -19,7 +19,8 @@ export interface TokenStore {
   set(key: string, value: string): Promise<boolean>;
   /** Stores several at once (one write of the credential store). */
   setMany(entries: Readonly<Record<string, string>>): Promise<boolean>;
-  remove(key: string): Promise<void>;
+  /** Its answer (whether the keychain took the removal) is not needed for tokens. */
+  remove(key: string): Promise<unknown>;
 }
 
 export interface RequestOptions {
@@ -52,7 +53,7 @@ export interface ApiClientDeps {
 export const defaultApiClientDeps: ApiClientDeps = {
   baseUrl: SERVICE_BASE_URL,
   store: secureStore,
-  inAppWindow: isAppWindow,
+  inAppWindow: () => nativeBridge().inAppWindow,
   shellFetch,
   webFetch: (url, init) => window.fetch(url, init),
   currentPath: () => window.location.pathname,

@@ -25,10 +25,18 @@ export async function isBiometricLoginAvailable(): Promise<boolean> {
 
 const prompt = (message: string): Promise<boolean> => authenticateBiometric(message);
 
+/**
+ * Turns biometric sign-in on: true only once the person passed the prompt
+ * and the token is in the keychain. A token that could not be stored is not
+ * kept in memory either, and the switch stays off.
+ */
 export async function enableBiometricLogin(refreshToken: string): Promise<boolean> {
   try {
     if (!(await prompt('Enable biometric unlock for Quillory'))) return false;
-    await secureStore.set(BIOMETRIC_TOKEN_KEY, refreshToken);
+    if (!(await secureStore.set(BIOMETRIC_TOKEN_KEY, refreshToken))) {
+      await secureStore.remove(BIOMETRIC_TOKEN_KEY);
+      return false;
+    }
     localSet(BIOMETRIC_ENABLED_KEY, 'true');
     return true;
   } catch {
@@ -36,14 +44,22 @@ export async function enableBiometricLogin(refreshToken: string): Promise<boolea
   }
 }
 
-export async function disableBiometricLogin(): Promise<void> {
-  if (!isAppWindow()) return;
+/**
+ * Turns biometric sign-in off: true once the token is gone from the
+ * keychain. While it cannot be removed the flag stays on, so nothing says
+ * "off" while the secret is still kept. Outside the app window there is
+ * nothing to remove.
+ */
+export async function disableBiometricLogin(): Promise<boolean> {
+  if (!isAppWindow()) return true;
+  let removed: boolean;
   try {
-    await secureStore.remove(BIOMETRIC_TOKEN_KEY);
+    removed = await secureStore.remove(BIOMETRIC_TOKEN_KEY);
   } catch {
-    // ignored
+    removed = false;
   }
-  localRemove(BIOMETRIC_ENABLED_KEY);
+  if (removed) localRemove(BIOMETRIC_ENABLED_KEY);
+  return removed;
 }
 
 /** The refresh token kept for biometric sign-in, after a successful prompt. */

@@ -19,6 +19,8 @@ export const NATIVE_COMMANDS = {
   get_public_key: {},
   load_profile_data: {},
   save_profile_data: { profileJson: 'text' },
+  load_local_record_cmd: { name: 'text' },
+  save_local_record_cmd: { name: 'text', value: 'text?' },
   maybe_snapshot_profile_cmd: { stableDays: 'i64?' },
   open_profile_csv_cmd: {},
   export_profile_pdf_cmd: {},

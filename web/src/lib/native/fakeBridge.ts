@@ -57,12 +57,38 @@ function openJson<T>(text: unknown): T {
   }
 }
 
+/** The commands that use the file and folder tables. */
+const TABLE_COMMANDS = new Set<string>([
+  'ensure_category_folder_cmd',
+  'list_folders_cmd',
+  'create_folder_cmd',
+  'rename_folder_cmd',
+  'delete_folder_cmd',
+  'list_files_cmd',
+  'save_upload',
+  'move_file_cmd',
+  'delete_file_cmd',
+  'open_file_in_system_cmd',
+  'update_file_metadata_cmd',
+  'rename_files_cmd',
+]);
+
+// The names the native side keeps records under.
+const FAKE_RECORD_NAMES = [
+  'statement-manual-items',
+  'statement-manual-items-unreadable',
+  'statement-item-details',
+  'statement-item-details-unreadable',
+];
+
 /** The text with which the fake reports that the identity key has not been loaded. */
 export const FAKE_SIGNING_KEY_NOT_LOADED = 'Signing key not loaded';
 
 export class FakeNative {
   /** The stored profile's text, as the database holds it (null: none yet). */
   profileText: string | null = null;
+  /** The records kept beside the profile, by name. */
+  readonly records = new Map<string, string>();
   readonly credentials = new Map<string, string>();
   readonly files: FakeFile[] = [];
   readonly folders: FakeFolder[] = [];
@@ -79,6 +105,11 @@ export class FakeNative {
   readonly calls: FakeCall[] = [];
   /** Commands that fail with the text given, in place of their answer. */
   readonly failures = new Map<string, string>();
+  /**
+   * A database without tables, as before the first profile load or save
+   * (which make them): the file and folder commands fail as the real ones do.
+   */
+  tablesMissing = false;
   private nextId = 1;
 
   readonly invoke: InvokeFn = async (command, ...rest) => {
@@ -87,6 +118,7 @@ export class FakeNative {
     await Promise.resolve();
     const failure = this.failures.get(command);
     if (failure !== undefined) throw failure;
+    if (this.tablesMissing && TABLE_COMMANDS.has(command)) throw 'no such table: folders';
     const handler = this.handlers[command];
     if (!handler) throw `command ${command} not found`;
     return handler(args);
@@ -131,9 +163,20 @@ export class FakeNative {
   private readonly handlers: Record<CommandName, Handler> = {
     initialize_app: () => null,
     get_public_key: () => this.publicKey,
-    load_profile_data: () => this.profileText,
+    load_profile_data: () => {
+      this.tablesMissing = false;
+      return this.profileText;
+    },
     save_profile_data: (args) => {
+      this.tablesMissing = false;
       this.profileText = String(args.profileJson);
+      return null;
+    },
+    load_local_record_cmd: (args) => this.records.get(this.recordName(args)) ?? null,
+    save_local_record_cmd: (args) => {
+      const name = this.recordName(args);
+      if (typeof args.value === 'string') this.records.set(name, args.value);
+      else this.records.delete(name);
       return null;
     },
     maybe_snapshot_profile_cmd: (args) => {
@@ -294,6 +337,12 @@ export class FakeNative {
       device_dek_nonce: bytesToBase64(new Array(12).fill(3)),
     }),
   };
+
+  private recordName(args: Record<string, unknown>): string {
+    const name = String(args.name);
+    if (!FAKE_RECORD_NAMES.includes(name)) throw `no record is kept under the name "${name}"`;
+    return name;
+  }
 
   private sealSection(text: string, dek: string) {
     return {

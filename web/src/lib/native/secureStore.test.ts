@@ -112,6 +112,28 @@ describe('secureStore in the app window', () => {
     expect(await store.get('ql_dek_checklist')).toBe('key');
   });
 
+  it('answers whether a removal reached the keychain, and forgets the key in memory either way', async () => {
+    keychain.item = JSON.stringify({ ql_access_token: 'a', biometric_refresh_token: 'b' });
+    const store = appStore(keychain);
+    keychain.writeFails = true;
+    expect(await store.remove('biometric_refresh_token')).toBe(false);
+    expect(keychain.map()).toEqual({ ql_access_token: 'a', biometric_refresh_token: 'b' });
+    expect(await store.get('biometric_refresh_token')).toBeNull();
+
+    keychain.writeFails = false;
+    expect(await store.remove('biometric_refresh_token')).toBe(true);
+    expect(keychain.map()).toEqual({ ql_access_token: 'a' });
+
+    // The last key of an item that is already gone: nothing is left, which is what was asked.
+    keychain.item = null;
+    expect(await store.remove('ql_access_token')).toBe(true);
+
+    keychain.item = JSON.stringify({ biometric_refresh_token: 'b' });
+    keychain.readFailure = 'Failed to retrieve credential: the keyring is locked';
+    expect(await appStore(keychain).remove('biometric_refresh_token')).toBe(false);
+    expect(keychain.map()).toEqual({ biometric_refresh_token: 'b' });
+  });
+
   it('treats only the fixed not-found text as a missing item', async () => {
     keychain.readFailure = 'Failed to retrieve credential: no matching item in the keychain';
     const store = appStore(keychain);

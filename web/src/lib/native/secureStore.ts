@@ -120,22 +120,23 @@ export class SecureStore {
     return this.persist();
   }
 
-  /** Removes the key. Never fails. */
-  async remove(key: string): Promise<void> {
+  /**
+   * Removes the key; answers whether it is gone from the keychain (false
+   * when the keychain could not be read or written, so the secret may still
+   * be there). Never fails. Either way the page forgets the key at once.
+   */
+  async remove(key: string): Promise<boolean> {
     if (!this.deps.inApp()) {
       this.cache.set(key, null);
       this.removeLocal(key);
-      return;
+      return true;
     }
     await this.load();
-    if (this.state.kind === 'loaded') {
-      this.cache.delete(key);
-      delete this.state.map[key];
-      await this.persist();
-    } else {
-      this.cache.set(key, null);
-    }
+    this.cache.set(key, null);
     this.removeLocal(key);
+    if (this.state.kind !== 'loaded') return false;
+    delete this.state.map[key];
+    return this.persist();
   }
 
   private removeLocal(key: string): void {
@@ -216,7 +217,12 @@ export class SecureStore {
           password: JSON.stringify(this.state.map),
         });
       } else {
-        await invoke('delete_credential', { service: CREDENTIAL_SERVICE, account: CREDENTIAL_ACCOUNT });
+        try {
+          await invoke('delete_credential', { service: CREDENTIAL_SERVICE, account: CREDENTIAL_ACCOUNT });
+        } catch (error) {
+          // An item that is not there is as good as deleted.
+          if (!errorText(error).includes(CREDENTIAL_NOT_FOUND_TEXT)) throw error;
+        }
       }
       return true;
     } catch (error) {

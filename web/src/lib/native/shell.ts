@@ -114,3 +114,13 @@ export function checkForUpdate(): Promise<ShellUpdate | null> {
 export function printPage(): Promise<void> {
   return requireShell().webview.print();
 }
+
+/**
+ * Prints the print page at `address` ("/print?sections=...") from a view of
+ * the window's own, never the window: through the print dialog, settling
+ * once the dialog has closed and the pages were printed (or the print was
+ * cancelled). Only the app window has this.
+ */
+export async function printPageInOwnView(address: string): Promise<void> {
+  await requireShell().invoke('plugin:webview|print', { page: address });
+}

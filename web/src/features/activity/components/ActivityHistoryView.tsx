@@ -1,5 +1,6 @@
 import { ChevronRight } from 'lucide-react';
 import { useEffect, useState } from 'react';
+import type { NavigateHome } from '@/lib/homeNavigation';
 import { loadActivities } from '../api/activity';
 import { activityLabel, activityLink, formatTimeAgo, metadataLines, type Activity } from '../model/activity';
 
@@ -39,7 +40,7 @@ function ActivityBody({ activity }: { activity: Activity }) {
 }
 
 /** What the cloud service recorded about the account, read once when the view opens. */
-export function ActivityHistoryView({ navigate }: { navigate?(view: string): void }) {
+export function ActivityHistoryView({ navigate }: { navigate?: NavigateHome }) {
   const [activities, setActivities] = useState<Activity[] | null>(null);
 
   useEffect(() => {

@@ -2,7 +2,7 @@
 import { api as defaultApi, type CloudApi } from '@/lib/api/api';
 import type { ApiUser } from '@/lib/api/client';
 import { errorText } from '@/lib/errors';
-import { getPublicKey, initializeApp, isAppWindow } from '@/lib/native/bridge';
+import { getPublicKey, initializeApp, nativeBridge } from '@/lib/native/bridge';
 import { bytesToBase64, getOrCreateRsaKeyPair, getRsaPublicKey } from '@/lib/native/webCrypto';
 import { SERVICE_BASE_URL } from '@/config';
 
@@ -37,7 +37,7 @@ export async function checkAccount(
 
 /** The public key sent at registration. */
 export async function registrationPublicKey(): Promise<string> {
-  if (isAppWindow()) {
+  if (nativeBridge().inAppWindow) {
     await initializeApp();
     const key = await getPublicKey();
     if (!key) throw new Error(PUBLIC_KEY_UNAVAILABLE);

@@ -58,7 +58,9 @@ export function AuthCallbackPage() {
       {error ? (
         <Card className="border-red-300">
           <CardHeader>
-            <CardTitle className="text-red-600">Authentication Failed</CardTitle>
+            <CardTitle as="h1" className="text-red-600">
+              Authentication Failed
+            </CardTitle>
           </CardHeader>
           <CardContent className="flex flex-col gap-4">
             <p className="text-sm">{error}</p>
@@ -68,7 +70,7 @@ export function AuthCallbackPage() {
       ) : (
         <div className="flex flex-col items-center gap-3 text-center">
           <Spinner className="h-6 w-6" />
-          <p className="text-sm text-muted-foreground">Signing you in</p>
+          <h1 className="text-sm font-normal text-muted-foreground">Signing you in</h1>
         </div>
       )}
     </AuthLayout>

@@ -5,7 +5,7 @@ import { api, secureStore } from '@/lib/api/api';
 import { REFRESH_TOKEN_KEY } from '@/lib/api/client';
 import { errorText } from '@/lib/errors';
 import { BIOMETRIC_ENABLED_KEY, checkBiometricAvailability } from '@/lib/native/biometric';
-import { isAppWindow } from '@/lib/native/bridge';
+import { nativeBridge } from '@/lib/native/bridge';
 import { getCurrentDeepLinks, listen } from '@/lib/native/shell';
 import { localGet } from '@/lib/storage';
 import { useAuth } from './AuthProvider';
@@ -63,7 +63,7 @@ export function DeepLinkHandler() {
   processRef.current = process;
 
   useEffect(() => {
-    if (!isAppWindow()) return;
+    if (!nativeBridge().inAppWindow) return;
     let stop: (() => void) | null = null;
     let live = true;
     const handle = async (payload: unknown) => {

@@ -8,7 +8,7 @@ import { TextSeparator } from '@/components/ui/separator';
 import { Spinner } from '@/components/ui/spinner';
 import { api } from '@/lib/api/api';
 import { biometricLogin, isBiometricLoginAvailable } from '@/lib/native/biometric';
-import { isAppWindow } from '@/lib/native/bridge';
+import { nativeBridge } from '@/lib/native/bridge';
 import { openExternal } from '@/lib/native/shell';
 import { AuthLayout, ErrorLine } from './AuthLayout';
 import { useAuth } from './AuthProvider';
@@ -86,7 +86,7 @@ export function LoginPage() {
 
   const onProvider = async (provider: Provider) => {
     setRedirecting(provider);
-    const inApp = isAppWindow();
+    const inApp = nativeBridge().inAppWindow;
     const url = providerSignInUrl(provider, inApp);
     if (inApp) {
       try {
@@ -119,7 +119,7 @@ export function LoginPage() {
     <AuthLayout>
       <Card>
         <CardHeader className="text-center">
-          <CardTitle>Welcome back</CardTitle>
+          <CardTitle as="h1">Welcome back</CardTitle>
           <CardDescription>Login with your Apple or Google account</CardDescription>
         </CardHeader>
         <CardContent className="flex flex-col gap-3">
@@ -171,9 +171,8 @@ export function LoginPage() {
               <div className="flex flex-col gap-2">
                 <div className="flex items-center">
                   <Label htmlFor="login-password">Password</Label>
-                  <a href="#" onClick={(e) => e.preventDefault()} className="ml-auto text-sm underline-offset-4 hover:underline">
-                    Forgot your password?
-                  </a>
+                  {/* It leads nowhere yet, so it is no link and no stop of the Tab key. */}
+                  <a className="ml-auto text-sm text-muted-foreground">Forgot your password?</a>
                 </div>
                 <Input
                   id="login-password"

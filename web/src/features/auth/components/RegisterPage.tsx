@@ -60,7 +60,7 @@ export function RegisterPage() {
     <AuthLayout>
       <Card>
         <CardHeader className="text-center">
-          <CardTitle>Create your account</CardTitle>
+          <CardTitle as="h1">Create your account</CardTitle>
           <CardDescription>Sign up with Apple, Google, or email</CardDescription>
         </CardHeader>
         <CardContent className="flex flex-col gap-3">

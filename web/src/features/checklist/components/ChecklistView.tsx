@@ -6,7 +6,7 @@ import { Button } from '@/components/ui/button';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from '@/components/ui/dropdown-menu';
 import { Spinner } from '@/components/ui/spinner';
 import { useSyncStatus } from '@/features/sync-status';
-import type { HomeQuery } from '@/lib/homeNavigation';
+import type { NavigateHome } from '@/lib/homeNavigation';
 import { cn } from '@/lib/utils';
 import {
   DEFAULT_TASKS,
@@ -25,7 +25,7 @@ import { CreateTaskDialog } from './CreateTaskDialog';
 import { useChecklistCloudCopy } from './useChecklistCloudCopy';
 
 export interface ChecklistViewProps {
-  navigate(view: string, query?: HomeQuery): void;
+  navigate: NavigateHome;
 }
 
 /** The list to show when the view opens: the stored one with the built-in tasks, or the built-in tasks saved. */
@@ -128,6 +128,7 @@ export function ChecklistView({ navigate }: ChecklistViewProps) {
 
   const start = (navigateTo: string) => {
     const target = startTarget(navigateTo);
+    if (!target) return;
     navigate(target.view, target.section ? { section: target.section } : undefined);
   };
 

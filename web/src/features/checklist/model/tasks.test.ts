@@ -77,6 +77,7 @@ describe('"Start"', () => {
     ['information-profile/loans', { view: 'information-profile', section: 'loans' }],
     ['information-profile', { view: 'information-profile' }],
     ['documents', { view: 'documents' }],
+    ['no-such-view/personal', null],
   ])('on %s leads to %j', (navigateTo, target) => {
     expect(startTarget(navigateTo)).toEqual(target);
   });
@@ -85,7 +86,8 @@ describe('"Start"', () => {
     const sections = new Set<string>(PRINT_SECTIONS.map((section) => section.id));
     for (const task of DEFAULT_TASKS) {
       const target = startTarget(task.navigateTo!);
-      if (task.navigateTo!.includes('/')) expect(sections.has(target.section!), task.id).toBe(true);
+      expect(target, task.id).not.toBeNull();
+      if (task.navigateTo!.includes('/')) expect(sections.has(target!.section!), task.id).toBe(true);
     }
   });
 });

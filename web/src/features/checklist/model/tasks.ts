@@ -1,5 +1,6 @@
 // The checklist's tasks: the fourteen built in, the person's own, and the
 // list as the web view's local storage keeps it under "checklist_tasks".
+import { viewIdOf, type ViewId } from '@/lib/homeNavigation';
 
 export const CHECKLIST_STORAGE_KEY = 'checklist_tasks';
 
@@ -148,19 +149,21 @@ const EDITOR_PARTS: Readonly<Record<string, string>> = {
 };
 
 export interface StartTarget {
-  view: string;
+  view: ViewId;
   /** The part of the profile to open, when the target names one. */
   section?: string;
 }
 
 /**
  * Where "Start" leads: the view before the first "/", and for the profile
- * editor the part named after it (mapped to the editor's own id).
+ * editor the part named after it (mapped to the editor's own id); nowhere
+ * when the text names no view of the home page.
  */
-export function startTarget(navigateTo: string): StartTarget {
+export function startTarget(navigateTo: string): StartTarget | null {
   const slash = navigateTo.indexOf('/');
-  if (slash < 0) return { view: navigateTo };
-  const view = navigateTo.slice(0, slash);
+  const view = viewIdOf(slash < 0 ? navigateTo : navigateTo.slice(0, slash));
+  if (!view) return null;
+  if (slash < 0) return { view };
   const part = navigateTo.slice(slash + 1);
   if (view !== 'information-profile' || part === '') return { view };
   return { view, section: EDITOR_PARTS[part] ?? part };

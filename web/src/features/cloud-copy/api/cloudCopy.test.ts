@@ -4,6 +4,7 @@ import { FakeCloud } from '@/test/fakeCloud';
 import { SECTION_DEK_PREFIX, SectionKeyCache, type KeyStorage } from '../model/sectionKeys';
 import { SectionSyncRecords } from '../model/syncRecord';
 import { CloudCopy, LOCAL_PROFILE_UNREADABLE, NOTHING_TO_SYNC, SECTION_LIST_UNREADABLE } from './cloudCopy';
+import { SectionsApi } from './sections';
 
 // The cloud copy against the fake native side (whose ciphertexts only the
 // right key opens) and an in-memory service.
@@ -48,7 +49,7 @@ function makeCopy(keyStorage: MemoryStorage = storage, nativeSide: FakeNative & 
       nativeSide.profileText = JSON.stringify(profile);
     },
     records: new SectionSyncRecords(() => keyStorage),
-    service: cloud.api,
+    service: new SectionsApi(cloud.api, cloud.requests),
     keys: new SectionKeyCache(() => keyStorage),
     now: () => clock,
     showError: vi.fn(),

@@ -18,16 +18,9 @@
 // and the sections' times; the conflict check raises nothing while both are
 // as recorded, since the sections' times are those of the upload, not of
 // the edits they hold.
-import { api, type CloudApi } from '@/lib/api/api';
+import { loadProfileResult, saveProfileData, type ProfileLoad } from '@/features/profile-store';
 import { errorText } from '@/lib/errors';
-import {
-  NATIVE_BRIDGE_UNAVAILABLE,
-  getInvoke,
-  isAppWindow,
-  loadProfileResult,
-  saveProfileData,
-  type ProfileLoad,
-} from '@/lib/native/bridge';
+import { NATIVE_BRIDGE_UNAVAILABLE, getInvoke, nativeBridge } from '@/lib/native/bridge';
 import type { InvokeFn } from '@/lib/native/commands';
 import { requestKeys, requests } from '@/lib/request';
 import { toast } from 'sonner';
@@ -43,6 +36,7 @@ import { NO_CONFLICT, cloudTimeOf, conflictBetween, localTimeOf, type SyncConfli
 import { layerCloudSections, type CloudSectionValues } from '../model/layering';
 import { sectionKeyCache, type SectionId, type SectionKeyCache } from '../model/sectionKeys';
 import { recordLastSync } from '../model/storageMode';
+import { sectionsApi, type SectionsApi } from './sections';
 import { sectionSyncRecords, sectionTimes, stillInStep, type ListedSection, type SectionSyncRecords } from '../model/syncRecord';
 
 export interface EncryptSectionResult {
@@ -85,7 +79,7 @@ export interface DownloadOptions {
 }
 
 /** What the operations need from the cloud service. */
-export type CloudSectionsService = Pick<CloudApi, 'getMySections' | 'getSection' | 'uploadSection' | 'request'>;
+export type CloudSectionsService = Pick<SectionsApi, 'getMySections' | 'getSection' | 'uploadSection' | 'request'>;
 
 export interface CloudCopyDeps {
   inAppWindow(): boolean;
@@ -453,12 +447,12 @@ export class CloudCopy {
 }
 
 export const cloudCopy = new CloudCopy({
-  inAppWindow: isAppWindow,
+  inAppWindow: () => nativeBridge().inAppWindow,
   invoke: getInvoke,
   loadProfile: loadProfileResult,
   saveProfile: saveProfileData,
   records: sectionSyncRecords,
-  service: api,
+  service: sectionsApi,
   keys: sectionKeyCache,
   now: () => Date.now(),
   showError: (message) => toast.error(message),

@@ -42,7 +42,7 @@ function VersionButton({
       <span className="flex items-center gap-2 font-semibold">
         <Icon className="h-5 w-5" aria-hidden />
         {title}
-        {newer && <Badge className="ml-auto border-primary text-primary">Newer</Badge>}
+        {newer && <Badge muted={false} className="ml-auto border-primary text-primary">Newer</Badge>}
       </span>
       <span className="text-sm">{new Date(time).toLocaleString()}</span>
       <span className="text-xs text-muted-foreground">

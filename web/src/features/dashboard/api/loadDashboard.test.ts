@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ChecklistTask } from '@/features/checklist';
-import type { ProfileLoad, SavedFile } from '@/lib/native/bridge';
+import type { SavedFile } from '@/features/documents';
+import type { ProfileLoad } from '@/features/profile-store';
 import { beginDashboardLoad, loadDashboard, prefetchDashboard, takeDashboardLoad, type DashboardData, type DashboardDeps } from './loadDashboard';
 
 const tasks = (done: number, total: number) =>

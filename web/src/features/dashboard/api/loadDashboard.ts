@@ -8,7 +8,9 @@
 import { checklistProgress, loadChecklistTasks, type ChecklistProgress, type ChecklistTask } from '@/features/checklist';
 import { loadActivities, type Activity } from '@/features/activity';
 import { errorText } from '@/lib/errors';
-import { initializeApp, listFiles, loadProfileResult, type ProfileLoad, type SavedFile } from '@/lib/native/bridge';
+import { listFiles, type SavedFile } from '@/features/documents';
+import { loadProfileResult, type ProfileLoad } from '@/features/profile-store';
+import { initializeApp } from '@/lib/native/bridge';
 import { profileCompletion } from '../model/completion';
 import { calendarEvents, expiringDocuments, storageUsage, type CalendarEvent, type ExpiringDocument, type StorageUsage } from '../model/documents';
 

@@ -54,9 +54,9 @@ export function CalendarOverlay({ open, onClose, events }: CalendarOverlayProps)
                       <div className="flex items-start justify-between gap-2">
                         <span className="font-medium break-all">{event.name}</span>
                         {event.type === 'expiry' ? (
-                          <Badge className="border-red-200 bg-red-100 text-red-700">Expires</Badge>
+                          <Badge muted={false} className="border-red-200 bg-red-100 text-red-700">Expires</Badge>
                         ) : (
-                          <Badge className="border-blue-200 bg-blue-100 text-blue-700">Important Date</Badge>
+                          <Badge muted={false} className="border-blue-200 bg-blue-100 text-blue-700">Important Date</Badge>
                         )}
                       </div>
                       <div className="text-sm text-muted-foreground">{event.date}</div>

@@ -1,11 +1,11 @@
 import { Activity as ActivityIcon, AlertTriangle, ArrowRight, CalendarDays, ChevronRight, Expand, HardDrive, Wallet } from 'lucide-react';
-import { useLayoutEffect, useMemo, useState, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useState, type ReactNode } from 'react';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardHeader, CardTitle } from '@/components/ui/card';
 import { Spinner } from '@/components/ui/spinner';
 import { useProfileData } from '@/features/profile-data';
 import type { ApiUser } from '@/lib/api/client';
-import type { HomeQuery } from '@/lib/homeNavigation';
+import type { NavigateHome } from '@/lib/homeNavigation';
 import { cn } from '@/lib/utils';
 import { takeDashboardLoad, type DashboardData } from '../api/loadDashboard';
 import { overallCompletion } from '../model/completion';
@@ -16,7 +16,7 @@ import { CalendarOverlay } from './CalendarOverlay';
 import { EventCalendar } from './EventCalendar';
 
 export interface DashboardViewProps {
-  navigate(view: string, query?: HomeQuery): void;
+  navigate: NavigateHome;
   user: ApiUser | null;
 }
 
@@ -90,7 +90,8 @@ const NO_EVENTS: readonly CalendarEvent[] = [];
 export function DashboardView({ navigate }: DashboardViewProps) {
   const [data, setData] = useState<Partial<DashboardData>>({});
   const [calendarOpen, setCalendarOpen] = useState(false);
-  const { assets, liabilities, publishStored } = useProfileData();
+  const { assets, liabilities, publishStored, loadManualItems } = useProfileData();
+  useEffect(loadManualItems, [loadManualItems]);
 
   // The reads begin before the view has appeared (as the home page is being
   // entered, else while the view is being made): right after the sign-in
@@ -152,7 +153,7 @@ export function DashboardView({ navigate }: DashboardViewProps) {
                       <span className="min-w-0 flex-1 truncate" title={document.name}>
                         {document.name}
                       </span>
-                      <span className={cn('shrink-0 font-medium', document.daysLeft <= 1 ? 'text-red-600' : 'text-amber-600')}>
+                      <span className={cn('shrink-0 font-medium', document.daysLeft <= 1 ? 'text-red-700' : 'text-amber-700')}>
                         {expiryText(document.daysLeft)}
                       </span>
                     </RowButton>
@@ -233,7 +234,7 @@ export function DashboardView({ navigate }: DashboardViewProps) {
                 <Tile
                   label="Net Worth"
                   value={dashboardAmount(finances.netWorth)}
-                  className={finances.netWorth >= 0 ? 'text-green-600' : 'text-red-600'}
+                  className={finances.netWorth >= 0 ? 'text-green-700' : 'text-red-700'}
                 />
               </div>
               {finances.equityRatio !== null && (

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import type { SavedFile } from '@/lib/native/bridge';
+import type { SavedFile } from '@/features/documents';
 import { calendarEvents, expiringDocuments, expiryText, storageUsage } from './documents';
 
 const file = (id: number, name: string, metadata?: unknown, size = 0): SavedFile => ({ id, original_name: name, metadata, size });

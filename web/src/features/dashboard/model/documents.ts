@@ -2,8 +2,7 @@
 // and important dates, for the calendar), the ones about to expire, and
 // the space they take.
 import { differenceInCalendarDays } from 'date-fns';
-import { readFileMetadata } from '@/features/documents';
-import type { SavedFile } from '@/lib/native/bridge';
+import { readFileMetadata, type SavedFile } from '@/features/documents';
 
 export interface CalendarEvent {
   /** "yyyy-MM-dd" */

@@ -1,8 +1,8 @@
 // The stored documents of the profile forms' upload boxes follow their list
 // item when items are removed or dropped: every file that a moved key finds
 // is renamed, all in one step, before the form is saved.
-import { listFiles, renameFiles, type FileRename } from '@/lib/native/bridge';
 import { renamedBoxFile, type BoxDocumentMove } from '../model/uploadBox';
+import { listFiles, renameFiles, type FileRename } from './files';
 import { ensureBoxFolder } from './folders';
 
 /** Every file of a folder (the store lists them all for a limit below 0). */

@@ -4,10 +4,10 @@
 // mode and while signed in: in local mode the person was promised that no
 // data leaves the computer, so no documents request is made at all.
 import { createContext, useContext } from 'react';
-import { api, type CloudDocumentUpload } from '@/lib/api/api';
 import type { ApiUser } from '@/lib/api/client';
-import { getInvoke, isAppWindow } from '@/lib/native/bridge';
+import { getInvoke, nativeBridge } from '@/lib/native/bridge';
 import { getStorageMode } from '@/features/cloud-copy';
+import { cloudDocumentsApi, type CloudDocumentUpload } from './cloudDocuments';
 
 export const CLOUD_ENCRYPTION_DESKTOP_ONLY = 'Cloud document encryption is only available in the desktop app';
 
@@ -19,7 +19,7 @@ export interface DocumentsService {
 }
 
 /** The service the documents feature talks to: the page's client, or a test's stand-in. */
-export const DocumentsServiceContext = createContext<DocumentsService>(api);
+export const DocumentsServiceContext = createContext<DocumentsService>(cloudDocumentsApi);
 
 export function useDocumentsService(): DocumentsService {
   return useContext(DocumentsServiceContext);
@@ -34,7 +34,7 @@ export interface EncryptedDocument {
 
 /** Encrypts a document for its cloud copy; the bytes cross to the program without JSON. */
 export async function encryptDocumentForCloud(bytes: Uint8Array): Promise<EncryptedDocument> {
-  if (!isAppWindow()) throw new Error(CLOUD_ENCRYPTION_DESKTOP_ONLY);
+  if (!nativeBridge().inAppWindow) throw new Error(CLOUD_ENCRYPTION_DESKTOP_ONLY);
   const reply = (await getInvoke()('encrypt_document_for_cloud', { fileBytes: bytes })) as Record<string, unknown>;
   return {
     encryptedData: String(reply.encrypted_data),
@@ -46,7 +46,7 @@ export async function encryptDocumentForCloud(bytes: Uint8Array): Promise<Encryp
 
 /** Whether documents get cloud copies (and the service is asked about documents at all). */
 export function cloudCopiesOn(user: ApiUser | null | undefined): boolean {
-  return isAppWindow() && Boolean(user) && getStorageMode() === 'cloud';
+  return nativeBridge().inAppWindow && Boolean(user) && getStorageMode() === 'cloud';
 }
 
 export interface CloudCopy {

@@ -4,9 +4,17 @@
 // is missing, so two of them running side by side (the view and a box, or
 // two boxes of one form) would both see a folder missing and both create
 // it. They therefore run one after another, in the order they were asked.
-import { createFolder, ensureCategoryFolder, listFolders, type Folder, type Identifier } from '@/lib/native/bridge';
+//
+// The file and folder commands use the database's tables as they find them;
+// only the profile commands make them. So before its first file or folder
+// command the page reads the stored profile once (as the dashboard does),
+// and a person who opens Documents before anything else never meets a
+// missing table.
+import { loadProfileResult, PROFILE_NOT_JSON, PROFILE_NOT_OBJECT } from '@/features/profile-store';
+import { initializeApp, nativeBridge, type NativeBridge } from '@/lib/native/bridge';
 import { INFO_PROFILE_CATEGORY, INFO_PROFILE_SUBFOLDERS, PERSONAL_CATEGORY, type CategoryIds } from '../model/tree';
 import { boxFolder } from '../model/uploadBox';
+import { createFolder, ensureCategoryFolder, listFolders, type Folder } from './files';
 
 let queue: Promise<unknown> = Promise.resolve();
 
@@ -18,6 +26,32 @@ export function oneAtATime<T>(work: () => Promise<T>): Promise<T> {
 }
 
 export const NO_CATEGORY_FOLDER = 'The category folder could not be made';
+
+// Per bridge (a page has one; unit tests install their own), kept once it has worked.
+const storeReady = new WeakMap<NativeBridge, Promise<void>>();
+
+/**
+ * Makes sure the database has its tables: the data folders, then one read
+ * of the stored profile, which creates them. A stored profile that is not
+ * JSON was still read (the tables exist); a failed read fails with its text
+ * and is tried again on the next call.
+ */
+export function ensureDocumentStore(): Promise<void> {
+  const bridge = nativeBridge();
+  let ready = storeReady.get(bridge);
+  if (!ready) {
+    ready = (async () => {
+      await initializeApp();
+      const loaded = await loadProfileResult();
+      if (!loaded.ok && loaded.error !== PROFILE_NOT_JSON && loaded.error !== PROFILE_NOT_OBJECT) throw new Error(loaded.error);
+    })();
+    storeReady.set(bridge, ready);
+    ready.catch(() => {
+      if (storeReady.get(bridge) === ready) storeReady.delete(bridge);
+    });
+  }
+  return ready;
+}
 
 async function categoryFolder(category: { category: string; defaultName: string }): Promise<Folder> {
   const folder = await ensureCategoryFolder(category.category, category.defaultName);
@@ -32,6 +66,7 @@ async function categoryFolder(category: { category: string; defaultName: string 
  */
 export function ensureDocumentFolders(): Promise<CategoryIds> {
   return oneAtATime(async () => {
+    await ensureDocumentStore();
     const personal = await categoryFolder(PERSONAL_CATEGORY);
     const infoProfile = await categoryFolder(INFO_PROFILE_CATEGORY);
     const folders = await listFolders();
@@ -60,10 +95,11 @@ export class BoxFolderError extends Error {
  * Profile Documents", created when absent. Answers it with the folder list
  * it was found in (after any creation) and the category folder's id.
  */
-export function ensureBoxFolder(name: string): Promise<{ folderId: Identifier; infoProfileId: Identifier; folders: Folder[] }> {
+export function ensureBoxFolder(name: string): Promise<{ folderId: number; infoProfileId: number; folders: Folder[] }> {
   return oneAtATime(async () => {
     let infoProfile: Folder;
     try {
+      await ensureDocumentStore();
       infoProfile = await categoryFolder(INFO_PROFILE_CATEGORY);
     } catch (error) {
       throw new BoxFolderError('category', error);

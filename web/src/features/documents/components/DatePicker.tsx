@@ -71,6 +71,7 @@ export function DatePicker({ value, onChange, label, disabled, className }: Date
         </Button>
       </PopoverTrigger>
       <PopoverContent
+        aria-label={label}
         className="w-auto p-3"
         align="start"
         onOpenAutoFocus={(event) => {
@@ -110,12 +111,12 @@ export function DatePicker({ value, onChange, label, disabled, className }: Date
                         type="button"
                         data-day={dayText(day)}
                         tabIndex={isSameDay(day, focused) ? 0 : -1}
-                        aria-label={format(day, 'PPPP')}
+                        aria-label={format(day, 'EEEE, MMMM d, yyyy')}
                         aria-pressed={selected}
                         onClick={() => choose(day)}
                         className={cn(
                           'h-9 w-9 rounded-md text-sm focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring',
-                          !isSameMonth(day, focused) && 'text-muted-foreground opacity-50',
+                          !isSameMonth(day, focused) && 'text-muted-foreground',
                           selected ? 'bg-primary text-primary-foreground' : 'hover:bg-accent',
                         )}
                       >

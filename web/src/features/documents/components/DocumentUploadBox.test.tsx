@@ -173,4 +173,13 @@ describe('DocumentUploadBox', () => {
     await waitFor(() => expect(native.callsOf('list_folders_cmd').length).toBeGreaterThanOrEqual(3));
     expect(native.folders.filter((f) => f.name === 'Legal')).toHaveLength(1);
   });
+
+  it('in a store without tables reads the profile first, then makes its folder and stores the upload', async () => {
+    native.tablesMissing = true;
+    renderBox();
+    await choose('will', new File(['%PDF'], 'will.pdf', { type: 'application/pdf' }));
+    await screen.findByText('will.pdf');
+    expect(native.files.map((f) => f.original_name)).toEqual(['will.pdf']);
+    expect(toasts.filter((t) => t.kind === 'error')).toEqual([]);
+  });
 });

@@ -9,10 +9,10 @@ import { Spinner } from '@/components/ui/spinner';
 import { useAuth } from '@/features/auth';
 import { errorText } from '@/lib/errors';
 import { useHomeNavigation } from '@/lib/homeNavigation';
-import { listFiles, moveFile, saveUpload, type Identifier, type SavedFile } from '@/lib/native/bridge';
 import { requestKeys, requests } from '@/lib/request';
 import { cn } from '@/lib/utils';
 import { cloudCopiesOn, sendCloudCopy, useDocumentsService } from '../api/cloudCopy';
+import { listFiles, moveFile, saveUpload, type SavedFile } from '../api/files';
 import { BoxFolderError, ensureBoxFolder } from '../api/folders';
 import { foldersToEmpty, pickBoxFile, storedUploadName } from '../model/uploadBox';
 
@@ -24,7 +24,7 @@ export interface DocumentUploadBoxProps {
   /** The stored file's name without its extension. */
   documentKey: string;
   /** Called with the id of a file the box has just stored. */
-  onUpload?(fileId: Identifier): void;
+  onUpload?(fileId: number): void;
   className?: string;
 }
 
@@ -35,7 +35,7 @@ const CONSOLIDATE_LIMIT = 200;
 
 type Phase = 'idle' | 'saving' | 'syncing';
 
-async function findBoxFile(folderId: Identifier, documentKey: string): Promise<SavedFile | null> {
+async function findBoxFile(folderId: number, documentKey: string): Promise<SavedFile | null> {
   return pickBoxFile(await listFiles(folderId, LOOKUP_LIMIT), documentKey);
 }
 
@@ -43,7 +43,7 @@ export function DocumentUploadBox({ label, folder, documentKey, onUpload, classN
   const { user } = useAuth();
   const service = useDocumentsService();
   const navigateHome = useHomeNavigation();
-  const [folderId, setFolderId] = useState<Identifier | null>(null);
+  const [folderId, setFolderId] = useState<number | null>(null);
   const [file, setFile] = useState<SavedFile | null>(null);
   const [dismissed, setDismissed] = useState(false);
   const [phase, setPhase] = useState<Phase>('idle');
@@ -236,8 +236,8 @@ export function DocumentUploadBox({ label, folder, documentKey, onUpload, classN
         </div>
       ) : (
         <>
-          <div className="flex items-center gap-2 text-sm font-medium" id={labelId}>
-            {label}
+          <div className="flex items-center gap-2 text-sm font-medium">
+            <span id={labelId}>{label}</span>
             {copies && (
               <span className="flex items-center gap-1 text-xs font-normal text-muted-foreground">
                 <Cloud className="h-3 w-3" aria-hidden />
@@ -247,8 +247,8 @@ export function DocumentUploadBox({ label, folder, documentKey, onUpload, classN
           </div>
           <button
             type="button"
-            aria-labelledby={labelId}
-            aria-describedby={`${labelId}-hint`}
+            // Named by the label and the area's own words ("Will Document Click to upload or drag and drop"), so that what it shows is what it is called.
+            aria-labelledby={`${labelId} ${labelId}-hint`}
             aria-busy={busy}
             disabled={busy}
             onClick={() => inputRef.current?.click()}

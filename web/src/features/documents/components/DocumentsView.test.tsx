@@ -5,7 +5,8 @@ import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-li
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { SyncStatusProvider } from '@/features/sync-status';
-import { installBridge, type NativeBridge } from '@/lib/native/bridge';
+import { CommandBridge, installBridge, type NativeBridge } from '@/lib/native/bridge';
+import type { InvokeFn } from '@/lib/native/commands';
 import { createFakeBridge, type FakeNative } from '@/lib/native/fakeBridge';
 import { STORAGE_MODE_KEY } from '@/features/cloud-copy';
 import { toasts } from '@/test/toastRecorder';
@@ -221,5 +222,59 @@ describe('DocumentsView', () => {
     fireEvent.click(within(dialog).getByRole('button', { name: 'Save Changes' }));
     await waitFor(() => expect(native.files.find((f) => f.id === 77)?.metadata).toBe('{"importantDates":[]}'));
     expect(toasts).toContainEqual({ kind: 'success', title: 'File metadata saved', description: undefined });
+  });
+
+  it('reads the profile (which makes the tables) before its first folder command in a store that has none', async () => {
+    native.tablesMissing = true;
+    renderView();
+    await open('Information Profile Documents');
+    await screen.findByRole('option', { name: /^Financial/ });
+    expect(shownNames()).toEqual([...INFO_PROFILE_SUBFOLDERS].sort());
+    const commands = native.calls.map((call) => call.command);
+    expect(commands.indexOf('load_profile_data')).toBeLessThan(commands.indexOf('ensure_category_folder_cmd'));
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('shows each of two sibling folders of the same name with its own files, and drops a listing that answers after the person moved on', async () => {
+    // Listings of the first "Tax" wait until released.
+    let release = () => {};
+    const held = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    let firstTax = -1;
+    let firstAsked = false;
+    const gated: InvokeFn = (async (command: string, args: Record<string, unknown>) => {
+      if (command === 'list_files_cmd' && args.folderId === firstTax) {
+        firstAsked = true;
+        await held;
+      }
+      return (native.invoke as (command: string, args: Record<string, unknown>) => Promise<unknown>)(command, args);
+    }) as InvokeFn;
+    installBridge(new CommandBridge('fake', gated, native.invokeBytes));
+    const personal = (await native.invoke('ensure_category_folder_cmd', { category: 'personal', defaultName: 'Personal Documents' })) as { id: number };
+    firstTax = ((await native.invoke('create_folder_cmd', { name: 'Tax', parentId: personal.id, category: null })) as { id: number }).id;
+    const secondTax = ((await native.invoke('create_folder_cmd', { name: 'Tax', parentId: personal.id, category: null })) as { id: number }).id;
+    await native.invoke('save_upload', { args: { fileBytes: [1], fileName: 'first return.pdf', kind: 'document', mime: null, folderId: firstTax } });
+    await native.invoke('save_upload', { args: { fileBytes: [2], fileName: 'second return.pdf', kind: 'document', mime: null, folderId: secondTax } });
+
+    renderView();
+    await open('Personal Documents');
+    await waitFor(() => expect(within(grid()).getAllByRole('option', { name: /^Tax/ })).toHaveLength(2));
+    // The first Tax is opened, and left before its listing answers.
+    fireEvent.doubleClick(within(grid()).getAllByRole('option', { name: /^Tax/ })[0]);
+    await waitFor(() => expect(firstAsked).toBe(true));
+    fireEvent.click(within(screen.getByRole('navigation', { name: 'Breadcrumb' })).getByRole('button', { name: 'Personal' }));
+    fireEvent.doubleClick((await within(grid()).findAllByRole('option', { name: /^Tax/ }))[1]);
+    await screen.findByRole('option', { name: /^second return\.pdf/ });
+    release();
+    await waitFor(() => expect(native.callsOf('list_files_cmd').some((call) => call.args.folderId === firstTax)).toBe(true));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(shownNames()).toEqual(['second return.pdf']);
+
+    // Back to the first: its own file.
+    fireEvent.click(within(screen.getByRole('navigation', { name: 'Breadcrumb' })).getByRole('button', { name: 'Personal' }));
+    fireEvent.doubleClick((await within(grid()).findAllByRole('option', { name: /^Tax/ }))[0]);
+    await screen.findByRole('option', { name: /^first return\.pdf/ });
+    expect(shownNames()).toEqual(['first return.pdf']);
   });
 });

@@ -3,13 +3,14 @@ import { cn } from '@/lib/utils';
 import { fileTile, type TileColor, type TileIcon } from '../model/format';
 
 const COLORS: Record<TileColor, string> = {
-  purple: 'text-purple-600 bg-purple-100',
-  red: 'text-red-600 bg-red-100',
-  blue: 'text-blue-600 bg-blue-100',
-  green: 'text-green-600 bg-green-100',
-  orange: 'text-orange-600 bg-orange-100',
-  grey: 'text-gray-600 bg-gray-100',
-  pink: 'text-pink-600 bg-pink-100',
+  // The shade of 700 keeps the tile's text (PDF, DOC ...) at a contrast of 4.5:1 or more on its background.
+  purple: 'text-purple-700 bg-purple-100',
+  red: 'text-red-700 bg-red-100',
+  blue: 'text-blue-700 bg-blue-100',
+  green: 'text-green-700 bg-green-100',
+  orange: 'text-orange-700 bg-orange-100',
+  grey: 'text-gray-700 bg-gray-100',
+  pink: 'text-pink-700 bg-pink-100',
 };
 
 const ICONS: Record<TileIcon, typeof File> = { image: Image, video: Film, archive: Archive, file: File };

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Folder, SavedFile } from '@/lib/native/bridge';
+import type { Folder, SavedFile } from '../api/files';
 import {
   crumbLabel,
   deepLinkLocation,

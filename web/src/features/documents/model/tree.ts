@@ -3,7 +3,7 @@
 // from the local store's folders and files and from the family members'
 // documents of the cloud service. Items live in memory only and are rebuilt
 // on every listing.
-import type { Folder, Identifier, SavedFile } from '@/lib/native/bridge';
+import type { Folder, SavedFile } from '../api/files';
 import { readFileMetadata, type FileMetadata } from './metadata';
 
 export const PERSONAL_CATEGORY = { category: 'personal', defaultName: 'Personal Documents' } as const;
@@ -33,8 +33,8 @@ export const FAMILY_INFO_PROFILE_PATH = '/family/info-profile';
 export const FAMILY_GENERAL_PATH = '/family/general';
 
 export interface CategoryIds {
-  personal: Identifier;
-  infoProfile: Identifier;
+  personal: number;
+  infoProfile: number;
 }
 
 /** Where a folder item comes from: a fixed root, the local store, or a family member. */
@@ -47,7 +47,7 @@ export interface FolderItem {
   path: string;
   source: FolderSource;
   /** The local store's folder id (for the two category roots, the category folder's once known). */
-  folderId: Identifier | null;
+  folderId: number | null;
 }
 
 export interface FileItem {
@@ -58,7 +58,7 @@ export interface FileItem {
   /** "local" files are the store's; "family" files are a family member's, listed only. */
   source: 'local' | 'family';
   /** The store's file id (local files only). */
-  fileId: Identifier | null;
+  fileId: number | null;
   mime: string;
   size: number;
   createdAt: string | null;
@@ -106,14 +106,29 @@ export function isLocalPath(path: string): boolean {
 }
 
 /** The folder a local path lists: the category folder for the two roots, else the current folder. */
-export function listedFolderId(path: string, currentFolderId: Identifier | null, categories: CategoryIds): Identifier | null {
+export function listedFolderId(path: string, currentFolderId: number | null, categories: CategoryIds): number | null {
   if (path === PERSONAL_PATH) return categories.personal;
   if (path === INFO_PROFILE_PATH) return categories.infoProfile;
   return currentFolderId;
 }
 
+/**
+ * The key a listing is kept under: a local path's listing by the store's
+ * folder it lists (two sibling folders may share a name, and so a path),
+ * any other path's by the path. Null while the folder is not known yet.
+ */
+export function listingKey(path: string, currentFolderId: number | null, categories: CategoryIds | null): string | null {
+  if (!isLocalPath(path)) return path;
+  const folderId = categories ? listedFolderId(path, currentFolderId, categories) : path === PERSONAL_PATH || path === INFO_PROFILE_PATH ? null : currentFolderId;
+  return folderId === null ? null : folderListingKey(folderId);
+}
+
+export function folderListingKey(folderId: number): string {
+  return `folder:${folderId}`;
+}
+
 /** The folder items of one listing: the folders directly under `parentId`, without the category folders, in the list's order. */
-export function folderItems(folders: readonly Folder[], parentId: Identifier, parentPath: string, categories: CategoryIds): FolderItem[] {
+export function folderItems(folders: readonly Folder[], parentId: number, parentPath: string, categories: CategoryIds): FolderItem[] {
   return folders
     .filter((folder) => folder.parent_id === parentId && folder.id !== categories.personal && folder.id !== categories.infoProfile)
     .map((folder) => ({
@@ -195,7 +210,7 @@ export function familyItems(memberDocuments: Record<string, unknown>, parentPath
 export interface Crumb {
   segment: string;
   path: string;
-  folderId: Identifier | null;
+  folderId: number | null;
 }
 
 /** A breadcrumb label: every "-" a blank, every word starting with a capital. */
@@ -222,12 +237,12 @@ export function uploadCategory(path: string, trail: readonly Crumb[]): string {
 }
 
 /** The parent chain of a folder, top first (the folder itself last); null when the id is unknown. */
-export function folderChain(folders: readonly Folder[], folderId: Identifier): Folder[] | null {
+export function folderChain(folders: readonly Folder[], folderId: number): Folder[] | null {
   const byId = new Map(folders.map((folder) => [folder.id, folder]));
   const chain: Folder[] = [];
   let current = byId.get(folderId);
   if (!current) return null;
-  const seen = new Set<Identifier>();
+  const seen = new Set<number>();
   while (current && !seen.has(current.id)) {
     seen.add(current.id);
     chain.unshift(current);
@@ -239,9 +254,9 @@ export function folderChain(folders: readonly Folder[], folderId: Identifier): F
 /** Where a deep link to a folder leads: the path, the breadcrumb trail and the folder; null when no such folder exists. */
 export function deepLinkLocation(
   folders: readonly Folder[],
-  folderId: Identifier,
+  folderId: number,
   categories: CategoryIds,
-): { path: string; trail: Crumb[]; folderId: Identifier } | null {
+): { path: string; trail: Crumb[]; folderId: number } | null {
   const chain = folderChain(folders, folderId);
   if (!chain) return null;
   let base = ROOT_PATH;
@@ -261,7 +276,7 @@ export function deepLinkLocation(
 }
 
 /** Whether a folder lies inside the tree of `rootId` (below it, not the root itself). */
-export function isInsideTree(folders: readonly Folder[], folderId: Identifier, rootId: Identifier): boolean {
+export function isInsideTree(folders: readonly Folder[], folderId: number, rootId: number): boolean {
   const chain = folderChain(folders, folderId);
   return chain !== null && chain.length > 1 && chain[0].id === rootId;
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Folder, SavedFile } from '@/lib/native/bridge';
+import type { Folder, SavedFile } from '../api/files';
 import { boxFolder, foldersToEmpty, pickBoxFile, renamedBoxFile, storedUploadName, type BoxDocumentMove } from './uploadBox';
 
 const file = (id: number, original_name: string): SavedFile => ({ id, original_name });

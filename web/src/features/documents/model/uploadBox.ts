@@ -1,6 +1,6 @@
 // The rules of a profile form's upload box: the name a chosen file is stored
 // under, and which stored file the box shows.
-import type { Folder, Identifier, SavedFile } from '@/lib/native/bridge';
+import type { Folder, SavedFile } from '../api/files';
 import { isInsideTree } from './tree';
 
 /**
@@ -85,7 +85,7 @@ export function pickBoxFile(files: readonly SavedFile[], documentKey: string): S
  * The box's folder: the first folder named `folder` directly under the
  * "Information Profile Documents" folder, or null when there is none.
  */
-export function boxFolder(folders: readonly Folder[], folder: string, infoProfileId: Identifier): Folder | null {
+export function boxFolder(folders: readonly Folder[], folder: string, infoProfileId: number): Folder | null {
   return folders.find((candidate) => candidate.parent_id === infoProfileId && candidate.name === folder) ?? null;
 }
 
@@ -95,7 +95,7 @@ export function boxFolder(folders: readonly Folder[], folder: string, infoProfil
  * elsewhere, such as a folder of the same name that the person made under
  * "Personal Documents").
  */
-export function foldersToEmpty(folders: readonly Folder[], folder: string, boxFolderId: Identifier, infoProfileId: Identifier): Folder[] {
+export function foldersToEmpty(folders: readonly Folder[], folder: string, boxFolderId: number, infoProfileId: number): Folder[] {
   return folders.filter(
     (candidate) =>
       candidate.name === folder &&

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { toast } from 'sonner';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { api, type FamilyGroup, type FamilyMember } from '@/lib/api/api';
+import { familyApi, type FamilyGroup, type FamilyMember } from '../api/family';
 import { FamilyGroupPanel } from './FamilyGroupPanel';
 
 vi.mock('sonner', () => ({ toast: { success: vi.fn(), error: vi.fn() } }));
@@ -31,7 +31,7 @@ const rows = () => screen.getAllByTestId('family-member');
 
 describe('FamilyGroupPanel', () => {
   it('lists the members with their names, badges and the remove button only for accepted members who do not own the group', async () => {
-    vi.spyOn(api, 'getFamilyGroup').mockResolvedValue(
+    vi.spyOn(familyApi, 'getFamilyGroup').mockResolvedValue(
       group(2, [
         member('m1', 'ana@example.test', 'owner', 'accepted', ['Ana', 'Tester']),
         member('m2', 'sam@example.test', 'member', 'accepted', ['Sam', '']),
@@ -56,10 +56,10 @@ describe('FamilyGroupPanel', () => {
   });
 
   it('removes a member after the confirmation', async () => {
-    vi.spyOn(api, 'getFamilyGroup').mockResolvedValue(
+    vi.spyOn(familyApi, 'getFamilyGroup').mockResolvedValue(
       group(2, [member('m1', 'ana@example.test', 'owner', 'accepted'), member('m2', 'sam@example.test', 'member', 'accepted')]),
     );
-    const remove = vi.spyOn(api, 'removeFamilyMember').mockResolvedValue({});
+    const remove = vi.spyOn(familyApi, 'removeFamilyMember').mockResolvedValue({});
     render(<FamilyGroupPanel />);
     fireEvent.click(await screen.findByRole('button', { name: 'Remove sam@example.test' }));
     const dialog = screen.getByRole('dialog', { name: 'Remove Family Member' });
@@ -73,15 +73,15 @@ describe('FamilyGroupPanel', () => {
 
   it('cannot invite into a full group', async () => {
     const five = ['a', 'b', 'c', 'd', 'e'].map((n, i) => member(n, `${n}@example.test`, i === 0 ? 'owner' : 'member', 'accepted'));
-    vi.spyOn(api, 'getFamilyGroup').mockResolvedValue(group(5, five));
+    vi.spyOn(familyApi, 'getFamilyGroup').mockResolvedValue(group(5, five));
     render(<FamilyGroupPanel />);
     await screen.findByText('Manage your family members (5/5 members)');
     expect((screen.getByRole('button', { name: 'Invite Member' }) as HTMLButtonElement).disabled).toBe(true);
   });
 
   it('offers to create a group when the person is in none', async () => {
-    vi.spyOn(api, 'getFamilyGroup').mockRejectedValue(new Error('You are not part of a family group'));
-    const create = vi.spyOn(api, 'createFamilyGroup').mockResolvedValue({});
+    vi.spyOn(familyApi, 'getFamilyGroup').mockRejectedValue(new Error('You are not part of a family group'));
+    const create = vi.spyOn(familyApi, 'createFamilyGroup').mockResolvedValue({});
     render(<FamilyGroupPanel />);
     await screen.findByText('You are not part of a family group yet. Create one to start inviting family members.');
     expect(toast.error).not.toHaveBeenCalled();
@@ -91,7 +91,7 @@ describe('FamilyGroupPanel', () => {
   });
 
   it('says when the group could not be read, and offers to try again instead of creating one', async () => {
-    const load = vi.spyOn(api, 'getFamilyGroup').mockRejectedValueOnce(new Error('Failed to get family group'));
+    const load = vi.spyOn(familyApi, 'getFamilyGroup').mockRejectedValueOnce(new Error('Failed to get family group'));
     load.mockResolvedValueOnce(group(1, [member('m1', 'ana@example.test', 'owner', 'accepted')]));
     render(<FamilyGroupPanel />);
     await screen.findByText(/^Failed to load family group: Failed to get family group\./);
@@ -105,7 +105,7 @@ describe('FamilyGroupPanel', () => {
 
 describe('inviting a member', () => {
   async function openInvite() {
-    vi.spyOn(api, 'getFamilyGroup').mockResolvedValue(group(1, [member('m1', 'ana@example.test', 'owner', 'accepted')]));
+    vi.spyOn(familyApi, 'getFamilyGroup').mockResolvedValue(group(1, [member('m1', 'ana@example.test', 'owner', 'accepted')]));
     render(<FamilyGroupPanel />);
     fireEvent.click(await screen.findByRole('button', { name: 'Invite Member' }));
     const dialog = screen.getByRole('dialog', { name: 'Invite Family Member' });
@@ -114,8 +114,8 @@ describe('inviting a member', () => {
   }
 
   it('searches from three characters on, and invites the chosen user', async () => {
-    const search = vi.spyOn(api, 'searchUsers').mockResolvedValue({ users: [{ id: 'u7', name: 'Sam Rivers', email: 'sam@example.test' }] });
-    const invite = vi.spyOn(api, 'inviteFamilyMember').mockResolvedValue({});
+    const search = vi.spyOn(familyApi, 'searchUsers').mockResolvedValue({ users: [{ id: 'u7', name: 'Sam Rivers', email: 'sam@example.test' }] });
+    const invite = vi.spyOn(familyApi, 'inviteFamilyMember').mockResolvedValue({});
     const { dialog, input } = await openInvite();
     expect((within(dialog).getByRole('button', { name: 'Send Invitation' }) as HTMLButtonElement).disabled).toBe(true);
     fireEvent.change(input, { target: { value: 'sa' } });
@@ -133,8 +133,8 @@ describe('inviting a member', () => {
   });
 
   it('says when no user is found, and shows the service error when the invitation fails', async () => {
-    const search = vi.spyOn(api, 'searchUsers').mockResolvedValueOnce({ users: [] });
-    vi.spyOn(api, 'inviteFamilyMember').mockRejectedValue(new Error('User is already part of a family group'));
+    const search = vi.spyOn(familyApi, 'searchUsers').mockResolvedValueOnce({ users: [] });
+    vi.spyOn(familyApi, 'inviteFamilyMember').mockRejectedValue(new Error('User is already part of a family group'));
     const { dialog, input } = await openInvite();
     fireEvent.change(input, { target: { value: 'nobody' } });
     await screen.findByText('No users found.');

@@ -6,9 +6,9 @@ import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '@/components/ui/dialog';
 import { Spinner } from '@/components/ui/spinner';
-import { api, type FamilyGroup, type FamilyMember } from '@/lib/api/api';
 import { errorText } from '@/lib/errors';
 import { requestKeys, useRequest } from '@/lib/request';
+import { familyApi, type FamilyGroup, type FamilyMember } from '../api/family';
 import { canRemove, isGroupFull, isOwner, meansNoGroup, memberName, statusLabel } from '../model/members';
 import { InviteMemberDialog } from './InviteMemberDialog';
 
@@ -24,7 +24,7 @@ type Loaded = { kind: 'group'; group: FamilyGroup } | { kind: 'none' };
 /** The group as the service has it, or none; any other failure fails. */
 async function loadGroup(): Promise<Loaded> {
   try {
-    const answer = await api.getFamilyGroup();
+    const answer = await familyApi.getFamilyGroup();
     return { kind: 'group', group: answer.familyGroup };
   } catch (error) {
     if (meansNoGroup(error)) return { kind: 'none' };
@@ -42,14 +42,14 @@ function MemberRow({ member, onRemove }: { member: FamilyMember; onRemove(member
       <div className="min-w-0 flex-1">
         <p className="flex flex-wrap items-center gap-2 font-medium">
           <span className="truncate">{memberName(member)}</span>
-          {owner && <Badge className="border-amber-200 bg-amber-50 text-amber-700">Owner</Badge>}
+          {owner && <Badge muted={false} className="border-amber-200 bg-amber-50 text-amber-700">Owner</Badge>}
         </p>
         <p className="truncate text-sm text-muted-foreground">{member.email}</p>
         {joined && !Number.isNaN(joined.getTime()) && (
           <p className="text-xs text-muted-foreground">{`Joined ${joined.toLocaleDateString()}`}</p>
         )}
       </div>
-      {status && <Badge className={STATUS_STYLES[status]}>{status}</Badge>}
+      {status && <Badge muted={false} className={STATUS_STYLES[status]}>{status}</Badge>}
       {canRemove(member) && (
         <Button variant="ghost" size="icon" aria-label={`Remove ${member.email}`} onClick={() => onRemove(member)}>
           <Trash2 className="h-4 w-4 text-red-600" />
@@ -77,7 +77,7 @@ export function FamilyGroupPanel() {
   const create = async () => {
     setCreating(true);
     try {
-      await api.createFamilyGroup();
+      await familyApi.createFamilyGroup();
       toast.success('Family group created!');
     } catch (failure) {
       toast.error(errorText(failure) || 'Failed to create family group');
@@ -90,7 +90,7 @@ export function FamilyGroupPanel() {
     if (!removing) return;
     setRemoveBusy(true);
     try {
-      await api.removeFamilyMember(removing.id);
+      await familyApi.removeFamilyMember(removing.id);
       toast.success(`Removed ${removing.email} from family group`);
       setRemoving(null);
     } catch (failure) {

@@ -6,8 +6,9 @@ import { Button } from '@/components/ui/button';
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '@/components/ui/dialog';
 import { Label } from '@/components/ui/input';
 import { Popover, PopoverContent, PopoverTrigger } from '@/components/ui/popover';
-import { api, type Identifier } from '@/lib/api/api';
+import type { Identifier } from '@/lib/api/api';
 import { errorText } from '@/lib/errors';
+import { familyApi } from '../api/family';
 
 export const MIN_USER_SEARCH = 3;
 
@@ -57,7 +58,7 @@ export function InviteMemberDialog({ open, onOpenChange }: InviteMemberDialogPro
       return;
     }
     setSearching(true);
-    api.searchUsers(value).then(
+    familyApi.searchUsers(value).then(
       (answer) => {
         // Answers may come out of order: only the latest text's counts.
         if (seq !== search.current) return;
@@ -89,7 +90,7 @@ export function InviteMemberDialog({ open, onOpenChange }: InviteMemberDialogPro
     }
     setSending(true);
     try {
-      await api.inviteFamilyMember(chosen.email);
+      await familyApi.inviteFamilyMember(chosen.email);
       toast.success(`Invitation sent to ${chosen.name}`);
       clear();
       onOpenChange(false);
@@ -129,7 +130,7 @@ export function InviteMemberDialog({ open, onOpenChange }: InviteMemberDialogPro
                 <ChevronsUpDown className="h-4 w-4 opacity-50" aria-hidden />
               </Button>
             </PopoverTrigger>
-            <PopoverContent align="start" className="w-[var(--radix-popover-trigger-width)] p-0">
+            <PopoverContent align="start" aria-labelledby={labelId} className="w-[var(--radix-popover-trigger-width)] p-0">
               <Command shouldFilter={false} label="Search users">
                 <Command.Input
                   value={text}
@@ -137,12 +138,14 @@ export function InviteMemberDialog({ open, onOpenChange }: InviteMemberDialogPro
                   placeholder="Type at least 3 characters..."
                   className="h-10 w-full border-b bg-transparent px-3 text-sm outline-none placeholder:text-muted-foreground"
                 />
+                {/* The hint stands beside the list box: a list box holds options only. */}
+                {listText !== null && (
+                  <p className="px-2 py-6 text-center text-sm text-muted-foreground" role="status">
+                    {listText}
+                  </p>
+                )}
                 <Command.List className="max-h-64 overflow-y-auto p-1">
-                  {listText !== null ? (
-                    <p className="px-2 py-6 text-center text-sm text-muted-foreground" role="status">
-                      {listText}
-                    </p>
-                  ) : (
+                  {listText === null &&
                     results.map((user) => (
                       <Command.Item
                         key={String(user.id)}
@@ -153,8 +156,7 @@ export function InviteMemberDialog({ open, onOpenChange }: InviteMemberDialogPro
                         <span className="font-medium">{user.name}</span>
                         <span className="text-xs text-muted-foreground">{user.email}</span>
                       </Command.Item>
-                    ))
-                  )}
+                    ))}
                 </Command.List>
               </Command>
             </PopoverContent>

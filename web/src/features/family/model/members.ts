@@ -1,5 +1,5 @@
 // How the family group panel shows a member, from the record the service sends.
-import type { FamilyMember } from '@/lib/api/api';
+import type { FamilyMember } from '../api/family';
 import { errorText } from '@/lib/errors';
 
 /** First and last name joined when the service has both, else the e-mail address. */

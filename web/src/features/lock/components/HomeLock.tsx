@@ -7,9 +7,12 @@ import { LockScreen } from './LockScreen';
 import { PinSetupDialog } from './PinSetupDialog';
 
 export interface HomeLockProps {
-  /** The idle timeout in minutes (0: off), read when the home page opened. */
+  /** The idle timeout in minutes (0: off); a change restarts the wait. */
   timeoutMinutes: number;
   email?: string | null;
+  /** Whether the lock screen is up; the home page keeps it, so that nothing else acts while it is. */
+  locked: boolean;
+  onLockedChange(locked: boolean): void;
 }
 
 /**
@@ -18,27 +21,26 @@ export interface HomeLockProps {
  * prompt marks the device as trusted for offline use and locks at once.
  * Every page load starts unlocked.
  */
-export function HomeLock({ timeoutMinutes, email }: HomeLockProps) {
-  const [locked, setLocked] = useState(false);
+export function HomeLock({ timeoutMinutes, email, locked, onLockedChange }: HomeLockProps) {
   const [prompting, setPrompting] = useState(false);
 
   const onIdle = useCallback(() => {
-    if (hasPin()) setLocked(true);
+    if (hasPin()) onLockedChange(true);
     else setPrompting(true);
-  }, []);
+  }, [onLockedChange]);
   useIdleLock(timeoutMinutes, timeoutMinutes > 0, onIdle);
 
   const onPinSet = () => {
     trustThisDevice();
     setPrompting(false);
-    setLocked(true);
+    onLockedChange(true);
     toast.success('PIN set successfully. Device is now trusted for offline access.');
   };
 
   return (
     <>
       <PinSetupDialog open={prompting && !locked} onComplete={onPinSet} onCancel={() => setPrompting(false)} />
-      {locked && <LockScreen email={email} verifyPin={verifyPin} onUnlocked={() => setLocked(false)} />}
+      {locked && <LockScreen email={email} verifyPin={verifyPin} onUnlocked={() => onLockedChange(false)} />}
     </>
   );
 }

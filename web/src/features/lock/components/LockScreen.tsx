@@ -5,6 +5,7 @@ import { toast } from 'sonner';
 import { Button } from '@/components/ui/button';
 import { ErrorBox } from '@/components/ui/error-box';
 import { Input } from '@/components/ui/input';
+import { useReturnFocus } from '@/components/ui/returnFocus';
 import { BIOMETRIC_ENABLED_KEY, checkBiometricAvailability } from '@/lib/native/biometric';
 import { authenticateBiometric } from '@/lib/native/bridge';
 import { localGet } from '@/lib/storage';
@@ -110,6 +111,8 @@ export function LockScreen({ verifyPin, email, onUnlocked }: LockScreenProps) {
   };
 
   const keepOpen = (event: Event) => event.preventDefault();
+  // Unlocking gives the focus back to where it was when the screen locked.
+  const focus = useReturnFocus();
 
   return (
     <DialogPrimitive.Root open modal>
@@ -125,6 +128,7 @@ export function LockScreen({ verifyPin, email, onUnlocked }: LockScreenProps) {
             event.preventDefault();
             pinField.current?.focus();
           }}
+          {...focus}
         >
           <div className="flex flex-col items-center gap-2 text-center">
             <span className="flex h-16 w-16 items-center justify-center rounded-full bg-primary/10">

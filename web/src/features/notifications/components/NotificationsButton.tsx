@@ -1,11 +1,11 @@
 import { Bell, BellRing, Check, Share2, Users, X } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useId, useState } from 'react';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Popover, PopoverContent, PopoverTrigger } from '@/components/ui/popover';
-import type { NotificationRecord } from '@/lib/api/api';
 import { errorText } from '@/lib/errors';
 import { cn } from '@/lib/utils';
+import type { NotificationRecord } from '../api/notifications';
 import { formatNotificationAge } from '../model/age';
 import type { NotificationCenter } from '../model/notificationCenter';
 
@@ -30,9 +30,23 @@ function TypeIcon({ type }: { type: string }) {
   }
 }
 
-export function NotificationsButton({ center, expanded }: { center: NotificationCenter; expanded: boolean }) {
+export interface NotificationsButtonProps {
+  center: NotificationCenter;
+  expanded: boolean;
+  /** Whether the list is open, when the caller keeps it (the sidebar holds its width meanwhile). */
+  open?: boolean;
+  onOpenChange?(open: boolean): void;
+}
+
+export function NotificationsButton({ center, expanded, open: shownOpen, onOpenChange }: NotificationsButtonProps) {
   const notifications = useNotifications(center);
-  const [open, setOpen] = useState(false);
+  const [ownOpen, setOwnOpen] = useState(false);
+  const open = shownOpen ?? ownOpen;
+  const setOpen = (next: boolean) => {
+    setOwnOpen(next);
+    onOpenChange?.(next);
+  };
+  const titleId = useId();
   const unread = notifications.filter((n) => !n.read);
   const unreadCount = unread.length;
 
@@ -68,10 +82,18 @@ export function NotificationsButton({ center, expanded }: { center: Notification
           {expanded && <span className="truncate">Notifications</span>}
         </button>
       </PopoverTrigger>
-      <PopoverContent side="right" align="end" sideOffset={12} className="flex h-[500px] w-[500px] flex-col">
+      <PopoverContent
+        side="right"
+        align="end"
+        sideOffset={12}
+        aria-labelledby={titleId}
+        className="flex h-[500px] w-[500px] flex-col"
+      >
         <div className="flex items-center gap-2 border-b px-4 py-3">
-          <h2 className="font-semibold">Notifications</h2>
-          {unreadCount > 0 && <Badge className="bg-primary text-primary-foreground">{`${unreadCount} unread`}</Badge>}
+          <h2 id={titleId} className="font-semibold">
+            Notifications
+          </h2>
+          {unreadCount > 0 && <Badge muted={false} className="bg-primary text-primary-foreground">{`${unreadCount} unread`}</Badge>}
           <Button variant="ghost" size="icon" className="ml-auto" aria-label="Close notifications" onClick={() => setOpen(false)}>
             <X className="h-4 w-4" />
           </Button>

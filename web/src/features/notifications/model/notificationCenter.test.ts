@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { NotificationRecord } from '@/lib/api/api';
+import type { NotificationRecord } from '../api/notifications';
 import { NotificationCenter, type NotificationApi } from './notificationCenter';
 
 function note(id: number, createdAt: string, read = false): NotificationRecord {

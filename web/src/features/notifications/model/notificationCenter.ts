@@ -2,7 +2,8 @@
 // service every 30,000 ms from the moment it starts; listeners get the list
 // (newest first) at once and after every change. Fetch failures keep the
 // previous list and are not shown.
-import type { Identifier, NotificationRecord } from '@/lib/api/api';
+import type { Identifier } from '@/lib/api/api';
+import type { NotificationRecord } from '../api/notifications';
 import { errorText } from '@/lib/errors';
 
 export const NOTIFICATION_POLL_MS = 30000;

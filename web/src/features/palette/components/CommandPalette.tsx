@@ -1,9 +1,12 @@
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { Command, defaultFilter } from 'cmdk';
 import { Search } from 'lucide-react';
-import { Fragment, useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { Badge } from '@/components/ui/badge';
+import { useReturnFocus } from '@/components/ui/returnFocus';
 import { Switch } from '@/components/ui/switch';
+import type { ViewId } from '@/lib/homeNavigation';
+import { cn } from '@/lib/utils';
 import { useFuzzySearch } from '../model/fuzzySearch';
 import { groupResults, headingOf, itemText, type PaletteItem } from '../model/paletteItems';
 
@@ -14,13 +17,17 @@ export interface CommandPaletteProps {
   /** The current value of each setting the palette can switch. */
   settings: Record<string, unknown>;
   onSettingChange(key: string, value: boolean): void;
-  onNavigate(view: string): void;
+  onNavigate(view: ViewId): void;
+  /** Where focus goes on closing when the palette was opened with nothing focused (by its shortcut). */
+  fallbackFocus?(): HTMLElement | null;
 }
 
 const NO_ITEMS: readonly PaletteItem[] = [];
 
-export function CommandPalette({ open, onOpenChange, items, settings, onSettingChange, onNavigate }: CommandPaletteProps) {
+export function CommandPalette({ open, onOpenChange, items, settings, onSettingChange, onNavigate, fallbackFocus }: CommandPaletteProps) {
   const [query, setQuery] = useState('');
+  // Closing gives the focus back to the control that had it, else to the search button.
+  const focus = useReturnFocus(undefined, fallbackFocus);
   useEffect(() => {
     if (open) setQuery('');
   }, [open]);
@@ -44,6 +51,7 @@ export function CommandPalette({ open, onOpenChange, items, settings, onSettingC
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/40" />
         <DialogPrimitive.Content
+          {...focus}
           aria-describedby={undefined}
           className="fixed left-1/2 top-[15%] z-50 w-full max-w-2xl -translate-x-1/2 overflow-hidden rounded-xl border bg-card shadow-2xl"
         >
@@ -53,7 +61,8 @@ export function CommandPalette({ open, onOpenChange, items, settings, onSettingC
             filter={(value, search) => defaultFilter(textById.get(value) ?? value, search)}
             className="flex flex-col"
           >
-            <div className="flex items-center gap-2 border-b px-4">
+            {/* The ring shows where the keyboard is: the input itself draws no outline. */}
+            <div className="flex items-center gap-2 border-b px-4 focus-within:ring-2 focus-within:ring-inset focus-within:ring-ring">
               <Search className="h-4 w-4 text-muted-foreground" />
               <Command.Input
                 value={query}
@@ -67,38 +76,40 @@ export function CommandPalette({ open, onOpenChange, items, settings, onSettingC
                 <p className="text-sm font-medium">No results found</p>
                 <p className="text-xs text-muted-foreground">Try searching for pages, files, settings, or profile sections</p>
               </Command.Empty>
+              {/* Groups are parted by a rule of their own: a list box holds only groups and options, no separator. */}
               {groups.map((group, index) => (
-                <Fragment key={group.category}>
-                  {index > 0 && <Command.Separator className="my-1 h-px bg-border" />}
-                  <Command.Group
-                    heading={group.heading}
-                    className="[&_[cmdk-group-heading]]:px-2 [&_[cmdk-group-heading]]:py-1.5 [&_[cmdk-group-heading]]:text-xs [&_[cmdk-group-heading]]:font-medium [&_[cmdk-group-heading]]:text-muted-foreground"
-                  >
-                    {group.items.map((item) => (
-                      <Command.Item
-                        key={item.id}
-                        value={item.id}
-                        onSelect={() => choose(item)}
-                        className="flex cursor-pointer items-center gap-3 rounded-md px-2 py-2 text-sm data-[selected=true]:bg-accent data-[selected=true]:text-accent-foreground"
-                      >
-                        <div className="min-w-0 flex-1 truncate">
-                          <span className="font-medium">{item.title}</span>
-                          {item.description && <span className="ml-2 text-muted-foreground">{item.description}</span>}
-                        </div>
-                        {item.category === 'setting' && item.settingKey ? (
-                          <Switch
-                            aria-label={item.title}
-                            checked={settings[item.settingKey] === true}
-                            onClick={(event) => event.stopPropagation()}
-                            onCheckedChange={(checked) => onSettingChange(item.settingKey as string, checked)}
-                          />
-                        ) : (
-                          <Badge>{headingOf(item.category)}</Badge>
-                        )}
-                      </Command.Item>
-                    ))}
-                  </Command.Group>
-                </Fragment>
+                <Command.Group
+                  key={group.category}
+                  heading={group.heading}
+                  className={cn(
+                    index > 0 && 'mt-1 border-t pt-1',
+                    '[&_[cmdk-group-heading]]:px-2 [&_[cmdk-group-heading]]:py-1.5 [&_[cmdk-group-heading]]:text-xs [&_[cmdk-group-heading]]:font-medium [&_[cmdk-group-heading]]:text-muted-foreground',
+                  )}
+                >
+                  {group.items.map((item) => (
+                    <Command.Item
+                      key={item.id}
+                      value={item.id}
+                      onSelect={() => choose(item)}
+                      className="flex cursor-pointer items-center gap-3 rounded-md px-2 py-2 text-sm data-[selected=true]:bg-accent data-[selected=true]:text-accent-foreground"
+                    >
+                      <div className="min-w-0 flex-1 truncate">
+                        <span className="font-medium">{item.title}</span>
+                        {item.description && <span className="ml-2 text-muted-foreground">{item.description}</span>}
+                      </div>
+                      {item.category === 'setting' && item.settingKey ? (
+                        <Switch
+                          aria-label={item.title}
+                          checked={settings[item.settingKey] === true}
+                          onClick={(event) => event.stopPropagation()}
+                          onCheckedChange={(checked) => onSettingChange(item.settingKey as string, checked)}
+                        />
+                      ) : (
+                        <Badge>{headingOf(item.category)}</Badge>
+                      )}
+                    </Command.Item>
+                  ))}
+                </Command.Group>
               ))}
             </Command.List>
             <div className="flex items-center gap-4 border-t px-4 py-2 text-xs text-muted-foreground">

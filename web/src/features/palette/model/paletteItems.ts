@@ -1,6 +1,7 @@
 // The searchable items of the command palette: pages, profile tabs and
 // sections, the loaded documents and the setting toggles.
-import type { SavedFile } from '@/lib/native/bridge';
+import type { SavedFile } from '@/features/documents';
+import type { ViewId } from '@/lib/homeNavigation';
 import { formatFileSize } from './sizeText';
 
 export type PaletteCategory = 'page' | 'profile-tab' | 'profile-section' | 'file' | 'setting';
@@ -12,14 +13,14 @@ export interface PaletteItem {
   category: PaletteCategory;
   keywords: string[];
   /** The view an item selects (every item but a setting). */
-  view?: string;
+  view?: ViewId;
   settingKey?: string;
   fileId?: number | string;
   fileSize?: number;
   fileMime?: string | null;
 }
 
-type Row = [id: string, title: string, description: string, keywords: string[], view: string];
+type Row = [id: string, title: string, description: string, keywords: string[], view: ViewId];
 
 /** A page of the palette: one row per view of the home shell, from the shell's table of views. */
 export interface PageRow {
@@ -28,7 +29,7 @@ export interface PageRow {
   description: string;
   keywords: readonly string[];
   /** The view the item selects. */
-  view: string;
+  view: ViewId;
 }
 
 const PROFILE_TABS: Row[] = [

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useSearchParams } from 'react-router';
-import { loadProfileData } from '@/lib/native/bridge';
+import { loadProfileData } from '@/features/profile-store';
 import { PRINT_READY_MESSAGE } from '../model/readyMessage';
 import { parseSections, sectionRows, sectionTitle } from '../model/printRows';
 
@@ -47,7 +47,8 @@ export function PrintPage() {
   }, [profile]);
 
   return (
-    <div className="print-container">
+    // data-print-ready: the stored profile is on the page (the window's print view waits for it).
+    <main className="print-container" data-print-ready={profile === null ? undefined : 'true'}>
       <style>{PRINT_STYLE}</style>
       <div className="doc">
         <h1 className="title">Information Profile</h1>
@@ -79,6 +80,6 @@ export function PrintPage() {
           </button>
         </div>
       </div>
-    </div>
+    </main>
   );
 }

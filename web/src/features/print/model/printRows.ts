@@ -1,25 +1,7 @@
 // What the print page lists: per section, one labelled row per stored field.
-
-interface SectionInfo {
-  title: string;
-  prefixes: readonly string[];
-}
-
-const SECTIONS: Readonly<Record<string, SectionInfo>> = {
-  'personal-info': { title: 'Personal Information', prefixes: ['personal.', 'contact.'] },
-  'family-members': { title: 'Family Members', prefixes: ['family.'] },
-  assets: { title: 'Assets', prefixes: ['assets.'] },
-  loans: { title: 'Loans & Liabilities', prefixes: ['loans.'] },
-  advisors: { title: 'Professional Advisors', prefixes: ['advisors.'] },
-  insurance: { title: 'Insurance', prefixes: ['insurance.'] },
-  // The business views' named keys; the business panel's unnamed controls
-  // (automatic keys) carry no meaning on paper and are left out.
-  business: { title: 'Business', prefixes: ['business.', 'businessAssets.', 'businessLiabilities.'] },
-  'estate-planning': { title: 'Estate Planning', prefixes: ['estatePlanning.'] },
-  'digital-accounts': { title: 'Digital Accounts', prefixes: ['digital.'] },
-  healthcare: { title: 'Healthcare Information', prefixes: ['healthcare.'] },
-  'final-wishes': { title: 'Final Wishes', prefixes: ['finalWishes.'] },
-};
+// Each section's heading and keys come from the one table of the profile's
+// sections.
+import { printedSection } from '@/features/profile-store';
 
 /** Every "-", "_" and "." becomes a blank, and every word starts upper case (the rest stays). */
 export function titleCase(text: string): string {
@@ -27,11 +9,11 @@ export function titleCase(text: string): string {
 }
 
 export function sectionTitle(id: string): string {
-  return SECTIONS[id]?.title ?? titleCase(id);
+  return printedSection(id)?.print.title ?? titleCase(id);
 }
 
 export function sectionPrefixes(id: string): readonly string[] {
-  return SECTIONS[id]?.prefixes ?? [];
+  return printedSection(id)?.print.keys ?? [];
 }
 
 /** The label of a stored key: its last part, with a few known words spelled out, else title-cased. */

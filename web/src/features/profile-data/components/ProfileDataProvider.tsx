@@ -1,7 +1,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { toast } from 'sonner';
-import { localGet } from '@/lib/storage';
-import { MANUAL_ASSET, MANUAL_ITEMS_KEY, MANUAL_LIABILITY, manualItemsText, parseManualItems } from '../model/manualItems';
+import { errorText } from '@/lib/errors';
+import { MANUAL_ASSET, MANUAL_LIABILITY, manualItemsRecord, manualItemsText, parseManualItems } from '../model/manualItems';
 import {
   addManual,
   joined,
@@ -25,66 +25,95 @@ export interface ProfileDataValue {
   removeManualLiability(id: string): void;
   /** Sets every source the profile's forms publish from a stored profile. */
   publishStored(profile: Readonly<Record<string, unknown>>): void;
+  /**
+   * Reads the manual items kept on this computer into the lists, once per
+   * page (again after a failure). The views that show them call it when
+   * they open; until the items have been read, no change of them is written.
+   */
+  loadManualItems(): void;
 }
 
 const ProfileDataContext = createContext<ProfileDataValue | null>(null);
 
 /**
- * The lists a page starts with: the manual items kept on this computer,
- * after the profile's own sources (empty until published), so that the
- * joined lists keep the order they had before the reload.
+ * The lists with the kept manual items of one side: the kept ones first,
+ * then any added on this page before they were read. A source that is new
+ * to the lists goes after the profile's own sources (empty until
+ * published), so that the joined lists keep the order they had before the
+ * reload.
  */
-function startLists(): { assets: SourceLists; liabilities: SourceLists; unreadable: string | null } {
-  const text = localGet(MANUAL_ITEMS_KEY);
-  const parsed = parseManualItems(text);
-  if (!parsed.ok) {
-    console.error('The manual statement items could not be read:', parsed.error);
-    return { assets: new Map(), liabilities: new Map(), unreadable: text };
+function withKeptManual(lists: SourceLists, side: 'assets' | 'liabilities', source: string, kept: readonly StatementItem[]): SourceLists {
+  const added = (lists.get(source) ?? []).filter((item) => !kept.some((own) => own.id === item.id));
+  if (kept.length === 0) return lists;
+  const next = new Map(lists);
+  if (!next.has(source)) {
+    for (const stored of STORED_SOURCES) if (stored.side === side && !next.has(stored.source)) next.set(stored.source, []);
   }
-  const lists = (side: 'assets' | 'liabilities', source: string, items: StatementItem[]): SourceLists => {
-    if (items.length === 0) return new Map();
-    const map = new Map<string, StatementItem[]>();
-    for (const stored of STORED_SOURCES) if (stored.side === side) map.set(stored.source, []);
-    map.set(source, items);
-    return map;
-  };
-  return {
-    assets: lists('assets', MANUAL_ASSET, parsed.items.assets),
-    liabilities: lists('liabilities', MANUAL_LIABILITY, parsed.items.liabilities),
-    unreadable: null,
-  };
+  next.set(source, [...kept, ...added]);
+  return next;
 }
 
-/** Keeps the manual items; a record that could not be read is set aside, never written over. */
-function keepManualItems(assets: StatementItem[], liabilities: StatementItem[], unreadable: string | null): void {
-  try {
-    if (unreadable !== null) window.localStorage.setItem(`${MANUAL_ITEMS_KEY}-unreadable`, unreadable);
-    if (assets.length === 0 && liabilities.length === 0) window.localStorage.removeItem(MANUAL_ITEMS_KEY);
-    else window.localStorage.setItem(MANUAL_ITEMS_KEY, manualItemsText({ assets, liabilities }));
-  } catch (error) {
-    console.error('The manual statement items could not be kept:', error);
-    toast.error('Your manual items could not be saved on this computer', {
-      description: 'Local storage is full or turned off: they will be gone after a reload. Free some space and add them again.',
-    });
-  }
+/** The record's text for the manual lists: null when there are none. */
+function manualText(assets: readonly StatementItem[], liabilities: readonly StatementItem[]): string | null {
+  return assets.length === 0 && liabilities.length === 0 ? null : manualItemsText({ assets: [...assets], liabilities: [...liabilities] });
+}
+
+interface ManualRecordState {
+  phase: 'unread' | 'reading' | 'read';
+  /** The text last kept (as the lists write it), or undefined when unknown. */
+  kept: string | null | undefined;
 }
 
 export function ProfileDataProvider({ children }: { children: ReactNode }) {
-  const [start] = useState(startLists);
-  const [assetLists, setAssetLists] = useState<SourceLists>(start.assets);
-  const [liabilityLists, setLiabilityLists] = useState<SourceLists>(start.liabilities);
+  const [assetLists, setAssetLists] = useState<SourceLists>(() => new Map());
+  const [liabilityLists, setLiabilityLists] = useState<SourceLists>(() => new Map());
+  const record = useRef<ManualRecordState>({ phase: 'unread', kept: undefined });
+  const [manualRead, setManualRead] = useState(false);
 
-  // Every change of the manual lists is kept at once; the lists the page
-  // started with need no write.
+  const loadManualItems = useCallback(() => {
+    const state = record.current;
+    if (state.phase !== 'unread') return;
+    state.phase = 'reading';
+    manualItemsRecord.read().then(
+      (text) => {
+        const parsed = parseManualItems(text);
+        const items = parsed.ok ? parsed.items : { assets: [], liabilities: [] };
+        // An unreadable record is set aside at the first change, never written over.
+        if (!parsed.ok) console.error('The manual statement items could not be read:', parsed.error);
+        state.kept = manualText(items.assets, items.liabilities);
+        setAssetLists((lists) => withKeptManual(lists, 'assets', MANUAL_ASSET, items.assets));
+        setLiabilityLists((lists) => withKeptManual(lists, 'liabilities', MANUAL_LIABILITY, items.liabilities));
+        state.phase = 'read';
+        setManualRead(true);
+      },
+      (error: unknown) => {
+        state.phase = 'unread';
+        console.error('The manual statement items could not be read:', errorText(error));
+        toast.error('Your manual items could not be read', {
+          description: `${errorText(error)}. Items you add now stay on this page and are saved once the kept ones can be read.`,
+        });
+      },
+    );
+  }, []);
+
+  // Every change of the manual lists is kept at once, once the kept items
+  // have been read; lists equal to what is kept need no write.
   const manualAssets = assetLists.get(MANUAL_ASSET);
   const manualLiabilities = liabilityLists.get(MANUAL_LIABILITY);
-  const kept = useRef({ assets: manualAssets, liabilities: manualLiabilities, unreadable: start.unreadable });
   useEffect(() => {
-    const last = kept.current;
-    if (manualAssets === last.assets && manualLiabilities === last.liabilities) return;
-    keepManualItems([...(manualAssets ?? [])], [...(manualLiabilities ?? [])], last.unreadable);
-    kept.current = { assets: manualAssets, liabilities: manualLiabilities, unreadable: null };
-  }, [manualAssets, manualLiabilities]);
+    const state = record.current;
+    if (!manualRead) return;
+    const text = manualText(manualAssets ?? [], manualLiabilities ?? []);
+    if (text === state.kept) return;
+    state.kept = text;
+    manualItemsRecord.update(() => text).catch((error: unknown) => {
+      state.kept = undefined;
+      console.error('The manual statement items could not be kept:', errorText(error));
+      toast.error('Your manual items could not be saved on this computer', {
+        description: `${errorText(error)}. They stay on this page until it is reloaded; change them again to retry.`,
+      });
+    });
+  }, [manualAssets, manualLiabilities, manualRead]);
 
   const setAssetSource = useCallback((source: string, items: Omit<StatementItem, 'source'>[]) => {
     setAssetLists((lists) => setSource(lists, source, items));
@@ -125,6 +154,7 @@ export function ProfileDataProvider({ children }: { children: ReactNode }) {
       addManualLiability,
       removeManualLiability,
       publishStored,
+      loadManualItems,
     }),
     [
       assets,
@@ -136,6 +166,7 @@ export function ProfileDataProvider({ children }: { children: ReactNode }) {
       addManualLiability,
       removeManualLiability,
       publishStored,
+      loadManualItems,
     ],
   );
   return <ProfileDataContext.Provider value={value}>{children}</ProfileDataContext.Provider>;

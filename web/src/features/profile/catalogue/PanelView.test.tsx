@@ -130,7 +130,7 @@ describe('PanelView', () => {
     });
     const typed = container.querySelector('[name="healthcare.medications.1.medicationName"]') as HTMLInputElement;
     fireEvent.input(typed, { target: { value: 'Second, typed' } });
-    fireEvent.click(screen.getAllByRole('button', { name: 'Remove' })[0]);
+    fireEvent.click(screen.getByRole('button', { name: 'Remove Medication 1' }));
     expect(markEdited).toHaveBeenCalledTimes(1);
     expect(collectProfile(container)).toEqual({
       'healthcare.medications.count': '2',

@@ -4,6 +4,7 @@ import { EditorSnapshotProvider, useEditorSnapshot } from '../EditorSnapshot';
 import { hiddenByCarried, isShown, isStoredKeyOf, storedKeysOf } from './answers';
 import { CardListView } from './cards';
 import { CarryView, ControlView, UploadView, type Scope } from './controls';
+import { Heading, Subheadings } from './headings';
 import { CollectedListView, CountListView, SelfHydratedPanelContext } from './lists';
 import { usePanelHost } from './panelHost';
 import { RadioResync, StatementPublisher } from './panelEffects';
@@ -18,12 +19,14 @@ function BlockView({ spec, scope }: { spec: BlockSpec; scope: Scope }) {
     <section data-tour={spec.tour} className="flex flex-col gap-4 rounded-xl border bg-card p-5 md:col-span-2">
       {(spec.title || spec.text) && (
         <header className="flex flex-col gap-1">
-          {spec.title && <h3 className="text-lg font-semibold">{spec.title}</h3>}
+          {spec.title && <Heading className="text-lg font-semibold">{spec.title}</Heading>}
           {spec.text && <p className="text-sm text-muted-foreground">{spec.text}</p>}
         </header>
       )}
       <div className="grid grid-cols-1 gap-4 md:grid-cols-2">
-        <Elements elements={spec.children} scope={scope} />
+        <Subheadings>
+          <Elements elements={spec.children} scope={scope} />
+        </Subheadings>
       </div>
     </section>
   );
@@ -60,7 +63,7 @@ function ElementView({ spec, scope }: { spec: ElementSpec; scope: Scope }) {
     case 'group':
       return <Elements elements={spec.children} scope={scope} />;
     case 'heading':
-      return <h4 className="font-medium md:col-span-2">{spec.text}</h4>;
+      return <Heading className="font-medium md:col-span-2">{spec.text}</Heading>;
     case 'note':
       return <p className="text-sm text-muted-foreground md:col-span-2">{spec.text}</p>;
     case 'upload':
@@ -111,12 +114,15 @@ export const PanelView = memo(function PanelView({ spec }: { spec: PanelSpec }) 
       <SelfHydratedPanelContext.Provider value={selfHydrated}>
         <PanelAnswersProvider>
           <div ref={panelRef} className="flex flex-col gap-6" {...(selfHydrated ? { [SELF_HYDRATED_ATTRIBUTE]: '' } : {})}>
-            <header className="flex flex-col gap-1">
-              <h2 className="text-2xl font-semibold">{spec.title}</h2>
+            {/* No header element: outside a section (a shared section's dialog) it would be a banner. */}
+            <div className="flex flex-col gap-1">
+              <Heading className="text-2xl font-semibold">{spec.title}</Heading>
               {spec.text && <p className="text-sm text-muted-foreground">{spec.text}</p>}
-            </header>
+            </div>
             <div className="grid grid-cols-1 gap-6 md:grid-cols-2">
-              <Elements elements={spec.elements} scope={{ scope: '', indices: [] }} />
+              <Subheadings>
+                <Elements elements={spec.elements} scope={{ scope: '', indices: [] }} />
+              </Subheadings>
             </div>
           </div>
           {!host.detached &&

@@ -92,7 +92,7 @@ const CASES: PanelCase[] = [
   {
     name: 'removing the first of two advisers stores the other under index 0',
     stored: { 'advisors.0.name': 'Ann', 'advisors.1.name': 'Bob', 'advisors.1.type': 'banker' },
-    act: (panel) => panel.click('Remove', 0),
+    act: (panel) => panel.click('Remove Advisor 1'),
     collects: { 'advisors.0.name': 'Bob', 'advisors.0.type': 'banker' },
     absent: ['advisors.1.'],
   },

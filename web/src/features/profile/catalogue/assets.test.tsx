@@ -82,7 +82,7 @@ const CASES: PanelCase[] = [
       panel.type('assets.vehicles.0.estimatedValue', '$12,500');
       await panel.settle();
       expect(assetIds()).toEqual(['vehicle-0=12500', 'bank-0-account-0=5000']);
-      panel.click('Remove', 0);
+      panel.click('Remove Vehicle 1');
       await panel.settle();
       expect(assetIds()).toEqual(['bank-0-account-0=5000']);
     },
@@ -125,7 +125,7 @@ const CASES: PanelCase[] = [
       const bank = panel.items(/^Bank 1$/)[0];
       fireEvent.click(within(bank).getByRole('button', { name: '+ Add Account' }));
       panel.type('assets.bank.0.accounts.1.accountName', 'Savings');
-      fireEvent.click(within(within(bank).getByRole('region', { name: 'Account 1' })).getByRole('button', { name: 'Remove' }));
+      fireEvent.click(within(within(bank).getByRole('region', { name: 'Account 1 of Bank 1' })).getByRole('button', { name: 'Remove Account 1 of Bank 1' }));
     },
     collects: { 'assets.bank.count': '1', 'assets.bank.0.accounts.0.accountName': 'Savings' },
     absent: ['assets.bank.0.accounts.1.'],

@@ -103,7 +103,7 @@ describe('removing an item whose upload boxes hold documents', () => {
     const markEdited = vi.fn();
     const panel = harness(renderPanel(ASSETS_PANEL, TWO_PROPERTIES, { markEdited }, held.move));
     await panel.settle();
-    panel.click('Remove', 0);
+    panel.click('Remove Real Estate Property 1');
     await panel.settle();
     expect(held.calls[0].map((move) => [move.from, move.to])).toEqual([
       ['real-estate-0-documents', null],
@@ -126,7 +126,7 @@ describe('removing an item whose upload boxes hold documents', () => {
     const failed = vi.spyOn(toast, 'error');
     const panel = harness(renderPanel(ASSETS_PANEL, TWO_PROPERTIES, {}, held.move));
     await panel.settle();
-    panel.click('Remove', 0);
+    panel.click('Remove Real Estate Property 1');
     await panel.settle();
     await act(async () => held.fail('database is locked'));
     await panel.settle();

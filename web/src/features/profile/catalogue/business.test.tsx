@@ -69,7 +69,7 @@ const CASES: PanelCase[] = [
       'business.companies.0.directors.2.name': 'Three',
     },
     act: (panel) => {
-      fireEvent.click(item(panel, 'Company 1').getAllByRole('button', { name: 'Remove' })[1]);
+      fireEvent.click(item(panel, 'Company 1').getByRole('button', { name: 'Remove Director 2 of Company 1' }));
     },
     collects: { 'business.companies.0.directors.0.name': 'One', 'business.companies.0.directors.1.name': 'Three' },
     absent: ['business.companies.0.directors.2.'],
@@ -85,7 +85,7 @@ const CASES: PanelCase[] = [
     },
     act: (panel) => {
       const partnership = item(panel, 'Partnership 1');
-      expect(partnership.queryAllByRole('button', { name: 'Remove' })).toHaveLength(0);
+      expect(partnership.queryAllByRole('button', { name: /^Remove/ })).toHaveLength(0);
       fireEvent.click(partnership.getByRole('button', { name: '+ Add Partner' }));
       const trust = item(panel, 'Business Trust 1');
       fireEvent.click(trust.getByRole('button', { name: '+ Add Bank Account' }));
@@ -112,7 +112,11 @@ const CASES: PanelCase[] = [
       expect(trust.getByLabelText('Loan 2 Provider')).toBeTruthy();
       expect(trust.getByLabelText('Advisor 2 Type')).toBeTruthy();
       // The first loan and adviser always stand; the added ones can be taken out.
-      expect(trust.getAllByRole('button', { name: 'Remove' })).toHaveLength(3);
+      expect(trust.getAllByRole('button', { name: /^Remove / }).map((button) => button.getAttribute('aria-label'))).toEqual([
+        'Remove Bank Account 2 of Business Trust 1',
+        'Remove Loan 2 of Business Trust 1',
+        'Remove Business Advisor 2 of Business Trust 1',
+      ]);
     },
   },
   {

@@ -56,6 +56,7 @@ function rows(
     rebuild: { limit: ANY_INDEX, present: true, none: 'clear' },
     removeLabel: 'Remove',
     addLabel,
+    itemName: addLabel.replace(/^\+ Add /, ''),
     item,
     ...more,
   };

@@ -13,6 +13,7 @@ import { PickList } from '../controls/PickList';
 import { useEditorEvents, useEditorSnapshot } from '../EditorSnapshot';
 import { scopedKey } from './answers';
 import type { Scope } from './controls';
+import { Heading, Subheadings } from './headings';
 import { SELF_HYDRATED_ATTRIBUTE } from './panelSource';
 import type { CardFieldSpec, CardListSpec, CardTextSpec, ChoiceOption, PickSpec, ShareSpec } from './types';
 
@@ -193,11 +194,15 @@ function FieldView({
   );
 }
 
+/** A card's heading: its title field, else the list's word for an untitled card. */
+const cardTitle = (spec: CardListSpec, card: Card) => card.values[spec.titleField] || spec.untitled;
+
 function CardView({
   spec,
   path,
   index,
   card,
+  name,
   onChange,
   onDelete,
 }: {
@@ -205,14 +210,18 @@ function CardView({
   path: string;
   index: number;
   card: Card;
+  /** The section's name: the title, numbered when other cards have the same one. */
+  name: string;
   onChange(index: number, key: string, value: string): void;
   onDelete(index: number): void;
 }) {
-  const title = card.values[spec.titleField] || spec.untitled;
+  const title = cardTitle(spec, card);
   return (
-    <section aria-label={title} data-card={card.id} className="flex flex-col gap-4 rounded-xl border bg-card p-4">
+    <section aria-label={name} data-card={card.id} className="flex flex-col gap-4 rounded-xl border bg-card p-4">
       <header className="flex items-center justify-between gap-2">
-        <h4 className="font-semibold">{title}</h4>
+        <Subheadings>
+          <Heading className="font-semibold">{title}</Heading>
+        </Subheadings>
         <Button variant="ghost" size="icon" aria-label={spec.deleteLabel} onClick={() => onDelete(index)}>
           <Trash2 className="h-4 w-4" />
         </Button>
@@ -294,6 +303,12 @@ export function CardListView({ spec, scope }: { spec: CardListSpec; scope: Scope
     addButton.current?.focus();
   };
 
+  // Sections on a page need names of their own: cards with the same title are numbered ("Vehicles 1", "Vehicles 2").
+  const titles = cards.map((card) => cardTitle(spec, card));
+  const names = titles.map((title, index) =>
+    titles.filter((other) => other === title).length > 1 ? `${title} ${titles.slice(0, index + 1).filter((other) => other === title).length}` : title,
+  );
+
   return (
     <div ref={container} className="flex flex-col gap-4 md:col-span-2" {...{ [SELF_HYDRATED_ATTRIBUTE]: '' }}>
       <div className="flex justify-end">
@@ -310,12 +325,12 @@ export function CardListView({ spec, scope }: { spec: CardListSpec; scope: Scope
       ) : (
         <div className="flex flex-col gap-4">
           {grouped(cards, spec.groupBy).flatMap(([group, indices]) => [
-            <h3 key={`group:${group}`} className="pt-2 text-lg font-semibold">
+            <Heading key={`group:${group}`} className="pt-2 text-lg font-semibold">
               {group || spec.ungrouped}{' '}
               <span className="text-sm font-normal text-muted-foreground">
                 ({indices.length} {indices.length === 1 ? spec.noun[0] : spec.noun[1]})
               </span>
-            </h3>,
+            </Heading>,
             ...indices.map((index) => (
               <CardView
                 key={cards[index].id}
@@ -323,6 +338,7 @@ export function CardListView({ spec, scope }: { spec: CardListSpec; scope: Scope
                 path={path}
                 index={index}
                 card={cards[index]}
+                name={names[index]}
                 onChange={change}
                 onDelete={remove}
               />

@@ -23,7 +23,7 @@ const CASES: PanelCase[] = [
       'estatePlanning.trusts.0.beneficiariesCount': '1',
     },
     absent: ['estatePlanning.trusts.0.trustees.1.'],
-    check: (panel) => expect(within(trust(panel, 2)).getAllByRole('region', { name: /^Trustee \d$/ })).toHaveLength(3),
+    check: (panel) => expect(within(trust(panel, 2)).getAllByRole('region', { name: /^Trustee \d of Trust 2$/ })).toHaveLength(3),
   },
   {
     name: 'summary assets stored at indices 0 and 2 come back as 0 and 1',
@@ -91,9 +91,9 @@ const CASES: PanelCase[] = [
     stored: { ...TRUSTS, 'estatePlanning.trustsCount': '1', 'estatePlanning.trusts.0.trustName': 'Smith Trust' },
     act: (panel) => {
       const only = trust(panel, 1);
-      fireEvent.click(within(within(only).getByRole('region', { name: 'Trustee 1' })).getByRole('button', { name: 'Remove' }));
+      fireEvent.click(within(within(only).getByRole('region', { name: 'Trustee 1 of Trust 1' })).getByRole('button', { name: 'Remove Trustee 1 of Trust 1' }));
       fireEvent.click(
-        within(within(only).getByRole('region', { name: 'Beneficiary 1' })).getByRole('button', { name: 'Remove' }),
+        within(within(only).getByRole('region', { name: 'Beneficiary 1 of Trust 1' })).getByRole('button', { name: 'Remove Beneficiary 1 of Trust 1' }),
       );
     },
     collects: {
@@ -110,12 +110,12 @@ const CASES: PanelCase[] = [
     act: (panel) => {
       panel.click('Add Another Trust');
       const second = trust(panel, 2);
-      expect(within(second).queryAllByRole('button', { name: 'Remove Asset' })).toHaveLength(0);
+      expect(within(second).queryAllByRole('button', { name: /^Remove Asset/ })).toHaveLength(0);
       const first = trust(panel, 1);
       fireEvent.click(within(first).getByRole('button', { name: '+ Add Asset' }));
       fireEvent.click(within(first).getByRole('button', { name: '+ Add Asset' }));
       panel.type('estatePlanning.trusts.0.assets.2.name', 'Boat');
-      fireEvent.click(within(first).getAllByRole('button', { name: 'Remove Asset' })[1]);
+      fireEvent.click(within(first).getByRole('button', { name: 'Remove Asset 2 of Trust 1' }));
     },
     collects: {
       'estatePlanning.trustsCount': '2',

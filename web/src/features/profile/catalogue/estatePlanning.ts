@@ -30,6 +30,7 @@ function summaryRows(
     maxNote: `A trust can list up to ${SUMMARY_ROWS_READ} ${path} in its summary.`,
     removeLabel: `Remove ${noun}`,
     addLabel: `+ Add ${noun}`,
+    itemName: noun,
     item: [
       { kind: 'select', key: 'category', label: 'Category', prompt: 'Select Category', options: plainOptions(...categories) },
       { kind: 'text', key: 'name', label: 'Name/Description', placeholder: namePlaceholder },

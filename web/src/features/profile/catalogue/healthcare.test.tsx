@@ -33,7 +33,7 @@ const CASES: PanelCase[] = [
     },
     act: (panel) => {
       expect(panel.items(/^Medication \d$/)).toHaveLength(2);
-      panel.click('Remove', 0);
+      panel.click('Remove Medication 1');
     },
     collects: {
       'healthcare.medications.count': '1',

@@ -2,7 +2,7 @@
 // list without a count key that the panel keeps in memory and rebuilds from
 // the snapshot. Both keep a stable identity per item, so that an item keeps
 // its controls (and what was typed into them) when one before it is removed.
-import { createContext, useContext, useEffect, useId, useMemo, useReducer, useRef, useState, type ReactNode } from 'react';
+import { createContext, useContext, useEffect, useId, useMemo, useReducer, useRef, useState, type ReactNode, type Ref } from 'react';
 import { flushSync } from 'react-dom';
 import { toast } from 'sonner';
 import { Button } from '@/components/ui/button';
@@ -15,6 +15,8 @@ import { errorText } from '@/lib/errors';
 import { countChoices, filledItems, isShown, itemFieldKeys, rebuiltLength, scopedKey, textFor } from './answers';
 import { afterCutting, afterRemoving, BoxDocumentsContext, boxDocumentMoves } from './boxDocuments';
 import { SELECT_CLASS, type Scope } from './controls';
+import { Heading, Subheadings } from './headings';
+import { LIST_ITEM_ATTRIBUTE, useListFocus } from './listFocus';
 import { SELF_HYDRATED_ATTRIBUTE } from './panelSource';
 import { SeedFromSnapshotContext, useAnswer, useEditEvents, usePanelAnswers } from './panelState';
 import type { CollectedListSpec, CountListSpec, ElementSpec, ListSpec } from './types';
@@ -23,6 +25,9 @@ import type { CollectedListSpec, CountListSpec, ElementSpec, ListSpec } from './
 export const SelfHydratedPanelContext = createContext(false);
 
 export type RenderItems = (elements: readonly ElementSpec[], scope: Scope) => ReactNode;
+
+/** The accessible name of the item around the current one, if any. */
+const ItemNameContext = createContext<string | undefined>(undefined);
 
 let nextItemId = 0;
 
@@ -75,29 +80,42 @@ function ItemFrame({
   const title =
     titleText === undefined ? undefined : typeof spec.itemTitle === 'string' ? `${titleText}${number}` : `${titleText} ${number}`;
   const fixed = spec.kind === 'collected' ? (spec.fixed ?? 0) : 0;
+  // Within an item, a nested item's section names both ("Trustee 1 of Trust 2"), so that names of sections stay unique on the page.
+  const enclosing = useContext(ItemNameContext);
+  const within = enclosing ? ` of ${enclosing}` : '';
+  const name = title === undefined ? undefined : `${title}${within}`;
+  // "Remove" names its item after its own words: "Remove Advisor 2", "Remove Director 3 of Company 1", "Remove Asset 2 of Business Trust 1".
+  const removeLabel = spec.removeLabel ?? '';
+  const own = title ?? (spec.itemName && !removeLabel.endsWith(spec.itemName) ? `${spec.itemName} ${number}` : `${number}`);
+  const removeName = `${removeLabel} ${own}${within}`;
   const remove = spec.removeLabel && index >= fixed && (
-    <Button variant="ghost" size="sm" onClick={onRemove} disabled={busy}>
+    <Button variant="ghost" size="sm" aria-label={removeName} onClick={onRemove} disabled={busy}>
       {spec.removeLabel}
     </Button>
   );
   const fields = (
     <SeedFromSnapshotContext.Provider value={seeded}>{renderItems(spec.item, itemScope)}</SeedFromSnapshotContext.Provider>
   );
+  const item = { [LIST_ITEM_ATTRIBUTE]: '' };
   if (title === undefined) {
     return (
-      <div className="flex flex-col gap-3 rounded-lg border border-dashed p-3 md:flex-row md:items-end">
+      <div className="flex flex-col gap-3 rounded-lg border border-dashed p-3 md:flex-row md:items-end" {...item}>
         <div className="grid flex-1 grid-cols-1 gap-4 md:grid-cols-3">{fields}</div>
         {remove}
       </div>
     );
   }
   return (
-    <section className="flex flex-col gap-4 rounded-lg border border-dashed p-4" aria-label={title}>
+    <section className="flex flex-col gap-4 rounded-lg border border-dashed p-4" aria-label={name} {...item}>
       <header className="flex items-center justify-between gap-2">
-        <h4 className="font-medium">{title}</h4>
+        <Heading className="font-medium">{title}</Heading>
         {remove}
       </header>
-      <div className="grid grid-cols-1 gap-4 md:grid-cols-2">{fields}</div>
+      <div className="grid grid-cols-1 gap-4 md:grid-cols-2">
+        <ItemNameContext.Provider value={name}>
+          <Subheadings>{fields}</Subheadings>
+        </ItemNameContext.Provider>
+      </div>
     </section>
   );
 }
@@ -131,13 +149,25 @@ function Items({
   ));
 }
 
-function AddButton({ spec, length, busy, onAdd }: { spec: ListSpec; length: number; busy: boolean; onAdd(): void }) {
+function AddButton({
+  spec,
+  length,
+  busy,
+  onAdd,
+  buttonRef,
+}: {
+  spec: ListSpec;
+  length: number;
+  busy: boolean;
+  onAdd(): void;
+  buttonRef?: Ref<HTMLButtonElement>;
+}) {
   const noteId = useId();
   if (!spec.addLabel) return null;
   const full = spec.max !== undefined && length >= spec.max;
   return (
     <div className="flex flex-wrap items-center gap-3">
-      <Button variant="outline" onClick={onAdd} disabled={full || busy} aria-describedby={full && spec.maxNote ? noteId : undefined}>
+      <Button ref={buttonRef} variant="outline" onClick={onAdd} disabled={full || busy} aria-describedby={full && spec.maxNote ? noteId : undefined}>
         {spec.addLabel}
       </Button>
       {full && spec.maxNote && (
@@ -206,6 +236,8 @@ export function CountListView({ spec, scope, renderItems }: { spec: CountListSpe
   const items = useItemIdentities(count, !grownByPerson.current, generation);
   grownByPerson.current = false;
   const shownCount = String(count);
+  const listRef = useRef<HTMLDivElement | null>(null);
+  const addRef = useRef<HTMLButtonElement | null>(null);
 
   const change = useItemChange(spec, scope);
   const select = useRef<HTMLSelectElement | null>(null);
@@ -231,6 +263,8 @@ export function CountListView({ spec, scope, renderItems }: { spec: CountListSpe
     select.current = element;
     ref.current = element;
   };
+  // With no item left there is no add button either: the count takes the focus.
+  const focus = useListFocus(listRef, () => addRef.current ?? select.current);
 
   const remove = (index: number) =>
     change.run(count, afterRemoving(index), () => {
@@ -238,6 +272,7 @@ export function CountListView({ spec, scope, renderItems }: { spec: CountListSpe
       removeItem(path, index);
       setCount(String(count - 1));
       events.markEdited();
+      focus.removed(index);
     });
 
   const add = () => {
@@ -245,10 +280,11 @@ export function CountListView({ spec, scope, renderItems }: { spec: CountListSpe
     grownByPerson.current = true;
     setCount(String(count + 1));
     events.markEdited();
+    focus.added();
   };
 
   return (
-    <div className="flex flex-col gap-4 md:col-span-2">
+    <div ref={listRef} className="flex flex-col gap-4 md:col-span-2">
       <div className="flex flex-col gap-2">
         <Label htmlFor={id}>{spec.countLabel}</Label>
         <select
@@ -268,7 +304,7 @@ export function CountListView({ spec, scope, renderItems }: { spec: CountListSpe
         </select>
       </div>
       <Items items={items} spec={spec} scope={scope} busy={change.busy} onRemove={remove} renderItems={renderItems} />
-      {count > 0 && <AddButton spec={spec} length={count} busy={change.busy} onAdd={add} />}
+      {count > 0 && <AddButton spec={spec} length={count} busy={change.busy} onAdd={add} buttonRef={addRef} />}
     </div>
   );
 }
@@ -392,6 +428,8 @@ export function CollectedListView({
   latest.current = { path, scope: scope.scope, spec, fields, seeded, selfHydrated };
   const mounted = useRef(false);
   const container = useRef<HTMLDivElement | null>(null);
+  const addRef = useRef<HTMLButtonElement | null>(null);
+  const focus = useListFocus(container, () => addRef.current);
 
   // Rebuilt whenever the snapshot changes; a list that appeared in an item
   // a person added starts as it is, and one made from this snapshot already
@@ -433,6 +471,7 @@ export function CollectedListView({
       removeItem(path, index);
       dispatch({ type: 'remove' });
       events.markEdited();
+      focus.removed(index);
     });
   };
   const add = () => {
@@ -440,6 +479,7 @@ export function CollectedListView({
     dispatch({ type: 'add' });
     // Nothing to store yet, but a save already under way is now older than the form.
     events.markChanged();
+    focus.added();
   };
 
   return (
@@ -450,12 +490,18 @@ export function CollectedListView({
     >
       {spec.heading && (
         <div className="flex flex-wrap items-center justify-between gap-2">
-          <h4 className="font-medium">{spec.heading}</h4>
-          <AddButton spec={spec} length={state.length} busy={change.busy} onAdd={add} />
+          <Heading className="font-medium">{spec.heading}</Heading>
+          <AddButton spec={spec} length={state.length} busy={change.busy} onAdd={add} buttonRef={addRef} />
         </div>
       )}
-      <Items items={items} spec={spec} scope={scope} busy={change.busy} onRemove={remove} renderItems={renderItems} />
-      {!spec.heading && <AddButton spec={spec} length={state.length} busy={change.busy} onAdd={add} />}
+      {spec.heading ? (
+        <Subheadings>
+          <Items items={items} spec={spec} scope={scope} busy={change.busy} onRemove={remove} renderItems={renderItems} />
+        </Subheadings>
+      ) : (
+        <Items items={items} spec={spec} scope={scope} busy={change.busy} onRemove={remove} renderItems={renderItems} />
+      )}
+      {!spec.heading && <AddButton spec={spec} length={state.length} busy={change.busy} onAdd={add} buttonRef={addRef} />}
     </div>
   );
 }

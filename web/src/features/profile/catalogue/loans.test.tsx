@@ -58,7 +58,7 @@ const CASES: PanelCase[] = [
   {
     name: '"Remove" takes the item out and sets the count to the new length',
     stored: { 'loans.personal.count': '2', 'loans.personal.0.lenderName': 'ANZ', 'loans.personal.1.lenderName': 'BNZ' },
-    act: (panel) => panel.click('Remove', 0),
+    act: (panel) => panel.click('Remove Personal Loan 1'),
     collects: { 'loans.personal.count': '1', 'loans.personal.0.lenderName': 'BNZ' },
     absent: ['loans.personal.1.'],
   },

@@ -5,7 +5,7 @@
 // panel's own.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { errorText } from '@/lib/errors';
-import { loadProfileResult } from '@/lib/native/bridge';
+import { loadProfileResult } from '@/features/profile-store';
 import { useEditorSnapshot, useOpeningRead } from '../EditorSnapshot';
 import type { Profile } from '../formControls';
 import { usePanelHost } from './panelHost';

@@ -138,6 +138,8 @@ interface ListBase {
   item: readonly ElementSpec[];
   /** A button on each item that takes it out. */
   removeLabel?: string;
+  /** What an item without a title is, for its remove button's name ("Director": "Remove Director 2"). */
+  itemName?: string;
   /** The button that appends an empty item. */
   addLabel?: string;
   /** At most this many items: the add button is then disabled and the note shown beside it. */

@@ -1,6 +1,8 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterAll, afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { uploadProfileEnvelope } from '@/features/cloud-copy';
+import { installBridge } from '@/lib/native/bridge';
+import { createFakeBridge } from '@/lib/native/fakeBridge';
 import { CLOUD_UPLOAD_DELAY_MS, useCloudMode, type CloudModeOptions } from './useCloudMode';
 
 // The envelope uploads of cloud mode belong to the page: every editor that
@@ -11,10 +13,10 @@ vi.mock('@/features/cloud-copy', async (original) => ({
   isCloudStorageMode: () => true,
   uploadProfileEnvelope: vi.fn(),
 }));
-vi.mock('@/lib/native/bridge', async (original) => ({
-  ...(await original<typeof import('@/lib/native/bridge')>()),
-  isAppWindow: () => true,
-}));
+
+// In the app window.
+const page = installBridge(createFakeBridge());
+afterAll(() => installBridge(page));
 
 const upload = vi.mocked(uploadProfileEnvelope);
 

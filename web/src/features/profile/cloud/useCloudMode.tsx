@@ -22,7 +22,8 @@ import {
 } from '@/features/cloud-copy';
 import { CloudUploads, type CloudUploadListener } from '@/lib/cloudUploads';
 import { errorText } from '@/lib/errors';
-import { isAppWindow, loadProfileResult, saveProfileData } from '@/lib/native/bridge';
+import { loadProfileResult, saveProfileData } from '@/features/profile-store';
+import { nativeBridge } from '@/lib/native/bridge';
 
 /** The envelope goes up this long after the last save. */
 export const CLOUD_UPLOAD_DELAY_MS = 5_000;
@@ -85,7 +86,7 @@ export function envelopeUploads(): CloudUploads {
       delayMs: CLOUD_UPLOAD_DELAY_MS,
       isCloudMode: isCloudStorageMode,
       isOnline,
-      inAppWindow: isAppWindow,
+      inAppWindow: () => nativeBridge().inAppWindow,
       upload: () => uploadProfileEnvelope({ silent: true }),
       now: () => Date.now(),
     },

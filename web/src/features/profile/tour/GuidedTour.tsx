@@ -8,6 +8,7 @@ const HIGHLIGHT_CLASS = 'tour-highlight';
 const PLACE_DELAY_MS = 500;
 const FADE_OUT_MS = 200;
 const FADE_IN_MS = 600;
+const OTHER_LAYER = '[role="dialog"], [role="alertdialog"], [data-radix-popper-content-wrapper]';
 
 export interface GuidedTourProps {
   steps: readonly TourStep[];
@@ -26,6 +27,7 @@ export function GuidedTour({ steps, open, onClose, onComplete }: GuidedTourProps
   const [position, setPosition] = useState<CardPosition | null>(null);
   const [fading, setFading] = useState(false);
   const timers = useRef<ReturnType<typeof setTimeout>[]>([]);
+  const card = useRef<HTMLDivElement | null>(null);
   const step = steps[index];
 
   const later = (ms: number, run: () => void) => {
@@ -58,6 +60,30 @@ export function GuidedTour({ steps, open, onClose, onComplete }: GuidedTourProps
     };
   }, [open, step]);
 
+  // The card takes the focus when it opens, and keeps it across steps: a
+  // step change that disables the focused button ("← Back" on the first
+  // step) would otherwise drop it on the page body.
+  useEffect(() => {
+    if (!open) return;
+    const element = card.current;
+    if (element && !element.contains(document.activeElement)) element.focus({ preventScroll: true });
+  }, [open, index]);
+
+  const finishRef = useRef<(completed: boolean) => void>(() => {});
+  // Escape closes the tour, as its close button does, unless another layer
+  // (a dialog, an open pick list) is the one the key is meant for.
+  useEffect(() => {
+    if (!open) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape' || event.defaultPrevented) return;
+      const target = event.target instanceof Element ? event.target : null;
+      if (target && !card.current?.contains(target) && target.closest(OTHER_LAYER)) return;
+      finishRef.current(false);
+    };
+    document.addEventListener('keydown', onKey);
+    return () => document.removeEventListener('keydown', onKey);
+  }, [open]);
+
   if (!open || !step) return null;
 
   const go = (next: number) => {
@@ -82,15 +108,19 @@ export function GuidedTour({ steps, open, onClose, onComplete }: GuidedTourProps
     }
   };
 
+  finishRef.current = finish;
+
   const last = index === steps.length - 1;
   const place = position ?? { top: 96, left: Math.max(20, (window.innerWidth - CARD_WIDTH) / 2) };
 
   return (
     <div
+      ref={card}
       role="dialog"
       aria-label={step.title}
+      tabIndex={-1}
       data-testid="guided-tour"
-      className="fixed z-[60] flex flex-col gap-3 rounded-xl border bg-card p-5 text-card-foreground shadow-2xl"
+      className="fixed z-[60] flex outline-none focus-visible:ring-2 focus-visible:ring-ring flex-col gap-3 rounded-xl border bg-card p-5 text-card-foreground shadow-2xl"
       style={{ top: place.top, left: place.left, width: CARD_WIDTH, opacity: fading ? 0 : 1, transition: 'opacity 0.2s ease' }}
     >
       <div className="h-1 w-full overflow-hidden rounded-full bg-muted">
@@ -112,15 +142,10 @@ export function GuidedTour({ steps, open, onClose, onComplete }: GuidedTourProps
         <Button variant="outline" size="sm" disabled={index === 0} onClick={() => go(index - 1)}>
           ← Back
         </Button>
-        {last ? (
-          <Button size="sm" onClick={() => finish(true)}>
-            Done
-          </Button>
-        ) : (
-          <Button size="sm" onClick={() => go(index + 1)}>
-            Next →
-          </Button>
-        )}
+        {/* One button for "Next" and "Done", so that the focus stays on it at the last step. */}
+        <Button size="sm" onClick={() => (last ? finish(true) : go(index + 1))}>
+          {last ? 'Done' : 'Next →'}
+        </Button>
       </div>
     </div>
   );

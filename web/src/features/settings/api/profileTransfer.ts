@@ -3,7 +3,8 @@
 // downloads it as JSON into the download folder. Import replaces the stored
 // profile with a checked file, after a snapshot of the database.
 import { downloadBlob } from '@/lib/download';
-import { getInvoke, initializeApp, loadProfileResult, saveProfileData } from '@/lib/native/bridge';
+import { loadProfileResult, saveProfileData } from '@/features/profile-store';
+import { getInvoke, initializeApp } from '@/lib/native/bridge';
 import type { ImportedProfile } from '../model/profileImport';
 
 export type ExportFormat = 'pdf' | 'csv' | 'json';

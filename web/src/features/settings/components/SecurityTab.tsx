@@ -7,7 +7,7 @@ import { idleTimeoutMinutes, IDLE_TIMEOUT_CHOICES, PinSetupDialog, removePin } f
 import { secureStore } from '@/lib/api/api';
 import { REFRESH_TOKEN_KEY } from '@/lib/api/client';
 import { disableBiometricLogin, enableBiometricLogin, isBiometricLoginAvailable } from '@/lib/native/biometric';
-import { isAppWindow } from '@/lib/native/bridge';
+import { nativeBridge } from '@/lib/native/bridge';
 import type { SettingsRecord } from '../model/useSettingsRecord';
 import { SettingSelect, SettingsCard, SettingSwitch, type SelectOption } from './controls';
 
@@ -45,9 +45,14 @@ function BiometricSwitch() {
     setBusy(true);
     try {
       if (!next) {
-        await disableBiometricLogin();
-        setOn(false);
-        toast.success('Biometric authentication disabled');
+        if (await disableBiometricLogin()) {
+          setOn(false);
+          toast.success('Biometric authentication disabled');
+        } else {
+          toast.error('Failed to disable biometric authentication', {
+            description: 'The sign-in kept for your fingerprint could not be removed from your keyring. Make sure the keyring is unlocked, then try again.',
+          });
+        }
         return;
       }
       const refreshToken = await secureStore.get(REFRESH_TOKEN_KEY);
@@ -67,7 +72,7 @@ function BiometricSwitch() {
         toast.success('Biometric authentication enabled! You can now log in with Touch ID/Windows Hello.');
       } else {
         toast.error('Failed to enable biometric authentication', {
-          description: 'Check that a fingerprint reader is connected and one of your fingers is enrolled, then try again.',
+          description: 'Check that a fingerprint reader is connected, one of your fingers is enrolled and your keyring is unlocked, then try again.',
         });
       }
     } catch {
@@ -117,14 +122,14 @@ export function SecurityTab({ settings, pinSet, onPinChange }: { settings: Setti
           checked={Boolean(record.twoFactorEnabled)}
           onCheckedChange={(on) => change('twoFactorEnabled', on)}
         />
-        {isAppWindow() && <BiometricSwitch />}
+        {nativeBridge().inAppWindow && <BiometricSwitch />}
         <div className="flex flex-wrap items-center justify-between gap-3 rounded-lg border p-4">
           <div className="flex items-center gap-3">
             <KeyRound className="h-5 w-5 text-muted-foreground" aria-hidden />
             <div>
               <p className="flex items-center gap-2 text-sm font-medium">
                 Lock PIN
-                {pinSet && <Badge className="border-green-200 bg-green-50 text-green-700">Active</Badge>}
+                {pinSet && <Badge muted={false} className="border-green-200 bg-green-50 text-green-700">Active</Badge>}
               </p>
               <p className="text-sm text-muted-foreground">Asked for when Quillory locks after inactivity</p>
             </div>

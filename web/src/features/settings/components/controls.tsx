@@ -75,15 +75,18 @@ export function SettingSelect({
   const id = useId();
   const hintId = useId();
   return (
-    <div className={cn('flex flex-col gap-2', disabled && 'opacity-50')}>
-      <Label htmlFor={id}>{label}</Label>
+    <div className="flex flex-col gap-2">
+      {/* Only the control fades while it is disabled: the hint says why, and must stay readable. */}
+      <Label htmlFor={id} className={cn(disabled && 'opacity-50')}>
+        {label}
+      </Label>
       <select
         id={id}
         value={value}
         disabled={disabled}
         aria-describedby={hint ? hintId : undefined}
         onChange={(event) => onChange(event.target.value)}
-        className="h-10 rounded-md border bg-card px-3 text-sm focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring disabled:cursor-not-allowed"
+        className="h-10 rounded-md border bg-card px-3 text-sm focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring disabled:cursor-not-allowed disabled:opacity-50"
       >
         {options.map((option) => (
           <option key={option.value} value={option.value}>

@@ -87,6 +87,22 @@ export function loadSettings(): AppSettings {
   return mergeSettings(DEFAULT_SETTINGS, readStoredSettings());
 }
 
+// Whoever acts on a setting while the page is open (the idle lock on the
+// session timeout) hears of every write this page makes to the record.
+const listeners = new Set<() => void>();
+
+/** Calls `listener` after every write of the record from this page; answers the function that stops it. */
+export function subscribeSettings(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => {
+    listeners.delete(listener);
+  };
+}
+
+function settingsWritten(): void {
+  for (const listener of [...listeners]) listener();
+}
+
 /**
  * Writes one field into the stored record: the record is read afresh, that
  * field changed and the record written back, so fields changed elsewhere in
@@ -98,6 +114,7 @@ export function saveSettingField(key: string, value: unknown): Record<string, un
   const record = stored.kind === 'present' ? { ...stored.record } : {};
   record[key] = value;
   window.localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify(record));
+  settingsWritten();
   return record;
 }
 
@@ -113,6 +130,7 @@ export function writeSettingField(key: string, value: unknown): Record<string, u
 /** Writes the whole record; a local storage that fails is ignored. */
 export function writeSettings(record: Record<string, unknown>): void {
   localSet(SETTINGS_STORAGE_KEY, JSON.stringify(record));
+  settingsWritten();
 }
 
 // ---- appearance classes on the root element ---------------------------------

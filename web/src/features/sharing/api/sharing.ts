@@ -2,18 +2,20 @@
 // native commands that wrap a section's key for a recipient and open a
 // section shared with this user.
 import { SERVICE_BASE_URL } from '@/config';
-import { api, type Identifier, type SharedSection } from '@/lib/api/api';
+import { sectionsApi } from '@/features/cloud-copy';
+import { api, type Identifier } from '@/lib/api/api';
 import { errorText } from '@/lib/errors';
 import { getInvoke } from '@/lib/native/bridge';
 import { requestKeys, requests } from '@/lib/request';
 import type { Change } from '../model/sharing';
+import { sharesApi, type SharedSection } from './shares';
 
 const V1 = '/api/v1/';
 const JSON_POST = { method: 'POST', headers: { 'Content-Type': 'application/json' } };
 
 /** The three lists of the sharing view, fetched together. */
 export async function loadSharingData() {
-  const [mine, shared, outgoing] = await Promise.all([api.getMySections(), api.getSharedSections(), api.getOutgoingShares()]);
+  const [mine, shared, outgoing] = await Promise.all([sectionsApi.getMySections(), sharesApi.getSharedSections(), sharesApi.getOutgoingShares()]);
   return { mine: mine?.sections ?? [], shared: shared?.sections ?? [], outgoing };
 }
 

@@ -7,7 +7,7 @@ export function RoleBadge({ role, className }: { role: string; className?: strin
   const viewer = role === 'viewer';
   const Icon = viewer ? Eye : PenLine;
   return (
-    <Badge className={cn('gap-1', viewer ? 'bg-muted' : 'border-foreground bg-foreground text-background', className)}>
+    <Badge muted={viewer} className={cn('gap-1', viewer ? 'bg-muted' : 'border-foreground bg-foreground text-background', className)}>
       <Icon className="h-3 w-3" aria-hidden />
       {viewer ? 'Viewer' : 'Suggester'}
     </Badge>

@@ -1,8 +1,8 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { api } from '@/lib/api/api';
 import { installBridge, nativeBridge } from '@/lib/native/bridge';
 import { createFakeBridge, FakeNative } from '@/lib/native/fakeBridge';
+import { sharesApi } from '../api/shares';
 import { searchRecipients } from '../api/sharing';
 import type { ShareableEntry } from '../model/sharing';
 import { ShareSectionsDialog } from './ShareSectionsDialog';
@@ -69,7 +69,7 @@ describe('ShareSectionsDialog', () => {
   });
 
   it('keeps the sections without keys out of the share, even when every section is selected', async () => {
-    const share = vi.spyOn(api, 'shareSections').mockResolvedValue({ success: true });
+    const share = vi.spyOn(sharesApi, 'shareSections').mockResolvedValue({ success: true });
     const { input, onShareSuccess } = renderDialog();
     await chooseKim(input);
     expect((screen.getByRole('checkbox', { name: /Checklist/ }) as HTMLInputElement).disabled).toBe(true);
@@ -96,7 +96,7 @@ describe('ShareSectionsDialog', () => {
   });
 
   it('sends no share when a key cannot be wrapped for the recipient, and says why', async () => {
-    const share = vi.spyOn(api, 'shareSections');
+    const share = vi.spyOn(sharesApi, 'shareSections');
     vi.mocked(searchRecipients).mockResolvedValue([{ ...KIM, publicKey: btoa('short key') }]);
     const { input } = renderDialog();
     await chooseKim(input);

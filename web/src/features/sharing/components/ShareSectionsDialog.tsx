@@ -4,9 +4,9 @@ import { Button } from '@/components/ui/button';
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '@/components/ui/dialog';
 import { Input, Label } from '@/components/ui/input';
 import { Spinner } from '@/components/ui/spinner';
-import { api } from '@/lib/api/api';
 import { ApiError } from '@/lib/api/errors';
 import { cn } from '@/lib/utils';
+import { sharesApi } from '../api/shares';
 import { searchRecipients, wrapDeksForRecipient, type UserSuggestion } from '../api/sharing';
 import { hasKeys, type ShareableEntry } from '../model/sharing';
 
@@ -149,7 +149,7 @@ export function ShareSectionsDialog({ open, onOpenChange, onShareSuccess, entrie
         chosen.map((entry) => ({ sectionId: entry.id, encryptedDek: entry.encryptedDek, dekNonce: entry.dekNonce })),
         recipient.publicKey,
       );
-      await api.shareSections({
+      await sharesApi.shareSections({
         recipientEmail: recipient.email,
         sectionIds: chosen.map((entry) => entry.id),
         role,

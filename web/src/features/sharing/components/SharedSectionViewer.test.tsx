@@ -2,10 +2,11 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ProfileDataProvider, useProfileData } from '@/features/profile-data';
-import { api, type SharedSection } from '@/lib/api/api';
+import { api } from '@/lib/api/api';
 import { installBridge, nativeBridge } from '@/lib/native/bridge';
 import { createFakeBridge, FakeNative } from '@/lib/native/fakeBridge';
 import { toasts } from '@/test/toastRecorder';
+import type { SharedSection } from '../api/shares';
 import { SharedSectionViewer } from './SharedSectionViewer';
 
 vi.mock('sonner', () => import('@/test/toastRecorder'));

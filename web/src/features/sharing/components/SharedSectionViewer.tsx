@@ -5,7 +5,6 @@ import { Button } from '@/components/ui/button';
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from '@/components/ui/dialog';
 import { Spinner } from '@/components/ui/spinner';
 import { SectionForm, hasSectionForm, type EditorView, type SectionFormHandle } from '@/features/profile';
-import type { SharedSection } from '@/lib/api/api';
 import { errorText } from '@/lib/errors';
 import { cn } from '@/lib/utils';
 import {
@@ -15,6 +14,7 @@ import {
   saveSectionChanges,
   submitSuggestion,
 } from '../api/sharing';
+import type { SharedSection } from '../api/shares';
 import { SECTION_FORMS, fieldLabel, historyByEditor, mergeFormValues, sectionTitle, type Change, type EditorHistory } from '../model/sharing';
 
 export interface SharedSectionViewerProps {
@@ -172,7 +172,7 @@ export function SharedSectionViewer({ section, open, onOpenChange, onSaved }: Sh
         // A stray click beside the form must not throw away what was typed in it.
         onInteractOutside={(event) => event.preventDefault()}
       >
-        <header className="flex items-start gap-4 border-b p-4">
+        <div className="flex items-start gap-4 border-b p-4">
           <div className="flex min-w-0 flex-1 flex-col gap-1">
             <DialogTitle>{title}</DialogTitle>
             <p className="text-sm text-muted-foreground" aria-hidden>
@@ -199,9 +199,10 @@ export function SharedSectionViewer({ section, open, onOpenChange, onSaved }: Sh
           <Button variant="ghost" size="icon" aria-label="Close" onClick={() => onOpenChange(false)}>
             <X className="h-4 w-4" aria-hidden />
           </Button>
-        </header>
+        </div>
         <div className="flex min-h-0 flex-1">
-          <div className="min-w-0 flex-1 overflow-y-auto p-6">
+          {/* A view-only form takes no focus, so its pane does: the keyboard can still scroll it. */}
+          <div className="min-w-0 flex-1 overflow-y-auto p-6" tabIndex={viewerOnly ? 0 : undefined}>
             {error && (
               <div role="alert" className="mb-4 rounded-md border border-destructive/40 bg-destructive/10 p-3 text-sm">
                 <p className="font-semibold text-destructive">Error</p>

@@ -3,14 +3,14 @@ import { useState } from 'react';
 import { Button } from '@/components/ui/button';
 import { Card } from '@/components/ui/card';
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '@/components/ui/dialog';
-import { api, type SharedSection } from '@/lib/api/api';
 import { getErrorMessage } from '@/lib/api/errors';
 import { requestKeys, useRequest } from '@/lib/request';
 import { cn } from '@/lib/utils';
+import { sharesApi, type SharedSection } from '../api/shares';
 import { RoleBadge } from './RoleBadge';
 
 async function loadShared(): Promise<SharedSection[]> {
-  return (await api.getSharedSections())?.sections ?? [];
+  return (await sharesApi.getSharedSections())?.sections ?? [];
 }
 
 /** The page "/shared": a plain list of the sections other users have shared with this user. */
@@ -20,7 +20,7 @@ export function SharedWithMePage() {
   const sections = data ?? [];
 
   return (
-    <div className="min-h-full bg-background">
+    <main className="min-h-full bg-background">
       <section aria-label="Shared With Me" className="mx-auto flex max-w-5xl flex-col gap-6 p-6">
         <header className="flex items-start justify-between gap-4">
           <div className="flex flex-col gap-1">
@@ -93,6 +93,6 @@ export function SharedWithMePage() {
           </DialogContent>
         )}
       </Dialog>
-    </div>
+    </main>
   );
 }

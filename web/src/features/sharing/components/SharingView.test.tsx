@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { api } from '@/lib/api/api';
 import { ApiError } from '@/lib/api/errors';
+import { sharesApi } from '../api/shares';
 import { loadSharingData } from '../api/sharing';
 import { SharingView } from './SharingView';
 
@@ -51,7 +51,7 @@ describe('SharingView', () => {
   });
 
   it('shows a failed revoke as the load failure, and loads again on "Try Again"', async () => {
-    vi.spyOn(api, 'revokeShare').mockRejectedValue(new ApiError(403, { error: 'Forbidden' }));
+    vi.spyOn(sharesApi, 'revokeShare').mockRejectedValue(new ApiError(403, { error: 'Forbidden' }));
     render(<SharingView />);
     fireEvent.click(await screen.findByRole('button', { name: 'Revoke' }));
     expect(await screen.findByText('Failed to load sharing data: Forbidden')).toBeTruthy();

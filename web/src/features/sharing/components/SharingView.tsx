@@ -4,12 +4,11 @@ import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card } from '@/components/ui/card';
 import { accountOf, getSectionDeks, syncEntireProfile } from '@/features/cloud-copy';
-import type { SharedSection } from '@/lib/api/api';
-import { api } from '@/lib/api/api';
 import type { ApiUser } from '@/lib/api/client';
 import { getErrorMessage } from '@/lib/api/errors';
 import { requestKeys, useRequest } from '@/lib/request';
 import { cn } from '@/lib/utils';
+import { sharesApi, type SharedSection } from '../api/shares';
 import { loadSharingData } from '../api/sharing';
 import { flattenOutgoing, groupByOwner, groupByRecipient, sectionCount, shareableEntries, type OutgoingShare } from '../model/sharing';
 import { RoleBadge } from './RoleBadge';
@@ -44,7 +43,7 @@ function ShareRow({ share, onRevoke }: { share: OutgoingShare; onRevoke(): void 
       <span className="font-medium">{share.sectionName}</span>
       <RoleBadge role={share.role} />
       {share.revoked ? (
-        <Badge className="border-destructive bg-destructive/10 text-destructive">Revoked</Badge>
+        <Badge muted={false} className="border-destructive bg-destructive/10 text-destructive">Revoked</Badge>
       ) : (
         <Button variant="ghost" size="sm" className="ml-auto text-destructive" onClick={onRevoke}>
           Revoke
@@ -112,7 +111,7 @@ export function SharingView({ user }: SharingViewProps = {}) {
   const revoke = async (share: OutgoingShare) => {
     setRevoking(true);
     try {
-      await api.revokeShare(share.shareId);
+      await sharesApi.revokeShare(share.shareId);
       reload();
     } catch (failed) {
       setActionError(getErrorMessage(failed));

@@ -1,7 +1,9 @@
 // The sharing view's data, shaped for the screens: my sections as entries
 // of the share dialog, the outgoing shares by recipient, the sections shared
 // with me by owner, and the texts built from them.
-import type { CloudSection, Identifier, OutgoingShares, SharedSection } from '@/lib/api/api';
+import type { SectionRecord } from '@/features/cloud-copy';
+import type { Identifier } from '@/lib/api/api';
+import type { OutgoingShares, SharedSection } from '../api/shares';
 
 export type Role = 'viewer' | 'suggester' | 'editor' | string;
 
@@ -33,7 +35,7 @@ export interface KeyPair {
 }
 
 /** My sections as the share dialog lists them, with the keys this computer holds for them. */
-export function shareableEntries(mine: readonly CloudSection[], keys: ReadonlyMap<string, KeyPair>): ShareableEntry[] {
+export function shareableEntries(mine: readonly SectionRecord[], keys: ReadonlyMap<string, KeyPair>): ShareableEntry[] {
   return mine.map((section) => {
     const key = keys.get(String(section.id));
     return {

@@ -39,7 +39,15 @@ export interface DetailScreenProps {
   onOpenDocuments(): void;
 }
 
-function FieldControl({ field, id, value, onChange }: { field: DetailField; id: string; value: string; onChange(value: string): void }) {
+interface FieldControlProps {
+  field: DetailField;
+  id: string;
+  value: string;
+  disabled: boolean;
+  onChange(value: string): void;
+}
+
+function FieldControl({ field, id, value, disabled, onChange }: FieldControlProps) {
   switch (field.kind) {
     case 'notes':
       return (
@@ -47,6 +55,7 @@ function FieldControl({ field, id, value, onChange }: { field: DetailField; id: 
           id={id}
           rows={4}
           className={FIELD_CLASS}
+          disabled={disabled}
           placeholder={field.placeholder}
           value={value}
           onChange={(event) => onChange(event.target.value)}
@@ -54,7 +63,7 @@ function FieldControl({ field, id, value, onChange }: { field: DetailField; id: 
       );
     case 'choice':
       return (
-        <select id={id} className={`${FIELD_CLASS} h-10`} value={value} onChange={(event) => onChange(event.target.value)}>
+        <select id={id} className={`${FIELD_CLASS} h-10`} value={value} disabled={disabled} onChange={(event) => onChange(event.target.value)}>
           <option value="">Select frequency</option>
           {field.options?.map((option) => (
             <option key={option} value={option}>
@@ -71,38 +80,63 @@ function FieldControl({ field, id, value, onChange }: { field: DetailField; id: 
           step={field.kind === 'money' || field.kind === 'percent' ? 'any' : undefined}
           placeholder={field.placeholder}
           value={value}
+          disabled={disabled}
           onChange={(event) => onChange(event.target.value)}
         />
       );
   }
 }
 
+type DetailsRead = { state: 'reading' } | { state: 'read' } | { state: 'failed'; error: string };
+
 /**
  * One item's detail screen: what the statement knows of it (read-only) and
  * the fields the user keeps beside it on this computer. Typed fields are
  * kept by "Save Changes", and also when the screen goes any other way than
  * "Cancel" (back, another view, the upload button), so nothing typed is lost.
+ * The fields can be changed once the stored ones have been read.
  */
 export function DetailScreen({ side, item, onBack, onOpenDocuments }: DetailScreenProps) {
   const text = SIDE_TEXT[side];
   const key = detailsKey(item);
   const id = useId();
-  const [fields, setFields] = useState<ItemDetails>(() => loadItemDetails(key));
+  const [fields, setFields] = useState<ItemDetails>({});
+  const [read, setRead] = useState<DetailsRead>({ state: 'reading' });
+  const [attempt, setAttempt] = useState(0);
   const unsaved = useRef<ItemDetails | null>(null);
   const fieldsOf = DETAIL_FIELDS[side];
   const notes = fieldsOf.filter((field) => field.kind === 'notes');
   const others = fieldsOf.filter((field) => field.kind !== 'notes');
+  const editable = read.state === 'read';
 
-  const keep = (values: ItemDetails): boolean => {
+  useEffect(() => {
+    let live = true;
+    setRead({ state: 'reading' });
+    loadItemDetails(key).then(
+      (stored) => {
+        if (!live) return;
+        setFields(stored);
+        setRead({ state: 'read' });
+      },
+      (error: unknown) => {
+        if (!live) return;
+        console.error('The statement details could not be read:', errorText(error));
+        setRead({ state: 'failed', error: errorText(error) });
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [key, attempt]);
+
+  const keep = async (values: ItemDetails): Promise<boolean> => {
     try {
-      saveItemDetails(key, values);
-      unsaved.current = null;
+      await saveItemDetails(key, values);
+      if (unsaved.current === values) unsaved.current = null;
       return true;
     } catch (error) {
       console.error('The statement details could not be kept:', errorText(error));
-      toast.error('Failed to save changes', {
-        description: 'Local storage on this computer is full or turned off. Free some space, then save again.',
-      });
+      toast.error('Failed to save changes', { description: `${errorText(error)}. Try saving again.` });
       return false;
     }
   };
@@ -112,7 +146,7 @@ export function DetailScreen({ side, item, onBack, onOpenDocuments }: DetailScre
   // Leaving without "Cancel" keeps what was typed.
   useEffect(
     () => () => {
-      if (unsaved.current) keepRef.current(unsaved.current);
+      if (unsaved.current) void keepRef.current(unsaved.current);
     },
     [],
   );
@@ -130,12 +164,12 @@ export function DetailScreen({ side, item, onBack, onOpenDocuments }: DetailScre
     onBack();
   };
 
-  const saveChanges = () => {
-    if (keep(fields)) toast.success('Changes saved');
+  const saveChanges = async () => {
+    if (await keep(fields)) toast.success('Changes saved');
   };
 
-  const openDocuments = () => {
-    if (unsaved.current && !keep(unsaved.current)) return;
+  const openDocuments = async () => {
+    if (unsaved.current && !(await keep(unsaved.current))) return;
     onOpenDocuments();
   };
 
@@ -149,7 +183,13 @@ export function DetailScreen({ side, item, onBack, onOpenDocuments }: DetailScre
   const control = (field: DetailField) => (
     <div key={field.key} className="flex flex-col gap-2">
       <Label htmlFor={`${id}-${field.key}`}>{field.label}</Label>
-      <FieldControl field={field} id={`${id}-${field.key}`} value={fields[field.key] ?? ''} onChange={(value) => change(field.key, value)} />
+      <FieldControl
+        field={field}
+        id={`${id}-${field.key}`}
+        value={fields[field.key] ?? ''}
+        disabled={!editable}
+        onChange={(value) => change(field.key, value)}
+      />
     </div>
   );
 
@@ -165,6 +205,19 @@ export function DetailScreen({ side, item, onBack, onOpenDocuments }: DetailScre
         <h2 className="text-xl font-semibold">{item.name}</h2>
         <p className="text-sm text-muted-foreground">{item.category}</p>
       </div>
+      {read.state === 'reading' && (
+        <p role="status" className="text-sm text-muted-foreground">
+          Reading the details kept on this computer...
+        </p>
+      )}
+      {read.state === 'failed' && (
+        <div role="alert" className="flex flex-wrap items-center gap-3 rounded-md border border-red-300 bg-red-50 p-3 text-sm text-red-700">
+          <span>The details kept on this computer could not be read ({read.error}), so they cannot be changed now.</span>
+          <Button size="sm" variant="outline" onClick={() => setAttempt((n) => n + 1)}>
+            Try Again
+          </Button>
+        </div>
+      )}
       <Card role="region" aria-label="Basic Information">
         <CardHeader>
           <CardTitle className="text-lg">Basic Information</CardTitle>
@@ -186,7 +239,7 @@ export function DetailScreen({ side, item, onBack, onOpenDocuments }: DetailScre
         </CardHeader>
         <CardContent className="flex flex-col items-start gap-3">
           <p className="text-sm text-muted-foreground">{text.none}</p>
-          <Button variant="outline" onClick={openDocuments}>
+          <Button variant="outline" onClick={() => void openDocuments()}>
             <Upload className="h-4 w-4" aria-hidden />
             {text.upload}
           </Button>
@@ -199,7 +252,9 @@ export function DetailScreen({ side, item, onBack, onOpenDocuments }: DetailScre
         <CardContent className="flex flex-col gap-4">{notes.map(control)}</CardContent>
       </Card>
       <div className="flex gap-2">
-        <Button onClick={saveChanges}>Save Changes</Button>
+        <Button disabled={!editable} onClick={() => void saveChanges()}>
+          Save Changes
+        </Button>
         <Button variant="outline" onClick={cancel}>
           Cancel
         </Button>

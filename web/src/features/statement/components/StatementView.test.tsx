@@ -5,7 +5,7 @@ import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-li
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ProfileDataProvider } from '@/features/profile-data';
 import { installBridge, type NativeBridge } from '@/lib/native/bridge';
-import { createFakeBridge, type FakeNative } from '@/lib/native/fakeBridge';
+import { createFakeBridge, FakeNative } from '@/lib/native/fakeBridge';
 import { toasts } from '@/test/toastRecorder';
 import { StatementView } from './StatementView';
 
@@ -26,10 +26,9 @@ let previous: NativeBridge;
 const navigate = vi.fn();
 
 beforeEach(() => {
-  const bridge = createFakeBridge();
-  native = bridge.native;
+  native = new FakeNative();
   native.profileText = JSON.stringify(PROFILE);
-  previous = installBridge(bridge);
+  previous = installBridge(createFakeBridge(native));
   localStorage.clear();
   toasts.length = 0;
   navigate.mockReset();
@@ -40,9 +39,10 @@ afterEach(() => {
   installBridge(previous);
 });
 
-/** A new page: a fresh provider, as after a reload. */
+/** A new page: a fresh bridge and provider, as after a reload (the native side stays). */
 function openPage() {
   cleanup();
+  installBridge(createFakeBridge(native));
   return render(
     <ProfileDataProvider>
       <StatementView navigate={navigate} />
@@ -51,6 +51,13 @@ function openPage() {
 }
 
 const card = (name: string) => screen.getByRole('group', { name });
+const field = <T extends HTMLElement = HTMLInputElement>(label: string) => screen.getByLabelText(label) as T;
+
+/** Opens an item's detail screen and waits until its kept fields have been read. */
+async function openDetails(name: RegExp | string) {
+  fireEvent.click(await within(region('Liabilities')).findByRole('button', { name }));
+  await waitFor(() => expect(field('Lender/Creditor').disabled).toBe(false));
+}
 const region = (name: string) => screen.getByRole('region', { name });
 
 async function addItem(button: string, fields: { category: string; name: string; value: string; description?: string }) {
@@ -123,35 +130,57 @@ describe('StatementView', () => {
 
   it('keeps a detail field across a new page; Cancel drops what was typed, Back keeps it', async () => {
     openPage();
-    fireEvent.click(await within(region('Liabilities')).findByRole('button', { name: /ANZ Visa/ }));
+    await openDetails(/ANZ Visa/);
     expect(screen.getByRole('heading', { name: 'ANZ Visa' })).toBeTruthy();
-    expect((screen.getByLabelText('Description') as HTMLTextAreaElement).value).toBe('Ending 1234');
-    fireEvent.change(screen.getByLabelText('Lender/Creditor'), { target: { value: 'ANZ Bank' } });
-    fireEvent.change(screen.getByLabelText('Payment Frequency'), { target: { value: 'Fortnightly' } });
+    expect(field<HTMLTextAreaElement>('Description').value).toBe('Ending 1234');
+    fireEvent.change(field('Lender/Creditor'), { target: { value: 'ANZ Bank' } });
+    fireEvent.change(field('Payment Frequency'), { target: { value: 'Fortnightly' } });
     fireEvent.click(screen.getByRole('button', { name: 'Save Changes' }));
-    expect(toasts).toContainEqual({ kind: 'success', title: 'Changes saved', description: undefined });
+    await waitFor(() => expect(toasts).toContainEqual({ kind: 'success', title: 'Changes saved', description: undefined }));
 
-    fireEvent.change(screen.getByLabelText('Additional Notes'), { target: { value: 'typed, then cancelled' } });
+    fireEvent.change(field('Additional Notes'), { target: { value: 'typed, then cancelled' } });
     fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
     expect(screen.getByRole('table', { name: 'Liabilities' })).toBeTruthy();
 
     openPage();
-    fireEvent.click(await within(region('Liabilities')).findByRole('button', { name: /ANZ Visa/ }));
-    expect((screen.getByLabelText('Lender/Creditor') as HTMLInputElement).value).toBe('ANZ Bank');
-    expect((screen.getByLabelText('Payment Frequency') as HTMLSelectElement).value).toBe('Fortnightly');
-    expect((screen.getByLabelText('Additional Notes') as HTMLTextAreaElement).value).toBe('');
+    await openDetails(/ANZ Visa/);
+    expect(field('Lender/Creditor').value).toBe('ANZ Bank');
+    expect(field<HTMLSelectElement>('Payment Frequency').value).toBe('Fortnightly');
+    expect(field<HTMLTextAreaElement>('Additional Notes').value).toBe('');
 
-    fireEvent.change(screen.getByLabelText('Additional Notes'), { target: { value: 'kept by Back' } });
+    fireEvent.change(field('Additional Notes'), { target: { value: 'kept by Back' } });
     fireEvent.click(screen.getByRole('button', { name: 'Back to Liabilities' }));
     fireEvent.click(screen.getByRole('button', { name: 'ANZ Visa' }));
-    expect((screen.getByLabelText('Additional Notes') as HTMLTextAreaElement).value).toBe('kept by Back');
+    await waitFor(() => expect(field<HTMLTextAreaElement>('Additional Notes').value).toBe('kept by Back'));
 
-    fireEvent.change(screen.getByLabelText('Interest Rate (%)'), { target: { value: '19.95' } });
+    fireEvent.change(field('Interest Rate (%)'), { target: { value: '19.95' } });
     fireEvent.click(screen.getByRole('button', { name: 'Upload Documents' }));
-    expect(navigate).toHaveBeenCalledWith('documents');
+    await waitFor(() => expect(navigate).toHaveBeenCalledWith('documents'));
+    openPage();
+    await openDetails(/ANZ Visa/);
+    expect(field('Interest Rate (%)').value).toBe('19.95');
+    // Kept in the record beside the profile, not in the profile or in local storage.
+    expect(native.records.get('statement-item-details')).toContain('ANZ Bank');
+    expect(native.profileText).not.toContain('ANZ Bank');
+    expect(localStorage.length).toBe(0);
+  });
+
+  it('moves details left in local storage into the kept record, and keeps the fields locked while they cannot be read', async () => {
+    const key = JSON.stringify(['information-profile:liabilities', 'credit-card-0', 'ANZ Visa']);
+    localStorage.setItem('statement-item-details', JSON.stringify({ [key]: { lender: 'Old Lender' } }));
+    native.failures.set('load_local_record_cmd', 'database is locked');
     openPage();
     fireEvent.click(await within(region('Liabilities')).findByRole('button', { name: /ANZ Visa/ }));
-    expect((screen.getByLabelText('Interest Rate (%)') as HTMLInputElement).value).toBe('19.95');
+    const alert = await screen.findByRole('alert');
+    expect(alert.textContent).toContain('database is locked');
+    expect(field('Lender/Creditor').disabled).toBe(true);
+    expect((screen.getByRole('button', { name: 'Save Changes' }) as HTMLButtonElement).disabled).toBe(true);
+
+    native.failures.delete('load_local_record_cmd');
+    fireEvent.click(within(alert).getByRole('button', { name: 'Try Again' }));
+    await waitFor(() => expect(field('Lender/Creditor').value).toBe('Old Lender'));
+    expect(localStorage.getItem('statement-item-details')).toBeNull();
+    expect(JSON.parse(native.records.get('statement-item-details') ?? '{}')).toEqual({ [key]: { lender: 'Old Lender' } });
   });
 
   it('lists each view with its scope, total and source badges', async () => {

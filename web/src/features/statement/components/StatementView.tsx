@@ -1,7 +1,9 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { ViewFrame } from '@/components/ViewFrame';
 import { Button } from '@/components/ui/button';
 import { useProfileData, type StatementItem } from '@/features/profile-data';
+import { errorText } from '@/lib/errors';
+import type { NavigateHome } from '@/lib/homeNavigation';
 import { cn } from '@/lib/utils';
 import { saveItemDetails } from '../model/detailsStore';
 import { detailsKey } from '../model/itemDetails';
@@ -27,13 +29,15 @@ type Screen =
   | { kind: 'detail'; side: StatementSide; source: string; id: string };
 
 export interface StatementViewProps {
-  navigate?(view: string): void;
+  navigate?: NavigateHome;
 }
 
 /** The statement of assets and liabilities: summary, list screens, detail screens and the add cards. */
 export function StatementView({ navigate }: StatementViewProps) {
   const data = useProfileData();
   const figures = useStoredFigures();
+  const { loadManualItems } = data;
+  useEffect(loadManualItems, [loadManualItems]);
   const [viewId, setViewId] = useState<StatementViewId>('personal');
   const [screen, setScreen] = useState<Screen>({ kind: 'summary' });
   const [adding, setAdding] = useState<StatementSide | null>(null);
@@ -49,11 +53,9 @@ export function StatementView({ navigate }: StatementViewProps) {
   const remove = (item: StatementItem) => {
     if (item.source === MANUAL_ASSET_SOURCE) data.removeManualAsset(item.id);
     else data.removeManualLiability(item.id);
-    try {
-      saveItemDetails(detailsKey(item), null);
-    } catch (error) {
-      console.error('The details of a removed item could not be forgotten:', error);
-    }
+    saveItemDetails(detailsKey(item), null).catch((error: unknown) => {
+      console.error('The details of a removed item could not be forgotten:', errorText(error));
+    });
   };
 
   const add = (side: StatementSide, category: string, name: string, description: string, value: string): boolean => {

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useProfileData } from '@/features/profile-data';
-import { loadProfileResult } from '@/lib/native/bridge';
+import { loadProfileResult } from '@/features/profile-store';
 
 export type StoredFigures = { state: 'loading' } | { state: 'ready' } | { state: 'failed'; error: string };
 

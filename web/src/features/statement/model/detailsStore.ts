@@ -1,10 +1,21 @@
-// Reads and writes the detail screens' record in local storage.
-import { localGet } from '@/lib/storage';
-import { ITEM_DETAILS_KEY, parseDetails, withDetails, type DetailsRecord, type ItemDetails } from './itemDetails';
+// Reads and writes the detail screens' record, kept in the encrypted
+// database beside the profile.
+import { KeptRecord, SET_ASIDE_RULES } from '@/features/profile-store';
+import { ITEM_DETAILS_KEY, joinDetails, parseDetails, withDetails, type ItemDetails } from './itemDetails';
 
-/** The stored fields of one item ({} when none are kept or the record cannot be read). */
-export function loadItemDetails(key: string): ItemDetails {
-  const parsed = parseDetails(localGet(ITEM_DETAILS_KEY));
+const detailsRecord = new KeptRecord(ITEM_DETAILS_KEY, {
+  readable: (text) => parseDetails(text).ok,
+  join: joinDetails,
+  aside: new KeptRecord('statement-item-details-unreadable', SET_ASIDE_RULES),
+});
+
+/**
+ * The stored fields of one item ({} when none are kept, or when the record
+ * cannot be read: that is logged, and the record is set aside at the next
+ * save). Rejects when the record cannot be fetched at all.
+ */
+export async function loadItemDetails(key: string): Promise<ItemDetails> {
+  const parsed = parseDetails(await detailsRecord.read());
   if (!parsed.ok) {
     console.error('The statement details could not be read:', parsed.error);
     return {};
@@ -13,17 +24,17 @@ export function loadItemDetails(key: string): ItemDetails {
 }
 
 /**
- * Keeps one item's fields (null forgets them). A record that cannot be read
- * is set aside under its key + "-unreadable" rather than written over. Throws
- * when local storage refuses the write (full or turned off).
+ * Keeps one item's fields (null forgets them); the other items' fields stay
+ * as stored. A record that cannot be read is set aside under its name +
+ * "-unreadable" rather than written over. Rejects when the record cannot be
+ * read or written.
  */
-export function saveItemDetails(key: string, fields: ItemDetails | null): void {
-  const text = localGet(ITEM_DETAILS_KEY);
-  const parsed = parseDetails(text);
-  let record: DetailsRecord = {};
-  if (parsed.ok) record = parsed.record;
-  else if (text !== null) window.localStorage.setItem(`${ITEM_DETAILS_KEY}-unreadable`, text);
-  const next = withDetails(record, key, fields ?? {});
-  if (Object.keys(next).length === 0) window.localStorage.removeItem(ITEM_DETAILS_KEY);
-  else window.localStorage.setItem(ITEM_DETAILS_KEY, JSON.stringify(next));
+export function saveItemDetails(key: string, fields: ItemDetails | null): Promise<void> {
+  return detailsRecord.update((current) => {
+    const parsed = parseDetails(current);
+    const record = parsed.ok ? parsed.record : {};
+    const next = withDetails(record, key, fields ?? {});
+    if (parsed.ok && JSON.stringify(next) === JSON.stringify(record)) return current;
+    return Object.keys(next).length === 0 ? null : JSON.stringify(next);
+  });
 }

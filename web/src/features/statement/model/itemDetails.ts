@@ -1,6 +1,8 @@
 // The detail screens' own fields (purchase price, lender, notes ...), kept
-// on this computer in a record of their own: the profile's save keeps only
-// the keys its controls bear, so they cannot live in the profile.
+// on this computer in a record of their own in the encrypted database: the
+// profile's save keeps only the keys its controls bear, and everything that
+// reads the profile (sections, shares, the cloud copy, the exports) would
+// take them along, so they cannot live in the profile.
 //
 // Each item's fields are kept under its source, its id and its name. Ids of
 // the profile's entries follow the item's place in its list; with the name
@@ -67,4 +69,18 @@ export function withDetails(record: DetailsRecord, key: string, fields: ItemDeta
   if (Object.keys(kept).length === 0) delete next[key];
   else next[key] = kept;
   return next;
+}
+
+/**
+ * Fields left in local storage by an earlier version, joined with the kept
+ * ones: an item's kept fields win, the items only the old record has are
+ * added. Null when either text cannot be read.
+ */
+export function joinDetails(kept: string, left: string): string | null {
+  const ours = parseDetails(kept);
+  const theirs = parseDetails(left);
+  if (!ours.ok || !theirs.ok) return null;
+  const added = Object.keys(theirs.record).filter((key) => !(key in ours.record));
+  if (added.length === 0) return kept;
+  return JSON.stringify({ ...ours.record, ...Object.fromEntries(added.map((key) => [key, theirs.record[key]])) });
 }

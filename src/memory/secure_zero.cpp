@@ -1,12 +1,12 @@
-#include "crypto/secure_zero.h"
+#include "memory/secure_zero.h"
 
 #include <sodium.h>
 
-namespace quillory::crypto {
+namespace quillory::memory {
 
 // sodium_memzero needs no sodium_init: it touches no state of the library.
 void secure_zero(void* data, std::size_t size) {
   if (data != nullptr && size != 0) sodium_memzero(data, size);
 }
 
-}  // namespace quillory::crypto
+}  // namespace quillory::memory

@@ -5,10 +5,33 @@
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { CommandBridge } from './bridge';
-import { NATIVE_COMMANDS, type ArgsShape, type ArgType, type InvokeFn } from './commands';
-import { FakeNative, type FakeCall } from './fakeBridge';
-import { SecureStore } from './secureStore';
+import {
+  createFolder,
+  deleteFile,
+  deleteFolder,
+  ensureCategoryFolder,
+  listFiles,
+  listFolders,
+  moveFile,
+  openFileInSystem,
+  readFileBytes,
+  renameFiles,
+  renameFolder,
+  saveUpload,
+  updateFileMetadata,
+} from '@/features/documents';
+import {
+  loadLocalRecord,
+  loadProfileResult,
+  maybeSnapshotProfile,
+  openProfileCsv,
+  saveLocalRecord,
+  saveProfileData,
+} from '@/features/profile-store';
+import { CommandBridge, installBridge } from '@/lib/native/bridge';
+import { NATIVE_COMMANDS, type ArgsShape, type ArgType, type InvokeFn } from '@/lib/native/commands';
+import { FakeNative, type FakeCall } from '@/lib/native/fakeBridge';
+import { SecureStore } from '@/lib/native/secureStore';
 
 interface NativeArg {
   key: string;
@@ -103,25 +126,33 @@ describe('the commands the web interface sends', () => {
 
     await bridge.initializeApp();
     await bridge.getPublicKey();
-    await bridge.saveProfileData({ 'personal.fullName': 'Ana' });
-    await bridge.loadProfileResult();
-    await bridge.maybeSnapshotProfile();
-    await bridge.openProfileCsv();
+    // The features' wrappers go to the page's bridge.
+    const page = installBridge(bridge);
+    try {
+      await saveProfileData({ 'personal.fullName': 'Ana' });
+      await loadProfileResult();
+      await saveLocalRecord('statement-item-details', '{}');
+      await loadLocalRecord('statement-item-details');
+      await maybeSnapshotProfile();
+      await openProfileCsv();
+      const folder = await ensureCategoryFolder('profile', 'Information Profile Documents');
+      await saveUpload(new File(['abc'], 'a.pdf', { type: 'application/pdf' }), 'document', folder!.id);
+      const [file] = await listFiles(folder!.id, 10);
+      await readFileBytes(file.id);
+      await openFileInSystem(file.id);
+      await updateFileMetadata(file.id, { expiryDate: '2030-01-01' });
+      await renameFiles([{ fileId: file.id, name: 'b.pdf' }]);
+      const other = await createFolder('Other', folder!.id);
+      await renameFolder(other!.id, 'Renamed');
+      await moveFile(file.id, other!.id);
+      await listFolders();
+      await deleteFile(file.id);
+      await deleteFolder(other!.id);
+    } finally {
+      installBridge(page);
+    }
     await bridge.getDataDir();
     await bridge.openDataDir();
-    const folder = await bridge.ensureCategoryFolder('profile', 'Information Profile Documents');
-    await bridge.saveUpload(new File(['abc'], 'a.pdf', { type: 'application/pdf' }), 'document', folder!.id);
-    const [file] = await bridge.listFiles(folder!.id, 10);
-    await bridge.readFileBytes(file.id);
-    await bridge.openFileInSystem(file.id);
-    await bridge.updateFileMetadata(file.id, { expiryDate: '2030-01-01' });
-    await bridge.renameFiles([{ fileId: file.id, name: 'b.pdf' }]);
-    const other = await bridge.createFolder('Other', folder!.id);
-    await bridge.renameFolder(other!.id, 'Renamed');
-    await bridge.moveFile(file.id, other!.id);
-    await bridge.listFolders();
-    await bridge.deleteFile(file.id);
-    await bridge.deleteFolder(other!.id);
     await bridge.checkBiometricAvailability();
     await bridge.authenticateBiometric('Unlock Quillory');
     // The document cloud copy calls the command without a wrapper.

@@ -1,10 +1,10 @@
-#include "util/uuid.h"
+#include "ids/uuid.h"
 
 #include <cstdint>
 
 #include "crypto/random.h"
 
-namespace quillory::util {
+namespace quillory::ids {
 
 std::string uuid_v4() {
   // The generator aborts rather than answer weak bytes: names built from a
@@ -24,4 +24,4 @@ std::string uuid_v4() {
   return out;
 }
 
-}  // namespace quillory::util
+}  // namespace quillory::ids

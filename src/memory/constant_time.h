@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <span>
 
-namespace quillory::crypto {
+namespace quillory::memory {
 
 // False when the lengths differ (the lengths themselves are not secret).
 bool constant_time_equal(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
 
-}  // namespace quillory::crypto
+}  // namespace quillory::memory
