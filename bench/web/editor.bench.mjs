@@ -3,9 +3,17 @@
 // field and every list at 5 items. Run it with bench/web/run.sh; it prints:
 //
 // - opening: from the click on "Information Profile" until every stored
-//   key has its control on the page (the controls rendered), and until every
-//   control shows its stored value (the values in place); floor: a bare
-//   load_profile_data and JSON.parse of its text from the page;
+//   key has its control on the page (the controls rendered), until every
+//   control shows its stored value (the values in place), and until the
+//   editor counts as loaded (its loading overlay gone); floor: the work no
+//   editor can avoid, in the same page: a bare load_profile_data, JSON.parse
+//   of its text, and as many controls as the editor shows made in plain DOM
+//   with the stored values, until the next animation frame (the figures end
+//   at an animation frame too). Where the opening's time goes is read from
+//   the editor's own performance marks: until the profile was read, the
+//   panels' render, placing the values that the panels do not show by
+//   themselves, the verification, and the rest (waiting for the panels to
+//   settle, the overlay's removal);
 // - keystroke to stored: from the key press in a field until the autosave's
 //   save_profile_data has answered, less the autosave's 500 ms wait; floor:
 //   a bare save_profile_data of the same text from the page.
@@ -14,9 +22,9 @@
 // interleaved with it. This is a measurement, not a test: it fails only when
 // it cannot measure.
 import { before, describe, it } from 'node:test';
-import assert from 'node:assert/strict';
-import { fillControls, journey, leaveEditor, openEditor, storedProfile, waitForStored } from '../../tests/e2e/support/editor.mjs';
+import { journey, leaveEditor, openEditor } from '../../tests/e2e/support/editor.mjs';
 import { bridge, resetAll, useBrowser } from '../../tests/e2e/support/harness.mjs';
+import { fillWholeProfile, median, ms, report } from './common.mjs';
 
 useBrowser();
 
@@ -41,60 +49,82 @@ async function recordSaves(page) {
 }
 
 /**
- * Fills every field of every panel as a person would: every count at 5,
- * every answer that shows a group, 5 items in every list without a count,
- * then a value in every control.
+ * Opens the editor and answers, in ms from the click, when the controls,
+ * the values and the loaded editor were there, and the stages of the
+ * opening from the editor's performance marks.
  */
-function fillEverything(page) {
-  return fillControls(page.getByTestId('profile-form'), {
-    count: 5,
-    showing: { 'finalWishes.bodyDispositionPreference': 'burial', 'finalWishes.flowersAndDonations': 'both' },
-    // The lists without a count: advisers start with one, real estate with one once answered.
-    adds: { '+ Add Another Advisor': 4, 'Add Message': 5, 'Add Another Property': 4, '+ Add Account': 5, '+ Add Asset': 5, '+ Add Liability': 5 },
-  });
-}
-
-/** Opens the editor and answers, in ms from the click, when the controls and when the values were in place. */
 async function timeOpening(page, stored) {
   const button = await page.getByRole('button', { name: 'Information Profile' }).elementHandle();
-  const times = await page.evaluate(
+  return page.evaluate(
     async ({ button: target, profile }) => {
       const keys = Object.keys(profile).filter((key) => !key.startsWith('_'));
       const start = performance.now();
       target.click();
       let controlsAt = null;
+      let valuesAt = null;
       for (;;) {
         await new Promise((resolve) => requestAnimationFrame(resolve));
         const form = document.querySelector('[data-testid="profile-form"]');
-        if (!form) continue;
-        const byName = new Map();
-        for (const control of form.querySelectorAll('input, textarea, select')) {
-          if (!control.name) continue;
-          if (control.type === 'radio') {
-            if (!byName.has(control.name)) byName.set(control.name, null);
-            if (control.checked) byName.set(control.name, control.value);
-          } else if (!byName.has(control.name)) byName.set(control.name, control.value);
+        if (form) {
+          const byName = new Map();
+          for (const control of form.querySelectorAll('input, textarea, select')) {
+            if (!control.name) continue;
+            if (control.type === 'radio') {
+              if (!byName.has(control.name)) byName.set(control.name, null);
+              if (control.checked) byName.set(control.name, control.value);
+            } else if (!byName.has(control.name)) byName.set(control.name, control.value);
+          }
+          if (controlsAt === null && keys.every((key) => byName.has(key))) controlsAt = performance.now() - start;
+          if (controlsAt !== null && valuesAt === null && keys.every((key) => byName.get(key) === profile[key])) {
+            valuesAt = performance.now() - start;
+          }
+          const loading = [...document.querySelectorAll('[role="status"]')].some((element) => element.textContent.includes('Loading your profile'));
+          if (valuesAt !== null && !loading) {
+            const mark = (name) => performance.getEntriesByName(`profile-editor:${name}`, 'mark')[0]?.startTime ?? NaN;
+            const total = (name) => performance.getEntriesByName(`profile-editor:${name}`, 'measure').reduce((sum, entry) => sum + entry.duration, 0);
+            return {
+              controls: controlsAt,
+              values: valuesAt,
+              loaded: performance.now() - start,
+              read: mark('read') - start,
+              render: mark('attached') - mark('read'),
+              place: total('place-values'),
+              verify: total('verify'),
+              controlCount: form.querySelectorAll('input, textarea, select').length,
+            };
+          }
         }
-        if (controlsAt === null && keys.every((key) => byName.has(key))) controlsAt = performance.now() - start;
-        if (controlsAt !== null && keys.every((key) => byName.get(key) === profile[key])) {
-          return { controls: controlsAt, values: performance.now() - start };
-        }
-        if (performance.now() - start > 30_000) throw new Error('the stored values did not all appear within 30 s');
+        if (performance.now() - start > 30_000) throw new Error('the editor did not load with every stored value within 30 s');
       }
     },
     { button, profile: stored },
   );
-  await page.getByText('Loading your profile').waitFor({ state: 'detached' });
-  return times;
 }
 
-/** A bare load_profile_data and JSON.parse from the page, in ms. */
-const loadFloor = (page) =>
-  page.evaluate(async () => {
+/**
+ * The opening's floor, in ms: a bare load_profile_data and JSON.parse from
+ * the page, then `count` controls made in plain DOM in the page, each stored
+ * value in one of them, until the next animation frame.
+ */
+const openingFloor = (page, count) =>
+  page.evaluate(async (count) => {
     const start = performance.now();
-    JSON.parse(await window.__QUILLORY__.invoke('load_profile_data'));
-    return performance.now() - start;
-  });
+    const profile = JSON.parse(await window.__QUILLORY__.invoke('load_profile_data'));
+    const values = Object.entries(profile).filter(([key]) => !key.startsWith('_'));
+    const host = document.createElement('div');
+    for (let i = 0; i < count; i += 1) {
+      const control = document.createElement('input');
+      const [key, value] = values[i] ?? [`control${i}`, ''];
+      control.name = key;
+      control.value = String(value);
+      host.appendChild(control);
+    }
+    document.body.appendChild(host);
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    const elapsed = performance.now() - start;
+    host.remove();
+    return elapsed;
+  }, count);
 
 /** A bare save_profile_data of the text the autosave last sent, in ms. */
 const saveFloor = (page) =>
@@ -113,53 +143,29 @@ async function timeKeystroke(page, key) {
   return page.evaluate((delay) => window.__saves[window.__saves.length - 1].answeredAt - window.__keyDownAt - delay, AUTOSAVE_DELAY_MS);
 }
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-}
-
-const ms = (value) => `${value.toFixed(1)} ms`;
-
-function report(name, figures, floors) {
-  const figure = median(figures);
-  const floor = median(floors);
-  return `${name.padEnd(36)} median ${ms(figure).padStart(10)}   floor ${ms(floor).padStart(9)}   ratio ${(figure / floor).toFixed(2)}   (min ${ms(Math.min(...figures))}, floor min ${ms(Math.min(...floors))}, n=${figures.length})`;
-}
-
 describe('profile editor benchmark', () => {
   before(() => bridge('/invoke/initialize_app'));
 
   it('measures opening the editor and a keystroke to stored, each beside its floor', async () => {
     await resetAll();
     await journey({ beforeSignIn: recordSaves }, async (page) => {
-      await openEditor(page);
-      await fillEverything(page);
-      // The values are saved 500 ms after the last of them; filling ~1,800 fields takes a while on a busy machine.
-      await waitForStored(
-        (profile) =>
-          profile['estatePlanning.trusts.4.liabilities.4.value'] === '125000' &&
-          profile['finalWishes.familyHeirloomsAndMementos'] === 'finalWishes.familyHeirloomsAndMementos text',
-        'held every field',
-        60_000,
-      );
-      await leaveEditor(page);
-      const stored = await storedProfile();
+      const stored = await fillWholeProfile(page);
       const keys = Object.keys(stored).filter((key) => !key.startsWith('_'));
-      const lists = ['personal.emergency', 'assets.bank', 'advisors', 'finalWishes.messages', 'estatePlanning.trusts', 'healthcare.medications'];
-      for (const list of lists) assert.ok(keys.some((key) => key.startsWith(`${list}.4.`)), `${list} holds 5 items`);
       const bytes = Buffer.byteLength(JSON.stringify(stored));
 
-      const controls = [];
-      const values = [];
-      const loadFloors = [];
+      // The controls the editor shows with this profile, for the floor.
+      const { controlCount } = await timeOpening(page, stored);
+      await leaveEditor(page);
+      const openings = [];
+      const openingFloors = [];
       for (let i = 0; i < OPENINGS; i += 1) {
-        loadFloors.push(await loadFloor(page));
-        const times = await timeOpening(page, stored);
-        controls.push(times.controls);
-        values.push(times.values);
+        openingFloors.push(await openingFloor(page, controlCount));
+        openings.push(await timeOpening(page, stored));
         await leaveEditor(page);
       }
+      const stage = (name) => median(openings.map((opening) => opening[name]));
+      const stages = { read: stage('read'), render: stage('render'), place: stage('place'), verify: stage('verify') };
+      const other = stage('loaded') - stages.read - stages.render - stages.place - stages.verify;
 
       await openEditor(page);
       const field = page.locator('[name="personal.placeOfBirth"]');
@@ -173,9 +179,11 @@ describe('profile editor benchmark', () => {
       await leaveEditor(page);
 
       const lines = [
-        `profile: ${keys.length} keys, ${(bytes / 1024).toFixed(0)} KiB of JSON`,
-        report('opening: controls rendered', controls, loadFloors),
-        report('opening: values in place', values, loadFloors),
+        `profile: ${keys.length} keys, ${(bytes / 1024).toFixed(0)} KiB of JSON; the editor shows ${controlCount} controls`,
+        report('opening: controls rendered', openings.map((opening) => opening.controls), openingFloors),
+        report('opening: values in place', openings.map((opening) => opening.values), openingFloors),
+        report('opening: loaded', openings.map((opening) => opening.loaded), openingFloors),
+        `  where it goes (medians): read ${ms(stages.read)}, render ${ms(stages.render)}, placing values ${ms(stages.place)}, verification ${ms(stages.verify)}, the rest ${ms(other)}`,
         report('keystroke to stored (less 500 ms)', keystrokes, saveFloors),
       ];
       console.log(`\n${lines.join('\n')}\n`);

@@ -144,6 +144,7 @@ describe('sharing sections between three users', () => {
         await row(readerPage, 'Shared With Me', sectionName).getByRole('button', { name: 'View' }).click();
         const viewer = readerPage.getByRole('dialog', { name: title });
         await viewer.getByText('View Only:').waitFor();
+        await checkDialog(readerPage, title);
         const expected = shown[title];
         const seen = await eventually(async () => {
           const values = await shownValues(viewer);

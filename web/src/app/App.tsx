@@ -5,6 +5,7 @@ import type { ComponentType } from 'react';
 import { createBrowserRouter, RouterProvider } from 'react-router';
 import { Spinner } from '@/components/ui/spinner';
 import { CatchAllRoute } from './CatchAllRoute';
+import { loadHomePage, prefetchHomeData } from './home/loadHomePage';
 import { ErrorPage } from './ErrorPage';
 
 function PageSpinner() {
@@ -45,8 +46,15 @@ const router = createBrowserRouter([
         errorElement: <ErrorPage />,
         children: [
           { path: '/', lazy: page(() => import('@/features/auth'), (m) => m.LoginPage) },
-          // The home page's module starts the notification poll when it loads.
-          { path: '/home', lazy: page(() => import('./home/HomePage'), (m) => m.default) },
+          // The home page shows once the code of the view it opens with is
+          // there too; the reads of that view begin as the page is entered
+          // (not again when the page only changes the query of its address).
+          {
+            path: '/home',
+            lazy: page(loadHomePage, (m) => m.default),
+            loader: prefetchHomeData,
+            shouldRevalidate: () => false,
+          },
           { path: '/auth/register', lazy: page(() => import('@/features/auth'), (m) => m.RegisterPage) },
           { path: '/auth/callback', lazy: page(() => import('@/features/auth'), (m) => m.AuthCallbackPage) },
           { path: '/shared', lazy: page(() => import('@/features/sharing'), (m) => m.SharedWithMePage) },

@@ -27,6 +27,10 @@ export class MemoryTokens {
     this.values.set(key, value);
     return true;
   }
+  async setMany(entries: Readonly<Record<string, string>>) {
+    for (const [key, value] of Object.entries(entries)) this.values.set(key, value);
+    return true;
+  }
   async remove(key: string) {
     this.values.delete(key);
   }

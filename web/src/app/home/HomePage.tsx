@@ -1,14 +1,18 @@
+import { useEffect } from 'react';
 import { NotificationCenter, notificationsApi } from '@/features/notifications';
 import { SyncStatusProvider } from '@/features/sync-status';
 import { HomeShell } from './HomeShell';
 
-// The page's one notification store: created, and polling, from the moment
-// the home page's module loads until the page goes away.
+export { preloadHomeView } from './views';
+
+// The page's one notification store: polling from the moment the home page
+// is first shown until the page goes away. (Its module may be loaded ahead
+// of that, while the sign-in page is shown, and asks nothing then.)
 const notificationCenter = new NotificationCenter(notificationsApi);
-notificationCenter.startPolling();
 
 /** The page "/home". */
 export default function HomePage() {
+  useEffect(() => notificationCenter.startPolling(), []);
   return (
     <SyncStatusProvider>
       <HomeShell notifications={notificationCenter} />

@@ -13,7 +13,7 @@ import {
   Wallet,
   type LucideIcon,
 } from 'lucide-react';
-import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import { lazy, useState, type ComponentType } from 'react';
 import { useSearchParams } from 'react-router';
 import { PRODUCT_NAME } from '@/config';
 import type { ApiUser } from '@/lib/api/client';
@@ -42,15 +42,44 @@ export interface HomeView {
   label: string;
   icon: LucideIcon;
   sidebar: SidebarPlace;
-  /** The view, loaded the first time it is shown. */
-  component: LazyExoticComponent<ComponentType<HomeViewProps>>;
+  /** The view, loaded the first time it is shown (or ahead of it, see `preloadHomeView`). */
+  component: ComponentType<HomeViewProps> & { preload?(): Promise<unknown> };
   /** The palette's page item that selects this view, word for word. */
   palette: Omit<PageRow, 'view'>;
 }
 
-/** A view component from a feature's public entry, loaded when first shown. */
+/**
+ * A view component whose code is loaded the first time it is shown, or
+ * ahead of that by `preload`. A view whose code is already there when it is
+ * shown renders at once; otherwise it suspends while its code loads (the
+ * shell shows a spinner), and React then holds the view back for a moment
+ * after the spinner appeared, so as not to flash it.
+ */
+function loadable(load: () => Promise<ComponentType<HomeViewProps>>): HomeView['component'] {
+  let loaded: ComponentType<HomeViewProps> | null = null;
+  let loading: Promise<ComponentType<HomeViewProps>> | null = null;
+  const preload = () =>
+    (loading ??= load().then(
+      (component) => (loaded = component),
+      (error: unknown) => {
+        // A failed load is tried again when the view is next shown.
+        loading = null;
+        throw error;
+      },
+    ));
+  const Lazy = lazy(async () => ({ default: await preload() }));
+  function View(props: HomeViewProps) {
+    // Chosen once: switching from the lazy view to the loaded one would make the view anew.
+    const [Shown] = useState<ComponentType<HomeViewProps>>(() => loaded ?? Lazy);
+    return <Shown {...props} />;
+  }
+  View.preload = preload;
+  return View;
+}
+
+/** A view component from a feature's public entry. */
 function view<M>(load: () => Promise<M>, pick: (module: M) => ComponentType<HomeViewProps>) {
-  return lazy(async () => ({ default: pick(await load()) }));
+  return loadable(async () => pick(await load()));
 }
 
 const VIEWS: { readonly [id in ViewId]: Omit<HomeView, 'id'> } = {
@@ -98,7 +127,7 @@ const VIEWS: { readonly [id in ViewId]: Omit<HomeView, 'id'> } = {
     // documents follow their list item through removals; the address may
     // name the section to open at (`section`, as the
     // checklist's "Start" gives it).
-    component: lazy(async () => {
+    component: loadable(async () => {
       const [profile, documents] = await Promise.all([import('@/features/profile'), import('@/features/documents')]);
       const { ProfileEditor, UploadBoxContext, BoxDocumentsContext } = profile;
       const Editor = (props: HomeViewProps) => {
@@ -111,7 +140,7 @@ const VIEWS: { readonly [id in ViewId]: Omit<HomeView, 'id'> } = {
           </UploadBoxContext.Provider>
         );
       };
-      return { default: Editor };
+      return Editor;
     }),
     palette: {
       id: 'information-profile',
@@ -175,6 +204,18 @@ const VIEWS: { readonly [id in ViewId]: Omit<HomeView, 'id'> } = {
 export const HOME_VIEWS: readonly HomeView[] = VIEW_IDS.map((id) => ({ id, ...VIEWS[id] }));
 
 export const DEFAULT_VIEW: ViewId = 'dashboard';
+
+/**
+ * Loads a view's code ahead of showing it (by default the view the home page
+ * opens with); never fails (a view whose code did not load tries again when
+ * it is shown).
+ */
+export async function preloadHomeView(id: string = DEFAULT_VIEW, views: readonly HomeView[] = HOME_VIEWS): Promise<void> {
+  await views
+    .find((entry) => entry.id === id)
+    ?.component.preload?.()
+    .catch(() => {});
+}
 
 /** The palette's page items, in table order. */
 export function pageRows(views: readonly HomeView[]): PageRow[] {

@@ -1,1 +1,2 @@
 export { DashboardView, type DashboardViewProps } from './components/DashboardView';
+export { prefetchDashboard } from './api/loadDashboard';

@@ -18,6 +18,26 @@ export function useEditorSnapshot(): Readonly<Profile> {
   return useContext(EditorSnapshotContext);
 }
 
+/** The stored profile as the editor read it just before it made its panels (null: nothing is stored). */
+export interface OpeningRead {
+  profile: Readonly<Profile> | null;
+}
+
+const OpeningReadContext = createContext<OpeningRead | null>(null);
+
+/**
+ * The editor's read of the stored profile made just before its panels; none
+ * until a read has succeeded. A panel that reads the stored profile when it
+ * mounts takes this one instead of reading again.
+ */
+export function OpeningReadProvider({ value, children }: { value: OpeningRead | null; children: ReactNode }) {
+  return <OpeningReadContext.Provider value={value}>{children}</OpeningReadContext.Provider>;
+}
+
+export function useOpeningRead(): OpeningRead | null {
+  return useContext(OpeningReadContext);
+}
+
 export interface EditorEvents {
   /** Reports an edit that fires no input or change event (a list item added or removed by a button). */
   markEdited(): void;

@@ -15,13 +15,13 @@ import { CONFLICT_CHECK_DELAY_MS, useCloudMode } from './cloud/useCloudMode';
 import { PanelView } from './catalogue/PanelView';
 import { showDataFolder } from './dataFolder';
 import { EditorSidebar } from './EditorSidebar';
-import { EditorEventsProvider, EditorSnapshotProvider, type EditorEvents } from './EditorSnapshot';
+import { EditorEventsProvider, EditorSnapshotProvider, OpeningReadProvider, type EditorEvents, type OpeningRead } from './EditorSnapshot';
 import { EditorToolbar } from './EditorToolbar';
 import type { Profile } from './formControls';
 import { PrintSectionsDialog } from './printing/PrintSectionsDialog';
 import { printInFrame } from './printing/printFrame';
 import { printAddress } from './printing/printSelection';
-import { APPLY_DELAY_MS, ProfileEditorEngine, type LoadState } from './profileEngine';
+import { ProfileEditorEngine, type LoadState } from './profileEngine';
 import { loadProfileResult, maybeSnapshotProfile, openProfileCsv, saveProfileData } from '@/features/profile-store';
 import { DEFAULT_EDITOR_VIEW, sectionOf, type EditorView } from './sections';
 import { GuidedTour } from './tour/GuidedTour';
@@ -130,25 +130,32 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
   // made them, while the identity key is still missing). In cloud mode an
   // empty profile is then filled from the cloud, before the panels appear:
   // a panel that reads the stored profile when it mounts starts from it.
+  // Then the stored profile is read once more and becomes the snapshot, so
+  // that the panels are made with its values in place (they are not written
+  // into them afterwards).
   const [ready, setReady] = useState(false);
+  const [openingRead, setOpeningRead] = useState<OpeningRead | null>(null);
   useEffect(() => {
     let live = true;
     reportStatus.current(status.current);
     void initializeApp()
       .then(() => cloudRef.current.fillEmpty())
-      .then(() => {
-        if (live) setReady(true);
+      .then(() => engine.read())
+      .then((result) => {
+        if (!live) return;
+        if (result.ok) setOpeningRead({ profile: result.profile });
+        setReady(true);
       });
     return () => {
       live = false;
     };
-  }, []);
+  }, [engine]);
 
   useEffect(() => {
     const container = containerRef.current;
     if (!ready || !container) return;
     engine.attach(container);
-    cloudRef.current.scheduleConflictCheck(APPLY_DELAY_MS + CONFLICT_CHECK_DELAY_MS);
+    cloudRef.current.scheduleConflictCheck(CONFLICT_CHECK_DELAY_MS);
     void maybeSnapshotProfile(SNAPSHOT_STABLE_DAYS);
     const onPageHide = () => void engine.flush();
     window.addEventListener('pagehide', onPageHide);
@@ -232,6 +239,7 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
 
   return (
     <EditorSnapshotProvider value={snapshot}>
+      <OpeningReadProvider value={openingRead}>
       <EditorEventsProvider value={editorEvents}>
         <div className="flex h-full min-h-0">
           <EditorSidebar view={view} onSelect={setView} showBusinessSubViews={businessVisible} />
@@ -285,6 +293,7 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
         <PrintSectionsDialog open={printOpen} onOpenChange={setPrintOpen} onConfirm={print} busy={printing} />
         {cloud.ui}
       </EditorEventsProvider>
+      </OpeningReadProvider>
     </EditorSnapshotProvider>
   );
 }

@@ -4,10 +4,10 @@ import {
   assignAutoKeys,
   autoKeyFor,
   collectProfile,
+  indexControls,
   listFormControls,
   resolveKeys,
   verifyLoaded,
-  writeByName,
   writeControlValue,
   type FormControl,
 } from './formControls';
@@ -114,7 +114,10 @@ describe('writeControlValue', () => {
     const seen: string[] = [];
     container.addEventListener('input', (event) => seen.push(`input:${(event.target as FormControl).name}`));
     container.addEventListener('change', (event) => seen.push(`change:${(event.target as FormControl).name}`));
-    writeByName(container, { t: 'text', n: null, s: 'b', c: 'yes', r: 'no', missing: 'x' });
+    const index = indexControls(container);
+    for (const [name, value] of Object.entries({ t: 'text', n: null, s: 'b', c: 'yes', r: 'no' })) {
+      expect(writeControlValue(container, index.byName(name)!, value)).toBe(true);
+    }
     expect(collectProfile(container)).toEqual({ t: 'text', n: '', s: 'b', c: true, r: 'no' });
     expect(seen).toEqual(['input:t', 'change:t', 'input:n', 'change:n', 'input:s', 'change:s', 'input:c', 'change:c', 'input:r', 'change:r']);
   });
@@ -143,6 +146,23 @@ describe('writeControlValue', () => {
   });
 });
 
+describe('applyValues', () => {
+  it('writes only the values that the controls do not show yet, and answers their keys', async () => {
+    const container = mount(`
+      <input name="t" value="kept"><input name="u">
+      <select name="s"><option value="">-</option><option value="b" selected>B</option></select>
+      <input type="radio" name="r" value="yes" checked><input type="radio" name="r" value="no">
+      <input type="checkbox" name="c">
+    `);
+    const seen: string[] = [];
+    container.addEventListener('change', (event) => seen.push((event.target as FormControl).name));
+    const written = await applyValues(container, { t: 'kept', u: 'new', s: 'b', r: 'yes', c: false, gone: 'x' }, { stale: () => false });
+    expect(written).toEqual(['u']);
+    expect(seen).toEqual(['u']);
+    expect(collectProfile(container)).toEqual({ t: 'kept', u: 'new', s: 'b', r: 'yes', c: false });
+  });
+});
+
 describe('verifyLoaded', () => {
   it('is the share of stored keys that their controls show', () => {
     const container = mount(`
@@ -165,7 +185,7 @@ describe('resolveKeys', () => {
       <input name="list.count"><input name="plain"><input data-field-key="__auto__7">
     `);
     const resolved = resolveKeys(container, {}, ['plain', 's', 'r', 'c', 'list.count', '__auto__7', 'later.field', '_lastModified']);
-    const names = (pairs: [FormControl, unknown][]) => pairs.map(([control]) => control.name || control.getAttribute('data-field-key'));
+    const names = (found: [string, FormControl, unknown][]) => found.map(([, control]) => control.name || control.getAttribute('data-field-key'));
     expect(names(resolved.priority)).toEqual(['s', 'r', 'c', 'list.count']);
     expect(names(resolved.plain)).toEqual(['plain', '__auto__7']);
     expect(resolved.unresolved).toEqual(['later.field', '_lastModified']);

@@ -97,8 +97,8 @@ export function collectProfile(container: ParentNode | null | undefined): Profil
 }
 
 /** Gives every unnamed control of the container its automatic key. */
-export function assignAutoKeys(container: ParentNode): void {
-  listFormControls(container).forEach((control, position) => {
+export function assignAutoKeys(container: ParentNode, controls: readonly FormControl[] = listFormControls(container)): void {
+  controls.forEach((control, position) => {
     if (!control.name) autoKeyFor(control, position);
   });
 }
@@ -107,20 +107,54 @@ export function assignAutoKeys(container: ParentNode): void {
 export interface ControlIndex {
   byName(key: string): FormControl | undefined;
   byFieldKey(key: string): FormControl | undefined;
+  /** The value of the checked button of the named radio group. */
+  checkedValue(name: string): string | undefined;
+  /** Whether the control already shows what writing the value into it would give it. */
+  holds(control: FormControl, value: unknown): boolean;
 }
 
-export function indexControls(container: ParentNode): ControlIndex {
+/** An index of the controls inside the container (as listed now, unless given). */
+export function indexControls(container: ParentNode, controls: readonly FormControl[] = listFormControls(container)): ControlIndex {
   const names = new Map<string, FormControl>();
   const fieldKeys = new Map<string, FormControl>();
-  for (const control of listFormControls(container)) {
-    if (control.name && !names.has(control.name)) names.set(control.name, control);
+  for (const control of controls) {
+    const name = control.name;
+    if (name) {
+      if (!names.has(name)) names.set(name, control);
+      continue;
+    }
     const fieldKey = control.getAttribute(FIELD_KEY_ATTRIBUTE);
-    if (fieldKey !== null && !control.name && !fieldKeys.has(fieldKey)) fieldKeys.set(fieldKey, control);
+    if (fieldKey !== null && !fieldKeys.has(fieldKey)) fieldKeys.set(fieldKey, control);
   }
+  let radios: Map<string, string> | null = null;
+  const checkedValue = (name: string) => (radios ??= checkedRadios(controls)).get(name);
   return {
     byName: (key) => names.get(key),
     byFieldKey: (key) => fieldKeys.get(key),
+    checkedValue,
+    holds: (control, value) => holdsValue(container, control, value, checkedValue),
   };
+}
+
+/**
+ * Whether the control already shows what writing the value into it would
+ * give it; `checkedIn` answers the value of the checked button of a radio
+ * group inside the container (by default looked up there).
+ */
+export function holdsValue(
+  container: ParentNode,
+  control: FormControl,
+  value: unknown,
+  checkedIn: (name: string) => string | undefined = (name) => checkedRadios(radioGroup(container, name)).get(name),
+): boolean {
+  const type = inputType(control);
+  if (type === 'checkbox') return (control as HTMLInputElement).checked === Boolean(value);
+  if (type === 'radio') {
+    const input = control as HTMLInputElement;
+    if (!input.name) return input.checked && input.value === String(value);
+    return checkedIn(input.name) === String(value);
+  }
+  return control.value === (value === null || value === undefined ? '' : String(value));
 }
 
 // React keeps its own record of a control's value and ignores an input event
@@ -177,45 +211,37 @@ export function writeControlValue(container: ParentNode, control: FormControl, v
   return true;
 }
 
-/** Writes every key of the profile into the control named by it; keys without one are left out. */
-export function writeByName(container: ParentNode, profile: Profile): void {
-  const index = indexControls(container);
-  for (const [key, value] of Object.entries(profile)) {
-    const control = index.byName(key);
-    if (control) writeControlValue(container, control, value);
-  }
-}
-
-function showsValue(radios: ReadonlyMap<string, string>, control: FormControl, value: unknown): boolean {
+function showsValue(index: ControlIndex, control: FormControl, value: unknown): boolean {
   const type = inputType(control);
   if (type === 'checkbox') return (control as HTMLInputElement).checked === Boolean(value);
-  if (type === 'radio') return (radios.get((control as HTMLInputElement).name) ?? null) === value;
+  if (type === 'radio') return (index.checkedValue((control as HTMLInputElement).name) ?? null) === value;
   return control.value === value;
 }
 
 /**
  * The share of the profile's keys (those not beginning with "_") whose
  * control exists and shows the stored value; 1 when there is no such key.
+ * `index` is an index of the container's controls as they stand now.
  */
-export function verifyLoaded(container: ParentNode, profile: Profile): number {
-  const index = indexControls(container);
-  const radios = checkedRadios(listFormControls(container));
+export function verifyLoaded(container: ParentNode, profile: Profile, index: ControlIndex = indexControls(container)): number {
   let counted = 0;
   let loaded = 0;
-  for (const [key, value] of Object.entries(profile)) {
+  for (const key in profile) {
     if (key.startsWith('_')) continue;
     counted += 1;
     const control = index.byName(key);
-    if (control && showsValue(radios, control, value)) loaded += 1;
+    if (control && showsValue(index, control, profile[key])) loaded += 1;
   }
   return counted === 0 ? 1 : loaded / counted;
 }
 
 export interface ResolvedKeys {
   /** Drop-downs, radio buttons, check boxes and counts: written first, so lists and groups render. */
-  priority: [FormControl, unknown][];
-  plain: [FormControl, unknown][];
+  priority: [key: string, control: FormControl, value: unknown][];
+  plain: [key: string, control: FormControl, value: unknown][];
   unresolved: string[];
+  /** Keys whose control already shows the value (only sorted out when asked for). */
+  held: string[];
 }
 
 function isPriority(control: FormControl, key: string): boolean {
@@ -223,15 +249,20 @@ function isPriority(control: FormControl, key: string): boolean {
   return control instanceof HTMLSelectElement || type === 'radio' || type === 'checkbox' || key.endsWith('.count');
 }
 
-/** Sorts the given keys by the control each finds: by name first, then by automatic key. */
-export function resolveKeys(container: ParentNode, profile: Profile, keys: Iterable<string>): ResolvedKeys {
+/**
+ * Sorts the given keys by the control each finds: by name first, then by
+ * automatic key. With `skipHeld`, a key whose control already shows its
+ * value goes to `held` instead of being written again.
+ */
+export function resolveKeys(container: ParentNode, profile: Profile, keys: Iterable<string>, { skipHeld = false } = {}): ResolvedKeys {
   const index = indexControls(container);
-  const resolved: ResolvedKeys = { priority: [], plain: [], unresolved: [] };
+  const resolved: ResolvedKeys = { priority: [], plain: [], unresolved: [], held: [] };
   for (const key of keys) {
     const control = index.byName(key) ?? index.byFieldKey(key);
     if (!control) resolved.unresolved.push(key);
-    else if (isPriority(control, key)) resolved.priority.push([control, profile[key]]);
-    else resolved.plain.push([control, profile[key]]);
+    else if (skipHeld && index.holds(control, profile[key])) resolved.held.push(key);
+    else if (isPriority(control, key)) resolved.priority.push([key, control, profile[key]]);
+    else resolved.plain.push([key, control, profile[key]]);
   }
   return resolved;
 }

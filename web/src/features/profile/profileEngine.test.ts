@@ -15,9 +15,13 @@ interface Setup {
   loads?: (ProfileLoad | Error)[];
   save?: (profile: Profile) => Promise<void>;
   html?: string;
+  /** Whether to attach the engine to the form at once (else the test does, after `engine.read()`). */
+  attach?: boolean;
+  /** Called with each load state as the engine reports it. */
+  onState?(state: LoadState): void;
 }
 
-function setup({ loads = [{ ok: true, profile: null }], save = async () => {}, html = FORM }: Setup = {}) {
+function setup({ loads = [{ ok: true, profile: null }], save = async () => {}, html = FORM, attach = true, onState }: Setup = {}) {
   const container = document.createElement('div');
   container.innerHTML = html;
   document.body.appendChild(container);
@@ -36,10 +40,13 @@ function setup({ loads = [{ ok: true, profile: null }], save = async () => {}, h
       snapshot: (profile) => seen.snapshots.push(profile),
       saving: (saving) => seen.saving.push(saving),
       saved: (at) => seen.saved.push(at),
-      loadState: (state) => seen.states.push(state),
+      loadState: (state) => {
+        seen.states.push(state);
+        onState?.(state);
+      },
     },
   );
-  engine.attach(container);
+  if (attach) engine.attach(container);
   const field = (name: string) => container.querySelector(`[name="${name}"]`) as HTMLInputElement;
   const type = (name: string, value: string) => {
     const control = field(name);
@@ -87,16 +94,18 @@ describe('loading the profile', () => {
     const { engine, load, save } = setup({ loads: [{ ok: true, profile: {} }] });
     await finishLoading();
     expect(engine.loadState.kind).toBe('loaded');
-    expect(load).toHaveBeenCalledTimes(2); // the verified load and the second pass
+    expect(load).toHaveBeenCalledTimes(1);
     expect(save).not.toHaveBeenCalled();
   });
 
   it('tries three times when a stored key has no control, then shows what arrived', async () => {
-    const { engine, load, field } = setup({ loads: [{ ok: true, profile: { 'personal.fullName': 'Ana', 'removed.field': 'x' } }] });
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const { engine, field } = setup({ loads: [{ ok: true, profile: { 'personal.fullName': 'Ana', 'removed.field': 'x' } }] });
     await finishLoading();
-    expect(load).toHaveBeenCalledTimes(4);
+    expect(warn.mock.calls.map(([message]) => String(message).match(/attempt \d/)?.[0])).toEqual(['attempt 1', 'attempt 2', 'attempt 3']);
     expect(engine.loadState.kind).toBe('loaded');
     expect(field('personal.fullName').value).toBe('Ana');
+    warn.mockRestore();
   });
 
   it('writes counts and answers first, then the fields that appear with them', async () => {
@@ -118,6 +127,45 @@ describe('loading the profile', () => {
     expect(save).not.toHaveBeenCalled();
   });
 
+  it('takes the read made before the panels, and writes only the values the controls do not show yet', async () => {
+    const stored = { 'personal.fullName': 'Ana Tester', 'personal.placeOfBirth': 'Nelson', will: 'yes', _lastModified: 5 };
+    const { engine, load, save, seen, field, container } = setup({ loads: [{ ok: true, profile: stored }], attach: false });
+    await engine.read();
+    expect(seen.snapshots).toEqual([stored]);
+    // The panels are made from the snapshot: the name and the answer are there already.
+    field('personal.fullName').value = 'Ana Tester';
+    (container.querySelector('[name="will"][value="yes"]') as HTMLInputElement).checked = true;
+    const edited: string[] = [];
+    container.addEventListener('input', (event) => edited.push((event.target as HTMLInputElement).name));
+    engine.attach(container);
+    await finishLoading();
+    expect(edited).toEqual(['personal.placeOfBirth']);
+    expect(field('personal.placeOfBirth').value).toBe('Nelson');
+    expect(load).toHaveBeenCalledTimes(1);
+    expect(seen.snapshots).toEqual([stored]);
+    expect(engine.loadState.kind).toBe('loaded');
+    expect(save).not.toHaveBeenCalled();
+  });
+
+  it('places a value stored under an automatic key before it counts as loaded', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const html = '<input name="personal.fullName"><input placeholder="Business name">';
+    const shownWhenLoaded: string[] = [];
+    const { engine, container } = setup({
+      loads: [{ ok: true, profile: { 'personal.fullName': 'Ana', __auto__1: 'Kauri Ltd' } }],
+      html,
+      onState: (state) => {
+        if (state.kind === 'loaded') shownWhenLoaded.push(container.querySelectorAll('input')[1].value);
+      },
+    });
+    await finishLoading();
+    // The automatic key is verified by name, which its control has none of: three attempts, then loaded.
+    expect(engine.loadState.kind).toBe('loaded');
+    expect(shownWhenLoaded).toEqual(['Kauri Ltd']);
+    expect(container.querySelectorAll('input')[1].getAttribute('data-field-key')).toBe('__auto__1');
+    warn.mockRestore();
+  });
+
   it('reports a failed load, saves nothing over it and loads again on retry', async () => {
     const failure: ProfileLoad = { ok: false, error: 'file is not a database' };
     const { engine, save, type, load, field } = setup({
@@ -129,7 +177,7 @@ describe('loading the profile', () => {
     await vi.advanceTimersByTimeAsync(1_000);
     await engine.close();
     expect(save).not.toHaveBeenCalled();
-    expect(load).toHaveBeenCalledTimes(4);
+    expect(load).toHaveBeenCalledTimes(3);
 
     const second = setup({ loads: [failure, failure, failure, failure, { ok: true, profile: { 'personal.fullName': 'Ana' } }] });
     await finishLoading();

@@ -16,13 +16,22 @@
 import { errorText } from '@/lib/errors';
 import type { ProfileLoad } from '@/features/profile-store';
 import { applyValues } from './applyValues';
-import { collectProfile, focusIsInFormControl, verifyLoaded, writeByName, type Profile } from './formControls';
+import {
+  assignAutoKeys,
+  collectProfile,
+  focusIsInFormControl,
+  indexControls,
+  listFormControls,
+  verifyLoaded,
+  type Profile,
+} from './formControls';
 
 export const AUTOSAVE_DELAY_MS = 500;
 export const LOAD_ATTEMPTS = 3;
-export const VERIFY_DELAY_MS = 500;
+/** A failed read is tried again this long after; an attempt at showing the profile takes at most this long. */
 export const ATTEMPT_DURATION_MS = 600;
-export const APPLY_DELAY_MS = 50;
+/** An attempt that still misses keys ends when no control came or went for this long. */
+export const QUIET_MS = 100;
 
 export type LoadState = { kind: 'loading' } | { kind: 'loaded' } | { kind: 'failed'; error: string };
 
@@ -46,6 +55,88 @@ function isEditTarget(target: EventTarget | null): boolean {
 
 const delay = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
+// The stages of an opening, as entries of the page's performance timeline
+// (User Timing) that profiling tools and the editor's benchmark read: the
+// marks "profile-editor:read" (the stored profile read before the panels
+// were made), "profile-editor:attached" (the panels made) and
+// "profile-editor:loaded", and the measures "profile-editor:place-values"
+// and "profile-editor:verify", one per round. An opening replaces the
+// entries of the one before.
+const TIMING = 'profile-editor:';
+const timeline = typeof performance !== 'undefined' && typeof performance.mark === 'function' ? performance : null;
+
+function markStage(stage: 'read' | 'attached' | 'loaded'): void {
+  if (!timeline) return;
+  if (stage === 'read') {
+    for (const name of ['read', 'attached', 'loaded']) timeline.clearMarks(TIMING + name);
+    for (const name of ['place-values', 'verify']) timeline.clearMeasures(TIMING + name);
+  }
+  timeline.mark(TIMING + stage);
+}
+
+function measureSince(stage: 'place-values' | 'verify', start: number): void {
+  timeline?.measure(TIMING + stage, { start, end: timeline.now() });
+}
+
+const now = () => (timeline ? timeline.now() : 0);
+
+const CONTROLS = 'input, textarea, select';
+
+/** The profile without the keys already tried. */
+function untried(profile: Profile, tried: ReadonlySet<string>): Profile {
+  if (tried.size === 0) return profile;
+  return Object.fromEntries(Object.entries(profile).filter(([key]) => !tried.has(key)));
+}
+
+function touchesControls(records: MutationRecord[]): boolean {
+  const isOrHolds = (node: Node) => node instanceof Element && (node.matches(CONTROLS) || node.querySelector(CONTROLS) !== null);
+  return records.some((record) => Array.from(record.addedNodes).some(isOrHolds) || Array.from(record.removedNodes).some(isOrHolds));
+}
+
+/** Watches the form controls of a container come and go, as its panels render. */
+function watchControls(container: HTMLElement) {
+  let changes = 0;
+  let waiter: (() => void) | null = null;
+  const observer = new MutationObserver((records) => {
+    if (!touchesControls(records)) return;
+    changes += 1;
+    waiter?.();
+  });
+  observer.observe(container, { childList: true, subtree: true });
+  /** Whether a control comes or goes within `ms`. */
+  const changedWithin = (ms: number) =>
+    new Promise<boolean>((resolve) => {
+      const timer = setTimeout(() => {
+        waiter = null;
+        resolve(false);
+      }, ms);
+      waiter = () => {
+        clearTimeout(timer);
+        waiter = null;
+        resolve(true);
+      };
+    });
+  return {
+    /** How many times controls came or went so far. */
+    get changes() {
+      return changes;
+    },
+    changedWithin,
+    /** Resolves after a turn of the event loop in which no control came or went (at the latest at `until`). */
+    async settled(until: number): Promise<void> {
+      for (;;) {
+        const before = changes;
+        await delay(0);
+        if (changes === before || Date.now() >= until) return;
+      }
+    },
+    stop: () => {
+      waiter = null;
+      observer.disconnect();
+    },
+  };
+}
+
 export class ProfileEditorEngine {
   private container: HTMLElement | null = null;
   private timer: ReturnType<typeof setTimeout> | null = null;
@@ -54,7 +145,10 @@ export class ProfileEditorEngine {
   private suspended = false;
   private run = 0;
   private state: LoadState = { kind: 'loading' };
-  private loadAnswered = false;
+  // The read made before the panels existed, until the load takes it.
+  private firstRead: Promise<ProfileLoad> | null = null;
+  // The profile last handed to the panels as the snapshot by a load.
+  private adopted: Profile | null = null;
   // Edits are numbered; a save covers the edits made before it collected.
   private editSeq = 0;
   private savedSeq = 0;
@@ -139,6 +233,7 @@ export class ProfileEditorEngine {
   attach(container: HTMLElement): void {
     if (this.closed || this.container) return;
     this.container = container;
+    markStage('attached');
     container.addEventListener('input', this.onEdit);
     container.addEventListener('change', this.onEdit);
     this.startLoad();
@@ -264,6 +359,20 @@ export class ProfileEditorEngine {
 
   // ---- loading ------------------------------------------------------------------
 
+  /**
+   * The first read of the stored profile, made before the panels exist so
+   * that they are made with its values (it becomes the snapshot at once);
+   * the load that `attach` starts takes it as its first attempt's read.
+   */
+  read(): Promise<ProfileLoad> {
+    this.firstRead ??= this.loadOnce().then((result) => {
+      markStage('read');
+      if (result.ok && result.profile && !this.closed) this.adopt(result.profile);
+      return result;
+    });
+    return this.firstRead;
+  }
+
   private setState(state: LoadState): void {
     this.state = state;
     this.listener.loadState(state);
@@ -272,10 +381,8 @@ export class ProfileEditorEngine {
   private startLoad(): void {
     this.run += 1;
     const run = this.run;
-    this.loadAnswered = false;
     this.setState({ kind: 'loading' });
     void this.loadWithVerification(run);
-    setTimeout(() => void this.applyProfile(run), APPLY_DELAY_MS);
   }
 
   private stale(run: number): boolean {
@@ -294,6 +401,8 @@ export class ProfileEditorEngine {
 
   private adopt(profile: Profile): void {
     this.savedCopyValue = profile;
+    if (this.adopted === profile) return;
+    this.adopted = profile;
     this.listener.snapshot(profile);
   }
 
@@ -306,61 +415,92 @@ export class ProfileEditorEngine {
     }
   }
 
+  /** The read made before the panels existed, once; later attempts read again. */
+  private nextRead(): Promise<ProfileLoad> {
+    const first = this.firstRead;
+    this.firstRead = null;
+    return first ?? this.loadOnce();
+  }
+
+  /**
+   * Up to three attempts: each reads the stored profile until one read
+   * succeeds, then places it in the controls and verifies that every key is
+   * shown. Three failed reads leave the editor failed (nothing is saved over
+   * the stored profile); three failed verifications are only logged.
+   */
   private async loadWithVerification(run: number): Promise<void> {
     let lastError = '';
+    let profile: Profile | null = null;
     for (let attempt = 1; attempt <= LOAD_ATTEMPTS; attempt += 1) {
-      const result = await this.loadOnce();
-      if (this.stale(run)) return;
-      if (!result.ok) {
-        lastError = result.error;
-        console.error(`Loading the profile failed (attempt ${attempt} of ${LOAD_ATTEMPTS}):`, result.error);
-        if (attempt < LOAD_ATTEMPTS) await delay(ATTEMPT_DURATION_MS);
+      if (profile === null) {
+        const result = await this.nextRead();
         if (this.stale(run)) return;
-        continue;
+        if (!result.ok) {
+          lastError = result.error;
+          console.error(`Loading the profile failed (attempt ${attempt} of ${LOAD_ATTEMPTS}):`, result.error);
+          if (attempt < LOAD_ATTEMPTS) await delay(ATTEMPT_DURATION_MS);
+          if (this.stale(run)) return;
+          continue;
+        }
+        profile = result.profile ?? {};
+        if (result.profile) this.adopt(result.profile);
       }
-      this.loadAnswered = true;
-      const profile = result.profile ?? {};
-      if (result.profile) {
-        this.adopt(result.profile);
-        const container = this.container as HTMLElement;
-        this.hydrate(() => writeByName(container, profile));
-      }
-      await delay(VERIFY_DELAY_MS);
-      if (this.stale(run)) return;
-      const ratio = verifyLoaded(this.container as HTMLElement, profile);
-      await delay(ATTEMPT_DURATION_MS - VERIFY_DELAY_MS);
+      const ratio = await this.placeAndVerify(run, profile);
       if (this.stale(run)) return;
       if (ratio === 1) break;
       console.warn(`The loaded profile is not fully shown (${Math.round(ratio * 100)} % of its fields, attempt ${attempt})`);
     }
     if (this.stale(run)) return;
-    if (this.loadAnswered) this.setState({ kind: 'loaded' });
+    markStage('loaded');
+    if (profile !== null) this.setState({ kind: 'loaded' });
     else this.setState({ kind: 'failed', error: lastError });
   }
 
   /**
-   * The second pass over the stored profile: counts and answers first, so
-   * that list items and groups render, then the fields inside them; then
-   * once more for the keys whose controls appeared meanwhile.
+   * One attempt at showing the profile. The panels render it from the
+   * snapshot by themselves, so each round first verifies, and only when keys
+   * are missing writes the values that the controls do not show (automatic
+   * keys, values that arrived after the panels were made), then waits for
+   * the panels to render again. The attempt ends when every key is shown,
+   * or with keys still missing when the controls stop changing (or after
+   * ATTEMPT_DURATION_MS); answers `verifyLoaded`.
    */
-  private async applyProfile(run: number): Promise<void> {
-    if (this.stale(run)) return;
+  private async placeAndVerify(run: number, profile: Profile): Promise<number> {
+    const container = this.container as HTMLElement;
     const change = this.changeSeq;
-    const result = await this.loadOnce();
-    if (this.stale(run)) return;
-    // The person has changed the form meanwhile: the stored profile is older.
-    if (change !== this.changeSeq) return;
-    if (!result.ok) {
-      console.error('Applying the stored profile failed:', result.error);
-      return;
+    const watch = watchControls(container);
+    const until = Date.now() + ATTEMPT_DURATION_MS;
+    // Each key is written at most once per attempt: a value its control
+    // cannot show stays as the control shows it.
+    const tried = new Set<string>();
+    try {
+      // The panels were made with the snapshot's values: the first round
+      // looks at once, later rounds after the panels have rendered again.
+      for (let round = 0; ; round += 1) {
+        if (round > 0) await watch.settled(until);
+        if (this.stale(run)) return 0;
+        const seen = watch.changes;
+        const verifying = now();
+        const controls = listFormControls(container);
+        assignAutoKeys(container, controls);
+        const ratio = verifyLoaded(container, profile, indexControls(container, controls));
+        measureSince('verify', verifying);
+        if (ratio === 1) return 1;
+        const placing = now();
+        // A person's change since the attempt began is newer than the stored profile.
+        const written =
+          change === this.changeSeq
+            ? await applyValues(container, untried(profile, tried), { stale: () => this.stale(run), write: (batch) => this.hydrate(batch) })
+            : [];
+        measureSince('place-values', placing);
+        if (this.stale(run)) return 0;
+        for (const key of written) tried.add(key);
+        if (Date.now() >= until) return verifyLoaded(container, profile);
+        if (written.length === 0 && watch.changes === seen && !(await watch.changedWithin(QUIET_MS))) return ratio;
+        if (this.stale(run)) return 0;
+      }
+    } finally {
+      watch.stop();
     }
-    this.loadAnswered = true;
-    const profile = result.profile;
-    if (!profile) return;
-    this.adopt(profile);
-    await applyValues(this.container as HTMLElement, profile, {
-      stale: () => this.stale(run),
-      write: (batch) => this.hydrate(batch),
-    });
   }
 }

@@ -18,7 +18,7 @@ describe('ApiClient token rules', () => {
     const store = tokens('a1', 'r1');
     let release: () => void = () => {};
     const gate = new Promise<void>((resolve) => (release = resolve));
-    const slowStore = { ...store, get: async (key: string) => (await gate, store.get(key)), set: store.set.bind(store), remove: store.remove.bind(store) };
+    const slowStore = { ...store, get: async (key: string) => (await gate, store.get(key)), set: store.set.bind(store), setMany: store.setMany.bind(store), remove: store.remove.bind(store) };
     const { deps, seen } = fakeDeps(() => json(200, { user: {} }), { tokens: store });
     const client = new ApiClient({ ...deps, store: slowStore });
     const pending = client.request(VERIFY);

@@ -17,6 +17,8 @@ export const REFRESH_TOKEN_KEY = 'ql_refresh_token';
 export interface TokenStore {
   get(key: string): Promise<string | null>;
   set(key: string, value: string): Promise<boolean>;
+  /** Stores several at once (one write of the credential store). */
+  setMany(entries: Readonly<Record<string, string>>): Promise<boolean>;
   /** Its answer (whether the keychain took the removal) is not needed for tokens. */
   remove(key: string): Promise<unknown>;
 }
@@ -182,11 +184,7 @@ export class ApiClient {
     if (!response.ok) throw new Error('Refresh failed');
     const data = (await response.json().catch(() => null)) as { accessToken?: unknown; refreshToken?: unknown } | null;
     if (!data || typeof data.accessToken !== 'string' || data.accessToken === '') throw new Error('Refresh failed');
-    this.keepAccessToken(data.accessToken);
-    await this.deps.store.set(this.accessKey, data.accessToken);
-    if (typeof data.refreshToken === 'string' && data.refreshToken !== '') {
-      await this.deps.store.set(this.refreshKey, data.refreshToken);
-    }
+    await this.keepTokens(data.accessToken, data.refreshToken);
   }
 
   async login(email: string, password: string): Promise<ApiUser> {
@@ -200,18 +198,21 @@ export class ApiClient {
       | { accessToken?: unknown; refreshToken?: unknown; user?: ApiUser }
       | null;
     if (!data || typeof data.accessToken !== 'string' || data.accessToken === '') throw new Error('Login failed');
-    this.keepAccessToken(data.accessToken);
-    await this.deps.store.set(this.accessKey, data.accessToken);
-    if (typeof data.refreshToken === 'string' && data.refreshToken !== '') {
-      await this.deps.store.set(this.refreshKey, data.refreshToken);
-    }
+    await this.keepTokens(data.accessToken, data.refreshToken);
     return data.user as ApiUser;
   }
 
   async setTokens(accessToken: string, refreshToken: string): Promise<void> {
     this.keepAccessToken(accessToken);
-    await this.deps.store.set(this.accessKey, accessToken);
-    await this.deps.store.set(this.refreshKey, refreshToken);
+    await this.deps.store.setMany({ [this.accessKey]: accessToken, [this.refreshKey]: refreshToken });
+  }
+
+  /** A new access token, and the refresh token when the answer brought one, kept with one write of the store. */
+  private async keepTokens(accessToken: string, refreshToken: unknown): Promise<void> {
+    this.keepAccessToken(accessToken);
+    const kept: Record<string, string> = { [this.accessKey]: accessToken };
+    if (typeof refreshToken === 'string' && refreshToken !== '') kept[this.refreshKey] = refreshToken;
+    await this.deps.store.setMany(kept);
   }
 
   /** Signs out at the service; the tokens are forgotten whatever happens. */

@@ -23,6 +23,14 @@ describe('secureStore in the app window', () => {
     expect(await reloaded.get('ql_refresh_token')).toBe('r1');
   });
 
+  it('keeps several keys with one write of the item', async () => {
+    keychain.item = JSON.stringify({ ql_dek_checklist: 'k' });
+    const store = appStore(keychain);
+    expect(await store.setMany({ ql_access_token: 'a1', ql_refresh_token: 'r1' })).toBe(true);
+    expect(keychain.count('store_credential')).toBe(1);
+    expect(keychain.map()).toEqual({ ql_dek_checklist: 'k', ql_access_token: 'a1', ql_refresh_token: 'r1' });
+  });
+
   it('shares one keychain read between concurrent first uses', async () => {
     keychain.item = JSON.stringify({ ql_access_token: 'a', ql_dek_checklist: 'k' });
     const store = appStore(keychain);

@@ -102,15 +102,21 @@ export class SecureStore {
   }
 
   /** Stores the text; answers whether it reached the keychain. Never fails. */
-  async set(key: string, value: string): Promise<boolean> {
+  set(key: string, value: string): Promise<boolean> {
+    return this.setMany({ [key]: value });
+  }
+
+  /** Stores several texts with one write of the keychain item; answers whether they reached it. Never fails. */
+  async setMany(entries: Readonly<Record<string, string>>): Promise<boolean> {
+    const pairs = Object.entries(entries);
     if (!this.deps.inApp()) {
-      this.cache.set(key, value);
+      for (const [key, value] of pairs) this.cache.set(key, value);
       return false;
     }
     await this.load();
-    this.cache.set(key, value);
+    for (const [key, value] of pairs) this.cache.set(key, value);
     if (this.state.kind !== 'loaded') return false; // lives in memory only
-    this.state.map[key] = value;
+    for (const [key, value] of pairs) this.state.map[key] = value;
     return this.persist();
   }
 

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { ChecklistTask } from '@/features/checklist';
 import type { SavedFile } from '@/features/documents';
 import type { ProfileLoad } from '@/features/profile-store';
-import { loadDashboard, type DashboardData, type DashboardDeps } from './loadDashboard';
+import { beginDashboardLoad, loadDashboard, prefetchDashboard, takeDashboardLoad, type DashboardData, type DashboardDeps } from './loadDashboard';
 
 const tasks = (done: number, total: number) =>
   Array.from({ length: total }, (_, i) => ({ id: `t${i}`, completed: i < done }) as ChecklistTask);
@@ -25,18 +25,46 @@ async function load(overrides: Partial<DashboardDeps> = {}) {
   return { parts, data: Object.assign({}, ...parts) as DashboardData };
 }
 
+/** A promise and the function that settles it. */
+function held<T>() {
+  let resolve: (value: T) => void = () => {};
+  const promise = new Promise<T>((settle) => (resolve = settle));
+  return { promise, resolve };
+}
+
 describe('loading the dashboard', () => {
-  it('reports the profile and checklist first, then the documents, then the five latest activities', async () => {
+  it('reports the profile and checklist, then the documents, and the five latest activities, each as it arrives', async () => {
     const { parts, data } = await load();
-    expect(parts.map((part) => Object.keys(part))).toEqual([
-      ['profile', 'profilePercent', 'checklist'],
-      ['storage', 'events', 'expiring'],
-      ['activities'],
-    ]);
+    const kinds = parts.map((part) => Object.keys(part));
+    expect(kinds).toHaveLength(3);
+    expect(kinds).toEqual(expect.arrayContaining([['profile', 'profilePercent', 'checklist'], ['storage', 'events', 'expiring'], ['activities']]));
+    expect(kinds.findIndex((keys) => keys.includes('profile'))).toBeLessThan(kinds.findIndex((keys) => keys.includes('storage')));
     expect(data.profilePercent).toBe(5);
     expect(data.checklist).toEqual({ done: 7, total: 14, percent: 50 });
     expect(data.storage.documents).toBe(1);
     expect(data.activities.map((a) => a.id)).toEqual([0, 1, 2, 3, 4]);
+  });
+
+  it('asks the service for the activity at once, and a slow answer holds up only the activity', async () => {
+    const profileRead = held<ProfileLoad>();
+    const activities = held<never[]>();
+    const asked: string[] = [];
+    const parts: Partial<DashboardData>[] = [];
+    const loading = loadDashboard(
+      (part) => parts.push(part),
+      deps({
+        loadProfile: () => (asked.push('profile'), profileRead.promise),
+        loadActivities: () => (asked.push('activity'), activities.promise),
+      }),
+    );
+    await Promise.resolve();
+    expect(asked).toEqual(['activity', 'profile']);
+    profileRead.resolve({ ok: true, profile: {} });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(parts.map((part) => Object.keys(part)[0])).toEqual(['profile', 'storage']);
+    activities.resolve([]);
+    await loading;
+    expect(parts.at(-1)).toEqual({ activities: [] });
   });
 
   it('takes a profile that was never stored as empty', async () => {
@@ -54,5 +82,36 @@ describe('loading the dashboard', () => {
     // no profile: nothing is computed from it, and the checklist still counts
     expect(data).toMatchObject({ profile: null, profilePercent: 0, checklist: { done: 7, total: 14 }, activities: [] });
     expect(data.storage).toMatchObject({ documents: 0, sizeText: '0.0 MB of 1 GB' });
+  });
+
+  it('keeps what a load begun ahead reports until the view subscribes, and drops what comes after it unsubscribed', async () => {
+    const activities = held<never[]>();
+    const load = beginDashboardLoad(deps({ loadActivities: () => activities.promise }));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    const seen: Partial<DashboardData>[] = [];
+    const stop = load.subscribe((part) => seen.push(part));
+    expect(seen.map((part) => Object.keys(part)[0])).toEqual(['profile', 'storage']);
+    stop();
+    activities.resolve([]);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(seen).toHaveLength(2);
+  });
+
+  it('gives the view the load begun ahead once, and a new one after that', async () => {
+    let reads = 0;
+    let now = Date.parse('2026-03-10T12:00:00Z');
+    const counting = deps({ loadProfile: async () => (reads++, { ok: true, profile: {} }), now: () => new Date(now) });
+    prefetchDashboard(counting);
+    // The home page entered twice in a row (as a sign-in does) shares the load.
+    now += 10;
+    prefetchDashboard(counting);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(reads).toBe(1);
+    const seen: Partial<DashboardData>[] = [];
+    takeDashboardLoad(counting).subscribe((part) => seen.push(part));
+    expect(seen.map((part) => Object.keys(part)[0])).toEqual(['activities', 'profile', 'storage']);
+    takeDashboardLoad(counting);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(reads).toBe(2);
   });
 });

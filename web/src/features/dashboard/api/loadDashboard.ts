@@ -1,8 +1,10 @@
-// Everything the dashboard shows, read once when it opens, one step after
-// another: the stored profile (its completion, and the statement entries
-// computed from it), the checklist, the stored documents and the latest
-// activity. A step that fails leaves its own part empty (logged) and
-// stops none of the others.
+// Everything the dashboard shows, read once when it opens: the stored
+// profile (its completion, and the statement entries computed from it), the
+// checklist, the stored documents and the latest activity. The activity
+// comes from the service and is asked for at once, beside the reads on this
+// computer, which go one after another (the documents' table exists once the
+// profile has been read). A step that fails leaves its own part empty
+// (logged) and stops none of the others.
 import { checklistProgress, loadChecklistTasks, type ChecklistProgress, type ChecklistTask } from '@/features/checklist';
 import { loadActivities, type Activity } from '@/features/activity';
 import { errorText } from '@/lib/errors';
@@ -74,10 +76,12 @@ async function readActivities(deps: DashboardDeps): Promise<Activity[]> {
 }
 
 /**
- * Reads the parts in turn and reports each as soon as it is there, so a
- * slow service holds up only the activity card.
+ * Reads the parts and reports each as soon as it is there: a slow service
+ * holds up only the activity card, and the service's answer waits for
+ * nothing on this computer.
  */
 export async function loadDashboard(report: (part: Partial<DashboardData>) => void, deps: DashboardDeps = defaultDashboardDeps): Promise<void> {
+  const activity = readActivities(deps).then((activities) => report({ activities }));
   const profile = await readProfile(deps);
   report({
     profile,
@@ -86,5 +90,52 @@ export async function loadDashboard(report: (part: Partial<DashboardData>) => vo
   });
   const files = await readFiles(deps);
   report({ storage: storageUsage(files), events: calendarEvents(files), expiring: expiringDocuments(files, deps.now()) });
-  report({ activities: await readActivities(deps) });
+  await activity;
+}
+
+/** A load of the dashboard begun ahead of the view that shows it. */
+export interface DashboardLoad {
+  /**
+   * Hands the parts reported so far to `report`, and the later ones as they
+   * come, until the answered function is called (later parts are dropped).
+   */
+  subscribe(report: (part: Partial<DashboardData>) => void): () => void;
+}
+
+/** Begins `loadDashboard` now and keeps what it reports until someone subscribes. */
+export function beginDashboardLoad(deps: DashboardDeps = defaultDashboardDeps): DashboardLoad {
+  const waiting: Partial<DashboardData>[] = [];
+  let listener: ((part: Partial<DashboardData>) => void) | null = null;
+  void loadDashboard((part) => (listener ? listener(part) : waiting.push(part)), deps);
+  return {
+    subscribe(report) {
+      for (const part of waiting.splice(0)) report(part);
+      listener = report;
+      return () => {
+        if (listener === report) listener = null;
+      };
+    },
+  };
+}
+
+/** Entries of the home page this close together share one load (a sign-in enters it twice in a row). */
+export const AHEAD_SHARED_MS = 1_000;
+
+let ahead: { load: DashboardLoad; at: number } | null = null;
+
+/**
+ * Begins the dashboard's load ahead of its view, while the home page (which
+ * opens with it) is being entered: the view that appears next takes it.
+ */
+export function prefetchDashboard(deps: DashboardDeps = defaultDashboardDeps): void {
+  const at = deps.now().getTime();
+  if (ahead && at - ahead.at < AHEAD_SHARED_MS) return;
+  ahead = { load: beginDashboardLoad(deps), at };
+}
+
+/** The load begun ahead for this view, once; otherwise a new one. */
+export function takeDashboardLoad(deps: DashboardDeps = defaultDashboardDeps): DashboardLoad {
+  const load = ahead?.load ?? beginDashboardLoad(deps);
+  ahead = null;
+  return load;
 }

@@ -1,5 +1,5 @@
 import { Activity as ActivityIcon, AlertTriangle, ArrowRight, CalendarDays, ChevronRight, Expand, HardDrive, Wallet } from 'lucide-react';
-import { useEffect, useMemo, useState, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useState, type ReactNode } from 'react';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardHeader, CardTitle } from '@/components/ui/card';
 import { Spinner } from '@/components/ui/spinner';
@@ -7,9 +7,9 @@ import { useProfileData } from '@/features/profile-data';
 import type { ApiUser } from '@/lib/api/client';
 import type { NavigateHome } from '@/lib/homeNavigation';
 import { cn } from '@/lib/utils';
-import { loadDashboard, type DashboardData } from '../api/loadDashboard';
+import { takeDashboardLoad, type DashboardData } from '../api/loadDashboard';
 import { overallCompletion } from '../model/completion';
-import { expiryText } from '../model/documents';
+import { expiryText, type CalendarEvent } from '../model/documents';
 import { barWidth, dashboardAmount, percentText, personalFinances } from '../model/finances';
 import { activityLabel, activityLink, formatTimeAgo } from '@/features/activity';
 import { CalendarOverlay } from './CalendarOverlay';
@@ -84,6 +84,8 @@ const loading = (
   </div>
 );
 
+const NO_EVENTS: readonly CalendarEvent[] = [];
+
 /** The view dashboard: how far the person has come, the documents' dates, activity, storage and finances. */
 export function DashboardView({ navigate }: DashboardViewProps) {
   const [data, setData] = useState<Partial<DashboardData>>({});
@@ -91,19 +93,22 @@ export function DashboardView({ navigate }: DashboardViewProps) {
   const { assets, liabilities, publishStored, loadManualItems } = useProfileData();
   useEffect(loadManualItems, [loadManualItems]);
 
-  useEffect(() => {
-    let live = true;
-    void loadDashboard((part) => {
-      if (!live) return;
-      // The statement's figures come from the stored profile, whether or
-      // not the editor's forms have published this page load.
-      if (part.profile) publishStored(part.profile);
-      setData((current) => ({ ...current, ...part }));
-    });
-    return () => {
-      live = false;
-    };
-  }, [publishStored]);
+  // The reads begin before the view has appeared (as the home page is being
+  // entered, else while the view is being made): right after the sign-in
+  // the home page takes a while to render, and the reads go on meanwhile.
+  // What they report is kept until the view has appeared (and shown before
+  // it is first painted), and dropped once it has gone.
+  const [load] = useState(() => takeDashboardLoad());
+  useLayoutEffect(
+    () =>
+      load.subscribe((part) => {
+        // The statement's figures come from the stored profile, whether or
+        // not the editor's forms have published this page load.
+        if (part.profile) publishStored(part.profile);
+        setData((current) => ({ ...current, ...part }));
+      }),
+    [load, publishStored],
+  );
 
   const finances = useMemo(() => personalFinances(assets, liabilities), [assets, liabilities]);
   const { checklist, profilePercent, storage, events, expiring, activities } = data;
@@ -135,7 +140,7 @@ export function DashboardView({ navigate }: DashboardViewProps) {
             </Button>
           }
         >
-          <EventCalendar events={events ?? []} />
+          <EventCalendar events={events ?? NO_EVENTS} />
         </SideCard>
 
         <div className="flex flex-col gap-4">
@@ -275,7 +280,7 @@ export function DashboardView({ navigate }: DashboardViewProps) {
         </div>
       </div>
 
-      <CalendarOverlay open={calendarOpen} onClose={() => setCalendarOpen(false)} events={events ?? []} />
+      <CalendarOverlay open={calendarOpen} onClose={() => setCalendarOpen(false)} events={events ?? NO_EVENTS} />
     </section>
   );
 }

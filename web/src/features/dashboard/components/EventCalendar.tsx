@@ -1,6 +1,6 @@
 import { addMonths, format, isToday, startOfMonth } from 'date-fns';
 import { ChevronLeft, ChevronRight } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { memo, useMemo, useState } from 'react';
 import { Button } from '@/components/ui/button';
 import { cn } from '@/lib/utils';
 import { WEEKDAY_HEADINGS, dayDots, dayKey, eventsByDay, monthCells } from '../model/calendar';
@@ -15,8 +15,12 @@ export interface EventCalendarProps {
   size?: 'small' | 'large';
 }
 
-/** A month calendar of the documents' dates: dots mark the days with events, red where something expires. */
-export function EventCalendar({ events, onDayChosen, selected = null, size = 'small' }: EventCalendarProps) {
+/**
+ * A month calendar of the documents' dates: dots mark the days with events,
+ * red where something expires. It renders again only when its own
+ * arguments change, not with every part of the dashboard that arrives.
+ */
+export const EventCalendar = memo(function EventCalendar({ events, onDayChosen, selected = null, size = 'small' }: EventCalendarProps) {
   const [month, setMonth] = useState(() => startOfMonth(new Date()));
   const byDay = useMemo(() => eventsByDay(events), [events]);
   const cells = monthCells(month);
@@ -104,4 +108,4 @@ export function EventCalendar({ events, onDayChosen, selected = null, size = 'sm
       </table>
     </div>
   );
-}
+});

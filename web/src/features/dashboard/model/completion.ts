@@ -47,12 +47,20 @@ export interface CategoryProgress {
 }
 
 export function categoryProgress(profile: Readonly<Record<string, unknown>>): CategoryProgress[] {
-  const entries = Object.entries(profile);
-  return PROGRESS_CATEGORIES.map(({ id, prefixes, expected }) => {
-    const found = entries.filter(([key, value]) => prefixes.some((prefix) => key.startsWith(prefix)) && isFilled(value)).length;
-    const counted = Math.min(found, expected);
-    return { id, counted, expected, percent: Math.round((100 * counted) / expected) };
-  });
+  // One pass over the keys (a full profile holds thousands); a category
+  // that has counted what it expects looks at no more of its values.
+  const counted = PROGRESS_CATEGORIES.map(() => 0);
+  for (const key in profile) {
+    PROGRESS_CATEGORIES.forEach(({ prefixes, expected }, index) => {
+      if (counted[index] < expected && prefixes.some((prefix) => key.startsWith(prefix)) && isFilled(profile[key])) counted[index] += 1;
+    });
+  }
+  return PROGRESS_CATEGORIES.map(({ id, expected }, index) => ({
+    id,
+    counted: counted[index],
+    expected,
+    percent: Math.round((100 * counted[index]) / expected),
+  }));
 }
 
 /** The Information Profile's completion in whole per cent. */

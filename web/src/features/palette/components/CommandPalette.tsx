@@ -22,6 +22,8 @@ export interface CommandPaletteProps {
   fallbackFocus?(): HTMLElement | null;
 }
 
+const NO_ITEMS: readonly PaletteItem[] = [];
+
 export function CommandPalette({ open, onOpenChange, items, settings, onSettingChange, onNavigate, fallbackFocus }: CommandPaletteProps) {
   const [query, setQuery] = useState('');
   // Closing gives the focus back to the control that had it, else to the search button.
@@ -30,9 +32,13 @@ export function CommandPalette({ open, onOpenChange, items, settings, onSettingC
     if (open) setQuery('');
   }, [open]);
 
-  const results = useFuzzySearch(items, query);
+  // The search index is made while the palette is open only: the home page
+  // renders the palette (closed) with every view, and would otherwise build
+  // it for nothing each time its items change.
+  const searched = open ? items : NO_ITEMS;
+  const results = useFuzzySearch(searched, query);
   const groups = useMemo(() => groupResults(results), [results]);
-  const textById = useMemo(() => new Map(items.map((item) => [item.id, itemText(item)])), [items]);
+  const textById = useMemo(() => new Map(searched.map((item) => [item.id, itemText(item)])), [searched]);
 
   const choose = (item: PaletteItem) => {
     if (item.category === 'setting' || !item.view) return;

@@ -67,6 +67,45 @@ describe('PanelView', () => {
     });
   });
 
+  it('shows an element whose answer stands after it in the panel, once the panel has rendered', () => {
+    const spec: PanelSpec = {
+      view: 'healthcare',
+      title: 'Healthcare',
+      elements: [
+        { kind: 'text', key: 'healthcare.doctorName', label: 'Doctor Name', when: [{ key: 'healthcare.hasDoctor', is: ['yes'] }] },
+        { kind: 'radio', key: 'healthcare.hasDoctor', label: 'Do you have a doctor?', options: YES_NO },
+      ],
+    };
+    const view = render(
+      <EditorSnapshotProvider value={{ 'healthcare.hasDoctor': 'yes', 'healthcare.doctorName': 'Dr Who' }}>
+        <PanelView spec={spec} />
+      </EditorSnapshotProvider>,
+    );
+    expect(collectProfile(view.container)).toEqual({ 'healthcare.doctorName': 'Dr Who', 'healthcare.hasDoctor': 'yes' });
+  });
+
+  it('keeps the stored text of its fields when they render again', () => {
+    const byKind = { answer: 'healthcare.kind', byValue: { gp: 'Your GP' }, otherwise: 'Your doctor' };
+    const spec: PanelSpec = {
+      view: 'healthcare',
+      title: 'Healthcare',
+      elements: [
+        { kind: 'select', key: 'healthcare.kind', label: 'Kind', answer: true, options: [{ value: 'gp', label: 'GP' }] },
+        { kind: 'text', key: 'healthcare.doctorName', label: 'Doctor Name', placeholder: byKind },
+        { kind: 'textarea', key: 'healthcare.notes', label: 'Notes', placeholder: byKind },
+      ],
+    };
+    const view = render(
+      <EditorSnapshotProvider value={{ 'healthcare.doctorName': 'Dr Who', 'healthcare.notes': 'Tuesdays' }}>
+        <PanelView spec={spec} />
+      </EditorSnapshotProvider>,
+    );
+    // The answer changes the fields' placeholders, so both render again.
+    fireEvent.change(screen.getByLabelText('Kind'), { target: { value: 'gp' } });
+    expect(screen.getByLabelText('Doctor Name').getAttribute('placeholder')).toBe('Your GP');
+    expect(collectProfile(view.container)).toEqual({ 'healthcare.kind': 'gp', 'healthcare.doctorName': 'Dr Who', 'healthcare.notes': 'Tuesdays' });
+  });
+
   it('hides a group when its answer changes, so its keys leave the profile', () => {
     const { container } = renderPanel({ 'healthcare.hasDoctor': 'yes', 'healthcare.doctorName': 'Dr Who' });
     fireEvent.click(screen.getAllByRole('radio', { name: 'No' })[0]);

@@ -141,6 +141,31 @@ export function itemFieldKeys(elements: readonly ElementSpec[]): string[] {
   return keys;
 }
 
+const sortedKeys = new WeakMap<object, string[]>();
+
+/**
+ * The keys of `values` that begin with `prefix`. A panel asks this of one
+ * snapshot for each of its lists (dozens, with thousands of keys): the keys
+ * are sorted once per object, and those of a prefix stand together there.
+ */
+function keysUnder(values: Readonly<Record<string, unknown>>, prefix: string): string[] {
+  let keys = sortedKeys.get(values);
+  if (!keys) {
+    keys = Object.keys(values).sort();
+    sortedKeys.set(values, keys);
+  }
+  let low = 0;
+  let high = keys.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (keys[middle] < prefix) low = middle + 1;
+    else high = middle;
+  }
+  const found: string[] = [];
+  for (let at = low; at < keys.length && keys[at].startsWith(prefix); at += 1) found.push(keys[at]);
+  return found;
+}
+
 /**
  * The length of a list without a count key, rebuilt from the snapshot (the
  * rule is `CollectedRebuild`'s); null leaves the list as it is.
@@ -154,8 +179,8 @@ export function rebuiltLength(
   const fields = new Set(rebuild.fields ?? itemFields);
   const prefix = `${path}.`;
   let highest = -1;
-  for (const [key, value] of Object.entries(snapshot)) {
-    if (!key.startsWith(prefix)) continue;
+  for (const key of keysUnder(snapshot, prefix)) {
+    const value = snapshot[key];
     const rest = key.slice(prefix.length);
     const dot = rest.indexOf('.');
     if (dot <= 0 || !/^\d+$/.test(rest.slice(0, dot))) continue;
@@ -181,8 +206,8 @@ export function filledItems(
   const prefix = `${path}.`;
   const wanted = new Set(fields);
   const items = new Map<number, Record<string, string>>();
-  for (const [key, value] of Object.entries(values)) {
-    if (!key.startsWith(prefix)) continue;
+  for (const key of keysUnder(values, prefix)) {
+    const value = values[key];
     const rest = key.slice(prefix.length);
     const dot = rest.indexOf('.');
     if (dot <= 0 || !/^\d+$/.test(rest.slice(0, dot)) || !wanted.has(rest.slice(dot + 1))) continue;

@@ -251,7 +251,10 @@ export function CardListView({ spec, scope }: { spec: CardListSpec; scope: Scope
   const events = useEditorEvents();
   const path = scopedKey(scope.scope, spec.path);
   const keys = cardKeys(spec.item);
-  const [cards, setCards] = useState<Card[]>([]);
+  // Made with the snapshot's items, as the effect below would take them.
+  const [cards, setCards] = useState<Card[]>(() =>
+    readStoredItems(snapshot, path, keys, spec.defaults).map((values) => ({ id: newCardId(), values })),
+  );
   const container = useRef<HTMLDivElement | null>(null);
   const addButton = useRef<HTMLButtonElement | null>(null);
   const focusCard = useRef<string | null>(null);

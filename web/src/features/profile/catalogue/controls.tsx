@@ -1,7 +1,7 @@
 // The generic controls of a catalogue panel. Every control bears its profile
 // key as its name, so the editor collects and fills it without knowing the
 // panel.
-import { createContext, useContext, useEffect, useId, useState, type ComponentType, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useId, useState, type ComponentType, type ReactNode } from 'react';
 import { Input, Label } from '@/components/ui/input';
 import { cn } from '@/lib/utils';
 import { DateSelect } from '../controls/DateSelect';
@@ -70,8 +70,28 @@ function FieldFrame({
   );
 }
 
+/**
+ * Puts a new text field's first value in as its default value (the value
+ * attribute). React's own defaultValue sets the value property as well, and
+ * for each field so set the browser queues a selectionchange event that
+ * React's document listener then handles: about 1,400 of them, a good part
+ * of a second on a busy computer, when the editor opens a full profile. The
+ * field shows and holds the same value either way, and React leaves a value
+ * attribute alone that it did not set. (A text area keeps React's
+ * defaultValue: React sets a text area's default anew at every render.)
+ */
+function useFirstValue(initial: string) {
+  return useCallback(
+    (element: HTMLInputElement | null) => {
+      if (element && initial !== '') element.defaultValue = initial;
+    },
+    [initial],
+  );
+}
+
 function PlainControl({ spec, name, id, scope }: { spec: ControlSpec; name: string | undefined; id: string; scope: Scope }) {
   const initial = useInitialValue(name);
+  const firstValue = useFirstValue(initial);
   const { answers } = usePanelAnswers();
   const placeholder = 'placeholder' in spec ? textFor(spec.placeholder, answers, scope.scope) : undefined;
   const common = { id, name, placeholder, 'aria-label': name ? undefined : spec.label };
@@ -92,7 +112,7 @@ function PlainControl({ spec, name, id, scope }: { spec: ControlSpec; name: stri
     );
   }
   if (spec.kind === 'text') {
-    return <Input {...common} type={spec.inputType ?? 'text'} min={spec.min} max={spec.max} defaultValue={initial} />;
+    return <Input {...common} type={spec.inputType ?? 'text'} min={spec.min} max={spec.max} ref={firstValue} />;
   }
   return null;
 }

@@ -309,6 +309,47 @@ export function CountListView({ spec, scope, renderItems }: { spec: CountListSpe
   );
 }
 
+function isHiddenIn(snapshot: Readonly<Record<string, unknown>>, spec: CollectedListSpec, scope: string): boolean {
+  return spec.clearWhenHidden === true && !isShown(spec.when, snapshot as Record<string, string>, scope);
+}
+
+/** A list's length rebuilt from a snapshot by its rule (0 while the snapshot hides a list emptied when hidden); null keeps it. */
+function lengthFrom(
+  snapshot: Readonly<Record<string, unknown>>,
+  spec: CollectedListSpec,
+  path: string,
+  scope: string,
+  fields: readonly string[],
+): number | null {
+  return isHiddenIn(snapshot, spec, scope) ? 0 : rebuiltLength(snapshot, path, spec.rebuild, fields);
+}
+
+const sameItems = (a: readonly string[], b: readonly string[]) => a.length === b.length && a.every((item, index) => item === b[index]);
+
+/**
+ * The length of a list made from a snapshot, as rebuilding it from that
+ * snapshot would leave it: the items it starts with show the snapshot's
+ * values, so when every stored item that holds anything falls among them
+ * the list keeps its start.
+ */
+function lengthAtMount(
+  snapshot: Readonly<Record<string, unknown>>,
+  spec: CollectedListSpec,
+  path: string,
+  scope: string,
+  fields: readonly string[],
+): number {
+  const fixed = spec.fixed ?? 0;
+  const start = Math.max(spec.initial ?? 0, fixed);
+  const length = lengthFrom(snapshot, spec, path, scope, fields);
+  if (length === null) return start;
+  if (!isHiddenIn(snapshot, spec, scope)) {
+    const { limit } = spec.rebuild;
+    if (sameItems(filledItems(snapshot, path, fields, Math.min(start, limit)), filledItems(snapshot, path, fields, limit))) return start;
+  }
+  return Math.max(length, fixed);
+}
+
 /** A number that goes up each time `source` changes (while it is not null). */
 function useGeneration(source: unknown): number {
   const seen = useRef(source);
@@ -376,12 +417,13 @@ export function CollectedListView({
   const path = scopedKey(scope.scope, spec.path);
   const fields = useMemo(() => itemFieldKeys(spec.item), [spec.item]);
   const fixed = spec.fixed ?? 0;
-  // The first items of a list in an item a person added start empty, like the item.
-  const [state, dispatch] = useReducer(collectedReducer, {
-    length: Math.max(spec.initial ?? 0, fixed),
+  // The first items of a list in an item a person added start empty, like
+  // the item; a list seeded from the snapshot is made at its rebuilt length.
+  const [state, dispatch] = useReducer(collectedReducer, undefined, () => ({
+    length: seeded ? lengthAtMount(snapshot, spec, path, scope.scope, fields) : Math.max(spec.initial ?? 0, fixed),
     seedPadding: seeded,
     generation: 0,
-  });
+  }));
   const latest = useRef({ path, scope: scope.scope, spec, fields, seeded, selfHydrated });
   latest.current = { path, scope: scope.scope, spec, fields, seeded, selfHydrated };
   const mounted = useRef(false);
@@ -390,22 +432,23 @@ export function CollectedListView({
   const focus = useListFocus(container, () => addRef.current);
 
   // Rebuilt whenever the snapshot changes; a list that appeared in an item
-  // a person added starts as it is. A snapshot whose filled items the list
-  // already shows (the profile the editor has just saved from it) leaves it
-  // as it is, so that an item added a moment ago and still empty stays.
+  // a person added starts as it is, and one made from this snapshot already
+  // is as it. A snapshot whose filled items the list already shows (the
+  // profile the editor has just saved from it) leaves it as it is, so that
+  // an item added a moment ago and still empty stays.
   useEffect(() => {
     const now = latest.current;
     const first = !mounted.current;
     mounted.current = true;
-    if (first && !now.seeded) return;
-    const { rebuild, when, clearWhenHidden } = now.spec;
-    const hiddenInSnapshot = clearWhenHidden && !isShown(when, snapshot as Record<string, string>, now.scope);
-    const length = hiddenInSnapshot ? 0 : rebuiltLength(snapshot, now.path, rebuild, now.fields);
+    if (first) return;
+    const length = lengthFrom(snapshot, now.spec, now.path, now.scope, now.fields);
     if (length === null) return;
+    const hiddenInSnapshot = length === 0 && isHiddenIn(snapshot, now.spec, now.scope);
     if (!hiddenInSnapshot && container.current) {
-      const shownItems = filledItems(collectProfile(container.current), now.path, now.fields, rebuild.limit);
-      const storedItems = filledItems(snapshot, now.path, now.fields, rebuild.limit);
-      if (shownItems.length === storedItems.length && shownItems.every((item, index) => item === storedItems[index])) return;
+      const { limit } = now.spec.rebuild;
+      if (sameItems(filledItems(collectProfile(container.current), now.path, now.fields, limit), filledItems(snapshot, now.path, now.fields, limit))) {
+        return;
+      }
     }
     dispatch({ type: 'rebuild', length: Math.max(length, now.spec.fixed ?? 0), regenerate: now.selfHydrated });
     // Only a new snapshot rebuilds; a new path (the enclosing item moved) does not.

@@ -1,10 +1,12 @@
 // Where a panel takes its values from: the editor's snapshot (prepared when
 // the panel reads stored items under other indices), or one read of the
-// stored profile when the panel mounts (never outside the editor).
+// stored profile when the panel mounts (never outside the editor): the
+// editor's own read made just before it made the panels, else a read of the
+// panel's own.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { errorText } from '@/lib/errors';
 import { loadProfileResult } from '@/features/profile-store';
-import { useEditorSnapshot } from '../EditorSnapshot';
+import { useEditorSnapshot, useOpeningRead } from '../EditorSnapshot';
 import type { Profile } from '../formControls';
 import { usePanelHost } from './panelHost';
 import type { PanelSpec } from './types';
@@ -26,13 +28,18 @@ export function usePanelSnapshot(spec: PanelSpec): Readonly<Profile> {
   const { detached } = usePanelHost();
   const ownRead = spec.source === 'mount-read' && !detached;
   const prepare = spec.prepare;
-  const [read, setRead] = useState<{ state: 'pending' | 'done' | 'failed'; profile: Readonly<Profile> }>({
-    state: 'pending',
-    profile: EMPTY,
-  });
+  // The editor has read the stored profile just before making its panels:
+  // that read is this panel's read at mount.
+  const opening = useOpeningRead();
+  const [read, setRead] = useState<{ state: 'pending' | 'done' | 'failed'; profile: Readonly<Profile> }>(() =>
+    ownRead && opening
+      ? { state: 'done', profile: opening.profile ? (prepare ? prepare(opening.profile as Profile) : opening.profile) : EMPTY }
+      : { state: 'pending', profile: EMPTY },
+  );
+  const readAtMount = useRef(read.state === 'done');
 
   useEffect(() => {
-    if (!ownRead) return;
+    if (!ownRead || readAtMount.current) return;
     let live = true;
     void loadProfileResult().then(
       (result) => {

@@ -121,11 +121,18 @@ export const MONTH_OPTIONS: readonly PickOption[] = MONTH_NAMES.map((label, i) =
 /** How many years ahead a date of a future event (an end or maturity date) offers. */
 export const FUTURE_YEARS = 50;
 
+const yearRanges = new Map<string, readonly PickOption[]>();
+
 /** The years from the larger bound down to the smaller. */
-export function yearOptions(minYear: number, maxYear: number): PickOption[] {
+export function yearOptions(minYear: number, maxYear: number): readonly PickOption[] {
   const high = Math.max(minYear, maxYear);
   const low = Math.min(minYear, maxYear);
+  // Every date control of a form asks for the same few ranges at each render.
+  const range = `${low}-${high}`;
+  const known = yearRanges.get(range);
+  if (known) return known;
   const years: PickOption[] = [];
   for (let year = high; year >= low; year -= 1) years.push({ value: String(year), label: String(year) });
+  yearRanges.set(range, years);
   return years;
 }
