@@ -56,10 +56,6 @@ std::expected<std::uint64_t, std::string> id_arg(const Json& args, const char* k
   return it->get<std::uint64_t>();
 }
 
-}  // namespace quillory::app
-
-namespace quillory::app {
-
 std::optional<util::SharedBytes> named_run(const Json& value, const ByteRuns& runs) {
   if (!value.is_object() || value.size() != 1) return std::nullopt;
   const auto it = value.find("$bytes");
