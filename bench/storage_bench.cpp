@@ -1,16 +1,15 @@
 // The encrypted store against the floor for the same work, in one run:
 //
 //   save_upload of 50 MB of already-parsed bytes, against AES-256-GCM of the
-//   same bytes written to a file in the same folder and synced (the store
-//   should be at most 1.5 times slower);
+//   same bytes streamed in pieces through one reused buffer into a new file
+//   in the same folder and synced (bench/tools/floors.h; the store should be
+//   at most 1.5 times slower);
 //   save_profile_data of a 40 KB profile, against a bare UPDATE of the same
 //   row on an already open SQLCipher connection.
 //
 // Each iteration changes the profile text: SQLite skips writing a page whose
 // content did not change, which would make the UPDATE look free.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +26,7 @@
 #include "storage/connection.h"
 #include "storage/file_store.h"
 #include "storage/profile.h"
+#include "tools/floors.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -80,19 +80,13 @@ void BM_Floor_EncryptWriteSync50MB(benchmark::State& state) {
   const auto bytes = file_bytes();
   const auto key = *s.keys.get_device_key();
   const fs::path target = s.paths.documents_dir / "floor.bin";
+  bench::FloorBuffers buffers;
   for (auto _ : state) {
-    auto sealed = crypto::seal_blob(key.span(), bytes);
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::size_t done = 0;
-    while (done < sealed->size()) {
-      const ssize_t n = ::write(fd, sealed->data() + done, sealed->size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    ::fsync(fd);
-    ::close(fd);
+    if (!bench::seal_to_file(key.span(), bytes, target, buffers)) state.SkipWithError("the floor could not write");
+    state.PauseTiming();
+    fs::remove(target);
+    state.ResumeTiming();
   }
-  fs::remove(target);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 

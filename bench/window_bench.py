@@ -10,13 +10,26 @@ reported):
     bytes; the floor is reading and decrypting that very stored file;
   - the memory of the whole program (the window process and its web
     processes, proportional set size) while a 200 MB file is uploaded;
-  - the document cloud copy: encrypt_document_for_cloud of the same bytes and
-    the JSON request body built from its answer (reported only).
+  - the document cloud copy of the same 20 MB, from the page's call until
+    the upload's request body is ready (encrypt_document_for_cloud answering
+    its encrypted data as bytes, the JSON body made around them as the page
+    makes it); the floor is AES-256-GCM of the same number of bytes and the
+    base64 text of the result, in native code (byte_floor cloud);
+  - the whole cloud copy, including the upload request to the devcloud
+    through the shell's HTTP facility, beside a plain HTTP POST of a body of
+    the same size and shape from this script (with the same headers, to the
+    same address). It needs the devcloud's port 4001 free; elsewhere it is
+    left out with a note.
 
-Run it on a quiet machine, after a build, inside a keyring and an X server:
+Run it on a quiet machine, after a build, inside a keyring and an X server
+(and, where other programs may hold port 4001, in a network namespace of
+its own):
 
     scripts/with-keyring xvfb-run -a python3 bench/window_bench.py [build]
+    unshare -n bash -c 'ip link set lo up && scripts/with-keyring xvfb-run -a python3 bench/window_bench.py build'
 """
+import base64
+import http.client
 import json
 import os
 import shutil
@@ -30,6 +43,8 @@ import time
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 PROGRAM = os.path.join(BUILD, "src", "app", "quillory")
 FLOOR = os.path.join(BUILD, "bench", "byte_floor")
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CLOUD_PORT = 4001
 MB = 1000 * 1000
 
 
@@ -140,14 +155,37 @@ const ms = performance.now() - t0;
 return { ms, ok: bytes instanceof Uint8Array && bytes.length === window.__benchBytes.length
                 && bytes[0] === window.__benchBytes[0] && bytes[bytes.length - 1] === window.__benchBytes[bytes.length - 1] };
 """
+# The page's cloud copy (web/src/features/documents/api/cloudCopy.ts and
+# cloudDocuments.ts), step by step: the call, then the JSON body around the
+# encrypted data's bytes, in the three parts the HTTP facility sends one
+# after another. Then, with a token, the upload itself through the shell's
+# HTTP facility.
 CLOUD = """
-const q = window.__QUILLORY__; const t0 = performance.now();
-const r = await q.invoke("encrypt_document_for_cloud", { fileBytes: window.__benchBytes });
+const q = window.__QUILLORY__; const bytes = window.__benchBytes; const t0 = performance.now();
+const answer = await q.invoke("encrypt_document_for_cloud", { fileBytes: bytes }, { bytes: true, value: true });
 const t1 = performance.now();
-const body = JSON.stringify({ fileName: "bench.bin", fileSize: window.__benchBytes.length, mimeType: "application/octet-stream",
-  encryptedData: r.encrypted_data, nonce: r.nonce, encryptedDek: r.device_encrypted_dek, category: "personal",
-  metadata: { uploadedAt: new Date().toISOString() } });
-return { encrypt: t1 - t0, body: performance.now() - t1, length: body.length };
+const r = answer.value;
+const upload = { fileName: "bench.bin", fileSize: bytes.length, mimeType: "application/octet-stream",
+  encryptedData: "", nonce: r.nonce,
+  encryptedDek: JSON.stringify({ ciphertext: r.device_encrypted_dek, nonce: r.device_dek_nonce }),
+  category: "personal", metadata: { uploadedAt: new Date().toISOString() } };
+const member = '"encryptedData":""';
+const text = JSON.stringify(upload);
+const at = text.indexOf(member) + member.length - 1;
+const encoder = new TextEncoder();
+const body = [encoder.encode(text.slice(0, at)), answer.bytes, encoder.encode(text.slice(at))];
+const t2 = performance.now();
+const out = { encrypt: t1 - t0, ready: t2 - t0, length: body.reduce((n, part) => n + part.length, 0) };
+const token = %s;
+if (token) {
+  const response = await q.http.fetch("http://localhost:%d/api/v1/documents/upload", { method: "POST",
+    headers: { "Content-Type": "application/json", "x-native-client": "true", Authorization: "Bearer " + token }, body });
+  await response.arrayBuffer();
+  if (response.status !== 201) throw new Error("the upload answered " + response.status);
+  const t3 = performance.now();
+  out.whole = t3 - t0; out.request = t3 - t2;
+}
+return out;
 """
 
 
@@ -157,6 +195,94 @@ def line(name, figure, floor_ms, goal=None):
     if goal is not None:
         text += "   (goal <= %.1f)" % goal
     print(text, flush=True)
+
+
+class Devcloud:
+    """The devcloud on its port, with one signed-in account; None where the port is taken."""
+
+    def __init__(self, work):
+        self.errors = open(os.path.join(work, "devcloud.err"), "w")
+        self.proc = subprocess.Popen(["node", os.path.join(SOURCE, "tools", "devcloud", "main.mjs"),
+                                      "--port", str(CLOUD_PORT)], stdout=subprocess.PIPE,
+                                     stderr=self.errors, text=True)
+        first = self.proc.stdout.readline()
+        if not first.startswith("devcloud listening on"):
+            self.close()
+            raise OSError("the devcloud did not start on port %d" % CLOUD_PORT)
+        email = "bench.%d@example.test" % os.getpid()
+        public_key = base64.b64encode(bytes([7]) * 32).decode()
+        self.post_json("/api/v1/auth/register", {"email": email, "password": "correct horse", "firstName": "Bench",
+                                                 "lastName": "Mark", "publicKey": public_key}, 201)
+        self.token = self.post_json("/api/v1/auth/login", {"email": email, "password": "correct horse"},
+                                    200)["accessToken"]
+
+    def post(self, path, body, headers):
+        connection = http.client.HTTPConnection("localhost", CLOUD_PORT, timeout=120)
+        try:
+            connection.request("POST", path, body=body, headers=headers)
+            response = connection.getresponse()
+            return response.status, response.read()
+        finally:
+            connection.close()
+
+    def post_json(self, path, value, status):
+        got, body = self.post(path, json.dumps(value).encode(), {"Content-Type": "application/json"})
+        if got != status:
+            raise OSError("%s answered %d: %s" % (path, got, body[:200]))
+        return json.loads(body)
+
+    def upload(self, body):
+        """A plain HTTP POST of an upload body, as the page sends it; its milliseconds."""
+        start = time.perf_counter()
+        status, _ = self.post("/api/v1/documents/upload", body, {
+            "Content-Type": "application/json", "x-native-client": "true", "Authorization": "Bearer " + self.token})
+        if status != 201:
+            raise SystemExit("the plain upload answered %d" % status)
+        return (time.perf_counter() - start) * 1000
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=20)
+        self.errors.close()
+
+
+def same_shaped_body(size):
+    """An upload body of the size and shape the page sends for a file of `size` bytes."""
+    data = base64.b64encode(os.urandom(size + 16)).decode()
+    dek = json.dumps({"ciphertext": base64.b64encode(os.urandom(48)).decode(),
+                      "nonce": base64.b64encode(os.urandom(12)).decode()}, separators=(",", ":"))
+    return json.dumps({"fileName": "bench.bin", "fileSize": size, "mimeType": "application/octet-stream",
+                       "encryptedData": data, "nonce": base64.b64encode(os.urandom(12)).decode(),
+                       "encryptedDek": dek, "category": "personal",
+                       "metadata": {"uploadedAt": "2026-01-01T00:00:00.000Z"}}, separators=(",", ":")).encode()
+
+
+def cloud_copy(window, work, size, rounds):
+    try:
+        cloud = Devcloud(work)
+    except OSError as e:
+        cloud = None
+        print("the whole cloud copy is left out: %s (run in a network namespace of its own)" % e, flush=True)
+    token = json.dumps(cloud.token if cloud else None)
+    copies, floors, plain = [], [], []
+    plain_body = same_shaped_body(size)
+    for _ in range(rounds):
+        copies.append(window.run(CLOUD % (token, CLOUD_PORT)))
+        # The floor's first round pays for its buffers' pages; the second reuses them.
+        floors.append(floor("cloud", size, 2)[-1])
+        if cloud:
+            plain.append(cloud.upload(plain_body))
+    line("document cloud copy, 20 MB, until the body", statistics.median(c["ready"] for c in copies),
+         statistics.median(floors), 2.0)
+    print("  of which encrypt_document_for_cloud %.1f ms; the body %d bytes"
+          % (statistics.median(c["encrypt"] for c in copies), copies[0]["length"]), flush=True)
+    if cloud:
+        print("whole document cloud copy, 20 MB, through the shell's HTTP facility: %.1f ms, of which the "
+              "request %.1f ms   beside a plain HTTP POST of the same body %.1f ms   ratio %.2f"
+              % (statistics.median(c["whole"] for c in copies), statistics.median(c["request"] for c in copies),
+                 statistics.median(plain), statistics.median(c["request"] for c in copies) / statistics.median(plain)),
+              flush=True)
+        cloud.close()
 
 
 def main():
@@ -207,11 +333,7 @@ def main():
                     read_floors += floor("open", stored, 1)
                 line("stored file to Uint8Array in the page, 20 MB", statistics.median(reads),
                      statistics.median(read_floors), 1.5)
-                copies = [window.run(CLOUD) for _ in range(3)]
-                print("document cloud copy, 20 MB: encrypt_document_for_cloud %.1f ms, request body %.1f ms "
-                      "(%d characters; reported only)" % (statistics.median(c["encrypt"] for c in copies),
-                                                          statistics.median(c["body"] for c in copies),
-                                                          copies[0]["length"]), flush=True)
+                cloud_copy(window, work, size, rounds)
             window.run('await window.__QUILLORY__.invoke("delete_file_cmd", { fileId: %d });'
                        'window.__benchBytes = null; return null;' % saved["id"])
         window.close()

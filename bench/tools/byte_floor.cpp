@@ -1,13 +1,17 @@
 // The floors the window benchmark measures the page channel against: the
 // least work any path from the page's bytes to a sealed file, or from a
-// sealed file to the page's bytes, must do. Buffers are allocated once and
-// reused, so only the cipher and the file system are timed.
+// sealed file to the page's bytes, or from the page's bytes to the body of
+// a document's cloud copy, must do (see floors.h). Buffers are allocated
+// once and reused, so only the cipher, base64 and the file system are timed.
 //
-//   byte_floor seal DIR SIZE ROUNDS   AES-256-GCM of SIZE bytes, written to a
-//                                     new file in DIR and synced (then removed)
+//   byte_floor seal DIR SIZE ROUNDS   AES-256-GCM of SIZE bytes, streamed in
+//                                     pieces into a new file in DIR and synced
+//                                     (then removed)
 //   byte_floor open FILE ROUNDS       the stored file read and decrypted with
 //                                     this installation's device key (from the
 //                                     keychain, as the program reads it)
+//   byte_floor cloud SIZE ROUNDS      AES-256-GCM of SIZE bytes and the base64
+//                                     text of ciphertext and tag, in pieces
 //
 // Prints one line per round: the milliseconds it took.
 #include <fcntl.h>
@@ -26,6 +30,7 @@
 #include "keychain/libsecret_keystore.h"
 #include "paths/resolver.h"
 #include "security/keys.h"
+#include "tools/floors.h"
 
 namespace {
 
@@ -41,38 +46,33 @@ double ms_since(Clock::time_point start) {
   std::exit(1);
 }
 
-bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 void seal_rounds(const std::filesystem::path& dir, std::size_t size, int rounds) {
   std::vector<std::uint8_t> plain(size);
   crypto::random_bytes(plain);
-  std::vector<std::uint8_t> sealed(size + crypto::kBlobOverhead);
   std::vector<std::uint8_t> key(32);
   crypto::random_bytes(key);
+  bench::FloorBuffers buffers;
   const std::filesystem::path target = dir / ".byte-floor.bin";
   for (int r = 0; r < rounds; ++r) {
     const auto start = Clock::now();
-    const auto nonce = crypto::random_nonce();
-    std::copy(nonce.begin(), nonce.end(), sealed.begin());
-    auto sealer = crypto::Aes256GcmSealer::start(key, nonce);
-    if (!sealer || !sealer->update(plain, std::span(sealed).subspan(12, size))) die("encryption failed");
-    auto tag = sealer->finish();
-    if (!tag) die("encryption failed");
-    std::copy(tag->begin(), tag->end(), sealed.end() - 16);
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 || !write_all(fd, sealed.data(), sealed.size()) || ::fsync(fd) != 0) die("cannot write " + target.string());
-    ::close(fd);
+    if (!bench::seal_to_file(key, plain, target, buffers)) die("cannot write " + target.string());
     std::printf("%.3f\n", ms_since(start));
     std::fflush(stdout);
     ::unlink(target.c_str());
+  }
+}
+
+void cloud_rounds(std::size_t size, int rounds) {
+  std::vector<std::uint8_t> plain(size);
+  crypto::random_bytes(plain);
+  std::vector<std::uint8_t> key(32);
+  crypto::random_bytes(key);
+  bench::FloorBuffers buffers;
+  for (int r = 0; r < rounds; ++r) {
+    const auto start = Clock::now();
+    if (!bench::seal_to_base64(key, plain, buffers)) die("encryption failed");
+    std::printf("%.3f\n", ms_since(start));
+    std::fflush(stdout);
   }
 }
 
@@ -110,8 +110,10 @@ int main(int argc, char** argv) {
     seal_rounds(args[1], std::stoull(args[2]), std::stoi(args[3]));
   } else if (args.size() == 3 && args[0] == "open") {
     open_rounds(args[1], std::stoi(args[2]));
+  } else if (args.size() == 3 && args[0] == "cloud") {
+    cloud_rounds(std::stoull(args[1]), std::stoi(args[2]));
   } else {
-    std::fprintf(stderr, "usage: byte_floor seal DIR SIZE ROUNDS | byte_floor open FILE ROUNDS\n");
+    std::fprintf(stderr, "usage: byte_floor seal DIR SIZE ROUNDS | byte_floor open FILE ROUNDS | byte_floor cloud SIZE ROUNDS\n");
     return 2;
   }
   return 0;

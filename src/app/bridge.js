@@ -12,7 +12,12 @@
 //                                   args travels as raw bytes (the commands
 //                                   read it as a byte array); with options
 //                                   {bytes: true} a command that answers bytes
-//                                   resolves with a Uint8Array.
+//                                   resolves with a Uint8Array; with {bytes:
+//                                   true, value: true} with {value, bytes},
+//                                   the value the command answers beside its
+//                                   bytes (bytes null without the page
+//                                   channel: the value is then the command's
+//                                   whole JSON answer).
 //   event.listen(name, handler)     resolves with an unlisten function; the
 //                                   handler gets {event, id, payload}
 //   event.once, event.unlisten(name, id), event.emit(name, payload)
@@ -20,7 +25,10 @@
 //                                   the last one received since), or null
 //   deepLink.onOpenUrl(handler)     handler(links) for each later link
 //   http.fetch(input, init)         fetch() through the shell's HTTP facility
-//                                   (allow-listed addresses only); a Response
+//                                   (allow-listed addresses only); a Response.
+//                                   init.body may also be a list of
+//                                   Uint8Array parts, sent one after another
+//                                   (a large body is never joined in the page)
 //   shell.open(address)             opens an http, https, mailto or tel
 //                                   address in the default application
 //   updater.check()                 null, or an Update with version,
@@ -108,7 +116,9 @@ function base64ToUint8(text) {
 }
 
 function invoke(cmd, args, options) {
-  const wantBytes = !!(options && options.bytes);
+  const withValue = !!(options && options.bytes && options.value);
+  // Without the page channel, a call that wants a value beside bytes is a plain call.
+  const wantBytes = !!(options && options.bytes) && (pageChannel !== null || !withValue);
   return new Promise((resolve, reject) => {
     const runs = [];
     let text;
@@ -125,13 +135,16 @@ function invoke(cmd, args, options) {
       try {
         pageChannel(String(cmd), text, config.secret, runs, wantBytes, (ok, answer, bytes) => {
           if (!ok) reject(answer);
-          else if (wantBytes) resolve(bytes || new Uint8Array(0));
+          else if (wantBytes && !withValue) resolve(bytes || new Uint8Array(0));
           else {
+            let value;
             try {
-              resolve(JSON.parse(answer));
+              value = JSON.parse(answer);
             } catch (e) {
               reject("the answer of " + cmd + " could not be read");
+              return;
             }
+            resolve(withValue ? { value, bytes: bytes || new Uint8Array(0) } : value);
           }
         });
       } catch (e) {
@@ -143,7 +156,8 @@ function invoke(cmd, args, options) {
       (reply) => {
         if (reply && typeof reply === "object" && Object.prototype.hasOwnProperty.call(reply, "ok")) {
           // A byte answer asked for without the page channel comes as base64 text.
-          resolve(wantBytes && typeof reply.ok === "string" ? base64ToUint8(reply.ok) : reply.ok);
+          if (withValue) resolve({ value: reply.ok, bytes: null });
+          else resolve(wantBytes && typeof reply.ok === "string" ? base64ToUint8(reply.ok) : reply.ok);
         } else {
           reject(reply && typeof reply.err === "string" ? reply.err : "no answer from the program to " + cmd);
         }
@@ -235,17 +249,30 @@ async function httpFetch(input, init) {
   const method = String(init.method || (request && request.method) || "GET").toUpperCase();
   const headers = new Headers(init.headers || (request ? request.headers : undefined));
   const signal = init.signal || (request && request.signal) || null;
-  let body = null;
+  // The body's bytes: with the page channel they cross as they are (a
+  // Uint8Array given as the body, or each of a list of parts, is not even
+  // copied here), else as base64.
+  let bytes = null;
   const source = init.body !== undefined ? init.body : null;
-  if (source !== null) {
+  const parts = Array.isArray(source) && source.every((part) => part instanceof Uint8Array) ? source : null;
+  if (parts && pageChannel) {
+    bytes = parts;
+  } else if (parts) {
+    bytes = new Uint8Array(await new Blob(parts).arrayBuffer());
+  } else if (source instanceof Uint8Array) {
+    bytes = source;
+  } else if (source instanceof ArrayBuffer) {
+    bytes = new Uint8Array(source);
+  } else if (source !== null) {
     const encoded = new Response(source);
     const type = encoded.headers.get("content-type");
     if (type && !headers.has("content-type")) headers.set("content-type", type);
-    body = bytesToBase64(new Uint8Array(await encoded.arrayBuffer()));
+    bytes = new Uint8Array(await encoded.arrayBuffer());
   } else if (request && !["GET", "HEAD"].includes(method)) {
-    const bytes = new Uint8Array(await request.arrayBuffer());
-    if (bytes.length > 0) body = bytesToBase64(bytes);
+    const read = new Uint8Array(await request.arrayBuffer());
+    if (read.length > 0) bytes = read;
   }
+  const body = bytes === null ? null : pageChannel ? bytes : bytesToBase64(bytes);
   if (signal && signal.aborted) throw abortError();
 
   const rid = await invoke("plugin:http|fetch", { method, url, headers: Array.from(headers), body });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <vector>
 
 #include "app/stream_reader.h"
@@ -167,7 +168,7 @@ HttpFacility::~HttpFacility() {
   g_object_unref(session_);
 }
 
-void HttpFacility::fetch(const Json& args, PluginReply reply) {
+void HttpFacility::fetch(const Json& args, const ByteRuns& runs, PluginReply reply) {
   constexpr const char* kCommand = "plugin:http|fetch";
   auto url = text_arg(args, "url", kCommand);
   if (!url) return reply(std::unexpected(url.error()));
@@ -213,12 +214,43 @@ void HttpFacility::fetch(const Json& args, PluginReply reply) {
     }
   }
   if (const auto it = args.find("body"); it != args.end() && !it->is_null()) {
-    if (!it->is_string()) {
-      return reply(std::unexpected("invalid args `body` for command `plugin:http|fetch`: expected base64 text"));
+    GBytes* body = nullptr;
+    std::vector<util::SharedBytes> parts;
+    if (auto run = named_run(*it, runs)) parts.push_back(std::move(*run));
+    for (const Json& part : it->is_array() ? *it : Json::array()) {
+      auto named = named_run(part, runs);
+      if (!named) {
+        parts.clear();
+        break;
+      }
+      parts.push_back(std::move(*named));
     }
-    auto bytes = util::base64_decode(it->get<std::string>());
-    if (!bytes) return reply(std::unexpected("invalid args `body` for command `plugin:http|fetch`: " + bytes.error()));
-    GBytes* body = g_bytes_new(bytes->data(), bytes->size());
+    if (parts.size() == 1) {
+      // Sent from the page's memory as it is, kept alive until the request lets go.
+      auto* keep = new util::SharedBytes(std::move(parts.front()));
+      body = g_bytes_new_with_free_func(keep->data(), keep->size(),
+                                        [](gpointer owner) { delete static_cast<util::SharedBytes*>(owner); }, keep);
+    } else if (!parts.empty()) {
+      // Parts, one after another.
+      std::size_t total = 0;
+      for (const auto& part : parts) total += part.size();
+      auto* joined = static_cast<std::uint8_t*>(g_malloc(std::max<std::size_t>(total, 1)));
+      std::size_t at = 0;
+      for (const auto& part : parts) {
+        if (!part.empty()) std::memcpy(joined + at, part.data(), part.size());
+        at += part.size();
+      }
+      body = g_bytes_new_take(joined, total);
+    } else if (it->is_string()) {
+      auto bytes = util::base64_decode(it->get<std::string>());
+      if (!bytes) {
+        return reply(std::unexpected("invalid args `body` for command `plugin:http|fetch`: " + bytes.error()));
+      }
+      body = g_bytes_new(bytes->data(), bytes->size());
+    } else {
+      return reply(std::unexpected(
+          "invalid args `body` for command `plugin:http|fetch`: expected base64 text, a byte run or a list of them"));
+    }
     soup_message_set_request_body_from_bytes(message, nullptr, body);
     g_bytes_unref(body);
   }
@@ -285,7 +317,8 @@ bool HttpFacility::close(std::uint64_t rid) {
 }
 
 void HttpFacility::register_commands(PluginHost& host) {
-  host.add("plugin:http|fetch", [this](const Json& a, PluginReply r) { fetch(a, std::move(r)); });
+  host.add_taking_bytes("plugin:http|fetch",
+                        [this](const Json& a, const ByteRuns& runs, PluginReply r) { fetch(a, runs, std::move(r)); });
   host.add("plugin:http|fetch_send", [this](const Json& a, PluginReply r) { fetch_send(a, std::move(r)); });
   host.add("plugin:http|fetch_read_body", [this](const Json& a, PluginReply r) { fetch_read_body(a, std::move(r)); });
   host.add("plugin:http|fetch_cancel", [this](const Json& a, PluginReply r) { fetch_cancel(a, std::move(r)); });

@@ -3,8 +3,9 @@
 //
 // A request goes through four commands, each naming it by its resource id:
 //   "plugin:http|fetch"      {method, url, headers: [[name, value]...], body:
-//                            base64 or null} -> rid; checks the address and
-//                            starts sending
+//                            base64, a byte run ({"$bytes": N}), a list of
+//                            byte runs (sent one after another) or null} ->
+//                            rid; checks the address and starts sending
 //   "plugin:http|fetch_send" {rid} -> {status, statusText, url, headers, rid}
 //                            once the response head has arrived
 //   "plugin:http|fetch_read_body" {rid} -> the body as base64 text; the
@@ -41,7 +42,8 @@ class HttpFacility {
   HttpFacility(const HttpFacility&) = delete;
   HttpFacility& operator=(const HttpFacility&) = delete;
 
-  void fetch(const Json& args, PluginReply reply);
+  void fetch(const Json& args, PluginReply reply) { fetch(args, {}, std::move(reply)); }
+  void fetch(const Json& args, const ByteRuns& runs, PluginReply reply);
   void fetch_send(const Json& args, PluginReply reply);
   void fetch_read_body(const Json& args, PluginReply reply);
   void fetch_cancel(const Json& args, PluginReply reply);

@@ -84,11 +84,11 @@ bool PageBridge::is_own_page(std::string_view uri) const {
 
 void PageBridge::call(std::string_view name, commands::Call call, PluginReply reply) {
   if (name.starts_with(kPluginPrefix)) {
-    if (!call.attachments.empty() || call.answer_bytes) {
-      reply(std::unexpected("the shell's own commands take no byte runs and answer no bytes: " + std::string(name)));
+    if (call.answer_bytes) {
+      reply(std::unexpected("the shell's own commands answer no bytes: " + std::string(name)));
       return;
     }
-    plugins_.call(name, call.args_json, std::move(reply));
+    plugins_.call(name, call.args_json, call.attachments, std::move(reply));
     return;
   }
   // The dispatcher may answer from a task-pool thread: carry the answer to
@@ -187,7 +187,8 @@ void PageBridge::channel_call(ChannelCall in, ChannelAnswer answer) {
     if (answer_memory) {
       auto size = answer_memory->finish();
       if (!size) return answer(ChannelResult{false, size.error(), 0});
-      return answer(ChannelResult{true, "null", *size});
+      // The value that goes beside the bytes (null when they are the whole answer).
+      return answer(ChannelResult{true, result->dump(-1, ' ', false, Json::error_handler_t::replace), *size});
     }
     answer(ChannelResult{true, result->dump(-1, ' ', false, Json::error_handler_t::replace), 0});
   });

@@ -3,10 +3,19 @@
 namespace quillory::app {
 
 void PluginHost::add(const std::string& full_name, PluginHandler handler) {
-  handlers_[full_name] = std::move(handler);
+  handlers_[full_name] = [handler = std::move(handler)](const Json& args, const ByteRuns&, PluginReply reply) {
+    handler(args, std::move(reply));
+  };
+  taking_bytes_.erase(full_name);
 }
 
-void PluginHost::call(std::string_view name, std::string_view args_json, PluginReply reply) const {
+void PluginHost::add_taking_bytes(const std::string& full_name, PluginBytesHandler handler) {
+  handlers_[full_name] = std::move(handler);
+  taking_bytes_.insert(full_name);
+}
+
+void PluginHost::call(std::string_view name, std::string_view args_json, const ByteRuns& runs,
+                      PluginReply reply) const {
   if (!grants_.allows(name)) {
     reply(std::unexpected(acl_refusal(name)));
     return;
@@ -22,7 +31,11 @@ void PluginHost::call(std::string_view name, std::string_view args_json, PluginR
     return;
   }
   if (args.is_null()) args = Json::object();
-  it->second(args, std::move(reply));
+  if (!runs.empty() && !taking_bytes_.contains(name)) {
+    reply(std::unexpected(std::string(name) + " takes no byte runs"));
+    return;
+  }
+  it->second(args, runs, std::move(reply));
 }
 
 std::expected<std::string, std::string> text_arg(const Json& args, const char* key, std::string_view command) {
@@ -41,6 +54,16 @@ std::expected<std::uint64_t, std::string> id_arg(const Json& args, const char* k
                            "`: expected a resource id");
   }
   return it->get<std::uint64_t>();
+}
+
+std::optional<util::SharedBytes> named_run(const Json& value, const ByteRuns& runs) {
+  if (!value.is_object() || value.size() != 1) return std::nullopt;
+  const auto it = value.find("$bytes");
+  if (it == value.end() || !it->is_number_integer() || it->get<std::int64_t>() < 0 ||
+      it->get<std::uint64_t>() >= runs.size()) {
+    return std::nullopt;
+  }
+  return runs[it->get<std::size_t>()];
 }
 
 }  // namespace quillory::app

@@ -6,16 +6,22 @@
 // A granted name runs its handler with the parsed arguments object; a
 // granted name that this program gives no meaning answers an error naming
 // it. Handlers answer exactly once through the reply, now or later, on the
-// GTK thread. Used on the GTK thread only.
+// GTK thread. A call may carry byte runs beside its arguments (the page
+// channel's), which the arguments name as {"$bytes": N}; only handlers added
+// with add_taking_bytes() get them, every other handler refuses a call that
+// carries any. Used on the GTK thread only.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <string>
+#include <set>
 #include <string_view>
+#include <vector>
 
 #include "app/grants.h"
 #include "commands/command.h"
+#include "util/shared_bytes.h"
 
 namespace quillory::app {
 
@@ -23,19 +29,26 @@ using commands::Json;
 using commands::Reply;
 using PluginReply = std::move_only_function<void(Reply)>;
 using PluginHandler = std::function<void(const Json& args, PluginReply reply)>;
+using ByteRuns = std::vector<util::SharedBytes>;
+using PluginBytesHandler = std::function<void(const Json& args, const ByteRuns& runs, PluginReply reply)>;
 
 class PluginHost {
  public:
   explicit PluginHost(const Grants& grants) : grants_(grants) {}
 
   void add(const std::string& full_name, PluginHandler handler);
+  void add_taking_bytes(const std::string& full_name, PluginBytesHandler handler);
   bool has(const std::string& full_name) const { return handlers_.contains(full_name); }
 
-  void call(std::string_view name, std::string_view args_json, PluginReply reply) const;
+  void call(std::string_view name, std::string_view args_json, PluginReply reply) const {
+    call(name, args_json, {}, std::move(reply));
+  }
+  void call(std::string_view name, std::string_view args_json, const ByteRuns& runs, PluginReply reply) const;
 
  private:
   const Grants& grants_;
-  std::map<std::string, PluginHandler, std::less<>> handlers_;
+  std::map<std::string, PluginBytesHandler, std::less<>> handlers_;
+  std::set<std::string, std::less<>> taking_bytes_;
 };
 
 // Helpers for handlers reading their arguments.
@@ -43,5 +56,7 @@ class PluginHost {
                                                                std::string_view command);
 [[nodiscard]] std::expected<std::uint64_t, std::string> id_arg(const Json& args, const char* key,
                                                                std::string_view command);
+// The byte run that `value` names ({"$bytes": N}), or nothing when it names none of `runs`.
+[[nodiscard]] std::optional<util::SharedBytes> named_run(const Json& value, const ByteRuns& runs);
 
 }  // namespace quillory::app

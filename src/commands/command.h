@@ -52,9 +52,10 @@ struct Command {
   std::function<Reply(CommandContext&, const ArgsObject&)> run;
   // Parses the arguments only: the error run() would answer, or nothing.
   std::function<std::expected<void, std::string>(const ArgsObject&)> check_args;
-  // For commands that answer bytes: runs the body into the host's buffer
-  // (run() answers the same bytes as base64 text). Empty for the others.
-  std::function<BytesReply(CommandContext&, const ArgsObject&, const ByteBuffer&)> run_bytes;
+  // For commands that can answer bytes: runs the body into the host's
+  // buffer and answers the value that goes beside the bytes (null when the
+  // bytes are the whole answer). Empty for the others.
+  std::function<Reply(CommandContext&, const ArgsObject&, const ByteBuffer&)> run_bytes;
 };
 
 std::string invalid_args_message(std::string_view command, std::string_view key, std::string_view problem);
@@ -116,16 +117,29 @@ Command make_command(std::string_view name, CommandKind kind, Body body, Specs..
   }
 }
 
+namespace detail {
+
+template <class Body, class... Specs>
+auto bytes_runner(std::string_view name, Body body, const std::tuple<Specs...>& specs) {
+  return [name, body = std::move(body), specs](CommandContext& ctx, const ArgsObject& args,
+                                               const ByteBuffer& buffer) -> Reply {
+    auto parsed = TRY(parse_all(name, specs, args, std::index_sequence_for<Specs...>{}));
+    return std::apply([&](auto&&... values) { return body(ctx, buffer, std::move(values)...); }, std::move(parsed));
+  };
+}
+
+}  // namespace detail
+
 // A command whose body answers bytes: `body(ctx, buffer, args...)` writes
 // them into `buffer`. Its JSON answer is their standard base64 text.
 template <class Body, class... Specs>
 Command make_bytes_command(std::string_view name, CommandKind kind, Body body, Specs... specs) {
   const std::tuple<Specs...> spec_tuple(specs...);
-  auto run_bytes = [name, body = std::move(body), spec_tuple](CommandContext& ctx, const ArgsObject& args,
-                                                              const ByteBuffer& buffer) -> BytesReply {
-    auto parsed = TRY(detail::parse_all(name, spec_tuple, args, std::index_sequence_for<Specs...>{}));
-    return std::apply([&](auto&&... values) { return body(ctx, buffer, std::move(values)...); }, std::move(parsed));
+  auto whole = [body = std::move(body)](CommandContext& ctx, const ByteBuffer& buffer, auto&&... values) -> Reply {
+    TRY(body(ctx, buffer, std::forward<decltype(values)>(values)...));
+    return Json(nullptr);
   };
+  auto run_bytes = detail::bytes_runner(name, std::move(whole), spec_tuple);
   auto run = [run_bytes](CommandContext& ctx, const ArgsObject& args) -> Reply {
     util::SecretBytes bytes;
     const ByteBuffer into_memory = [&](std::size_t size) -> std::expected<std::span<std::uint8_t>, std::string> {
@@ -137,6 +151,18 @@ Command make_bytes_command(std::string_view name, CommandKind kind, Body body, S
   };
   return Command{name, kind, {describe_arg(specs)...}, std::move(run), detail::argument_checker(name, spec_tuple),
                  std::move(run_bytes)};
+}
+
+// A command with a JSON answer that can also answer part of it as bytes,
+// for callers that ask for bytes: `json_body(ctx, args...)` answers the
+// whole value; `bytes_body(ctx, buffer, args...)` writes the large part
+// into `buffer` and answers the rest.
+template <class JsonBody, class BytesBody, class... Specs>
+Command make_command_with_bytes_form(std::string_view name, CommandKind kind, JsonBody json_body, BytesBody bytes_body,
+                                     Specs... specs) {
+  Command command = make_command(name, kind, std::move(json_body), specs...);
+  command.run_bytes = detail::bytes_runner(name, std::move(bytes_body), std::tuple<Specs...>(specs...));
+  return command;
 }
 
 }  // namespace quillory::commands

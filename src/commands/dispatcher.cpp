@@ -18,10 +18,7 @@ Reply run_command(const Command& command, CommandContext& ctx, const Call& call)
   if (!args) {
     return std::unexpected("invalid args for command `" + std::string(command.name) + "`: " + args.error());
   }
-  if (call.answer_bytes) {
-    TRY(command.run_bytes(ctx, *args, call.answer_bytes));
-    return Json(nullptr);
-  }
+  if (call.answer_bytes) return command.run_bytes(ctx, *args, call.answer_bytes);
   return command.run(ctx, *args);
 }
 

@@ -31,7 +31,8 @@ struct Call {
   // arguments name as {"$bytes": N}.
   std::vector<util::SharedBytes> attachments;
   // Set when the caller wants the answer as raw bytes: the command writes
-  // them here and answers null. Only commands with a bytes form accept it.
+  // them here and answers the value that goes beside them (null when the
+  // bytes are the whole answer). Only commands with a bytes form accept it.
   ByteBuffer answer_bytes;
 };
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cloud_sync/envelope.h"
+#include "crypto/random.h"
 #include "paths/app_paths.h"
 #include "security/identity.h"
 #include "security/keys.h"
@@ -171,18 +172,34 @@ Reply decrypt_file_with_family_dek(CommandContext& ctx, std::string encrypted_da
   return out;
 }
 
-Reply encrypt_document_for_cloud(CommandContext& ctx, util::SharedBytes file_bytes) {
+Reply encrypt_document_for_cloud_bytes(CommandContext& ctx, const ByteBuffer& buffer, util::SharedBytes file_bytes) {
   const util::SecretBytes dek = sharing::new_dek();
-  auto sealed = sharing::encrypt_section_with_dek(file_bytes.span(), dek.span());
+  const auto nonce = crypto::random_nonce();
+  auto out = TRY(buffer(sharing::sealed_text_size(file_bytes.size())));
+  auto sealed = sharing::encrypt_as_base64_into(file_bytes.span(), dek.span(), nonce,
+                                                std::span(reinterpret_cast<char*>(out.data()), out.size()));
   file_bytes = {};  // the plaintext buffer is wiped when its last user lets go
   if (!sealed) return std::unexpected(sealed.error());  // after the wipe (source-rules: allow)
+
   auto device_key = TRY(ctx.keys.get_device_key());
   auto wrapped = TRY(sharing::encrypt_dek_with_device_key(dek.span(), device_key.span()));
+  Json rest = Json::object();
+  rest["nonce"] = util::base64_encode(nonce);
+  rest["device_encrypted_dek"] = std::move(wrapped.encrypted_dek);
+  rest["device_dek_nonce"] = std::move(wrapped.dek_nonce);
+  return rest;
+}
+
+Reply encrypt_document_for_cloud(CommandContext& ctx, util::SharedBytes file_bytes) {
+  std::string encrypted_data;
+  const ByteBuffer into_text = [&](std::size_t size) -> std::expected<std::span<std::uint8_t>, std::string> {
+    encrypted_data.resize(size);
+    return std::span(reinterpret_cast<std::uint8_t*>(encrypted_data.data()), size);
+  };
+  Json rest = TRY(encrypt_document_for_cloud_bytes(ctx, into_text, std::move(file_bytes)));
   Json out = Json::object();
-  out["encrypted_data"] = util::base64_encode(sealed->ciphertext);
-  out["nonce"] = util::base64_encode(sealed->nonce);
-  out["device_encrypted_dek"] = std::move(wrapped.encrypted_dek);
-  out["device_dek_nonce"] = std::move(wrapped.dek_nonce);
+  out["encrypted_data"] = std::move(encrypted_data);
+  for (auto& [key, value] : rest.items()) out[key] = std::move(value);
   return out;
 }
 

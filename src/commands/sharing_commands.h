@@ -55,8 +55,13 @@ namespace quillory::commands {
 [[nodiscard]] Reply decrypt_file_with_family_dek(CommandContext& ctx, std::string encrypted_data_b64,
                                                  std::string nonce_b64, std::string wrapped_dek_b64);
 
-// A document sealed under a fresh data key for its cloud copy.
+// A document sealed under a fresh data key for its cloud copy: {encrypted_data,
+// nonce, device_encrypted_dek, device_dek_nonce}. The bytes form writes the
+// encrypted data (the base64 text of ciphertext and tag) into `buffer` and
+// answers the other three.
 [[nodiscard]] Reply encrypt_document_for_cloud(CommandContext& ctx, util::SharedBytes file_bytes);
+[[nodiscard]] Reply encrypt_document_for_cloud_bytes(CommandContext& ctx, const ByteBuffer& buffer,
+                                                     util::SharedBytes file_bytes);
 
 // The whole-profile cloud-sync envelope.
 [[nodiscard]] Reply prepare_profile_sync(CommandContext& ctx);

@@ -1,5 +1,7 @@
 #include "sharing/section_crypto.h"
 
+#include <algorithm>
+
 #include "crypto/aes_gcm.h"
 #include "crypto/random.h"
 #include "util/base64.h"
@@ -9,6 +11,38 @@
 namespace quillory::sharing {
 
 util::SecretBytes new_dek() { return crypto::random_key32(); }
+
+std::size_t sealed_text_size(std::size_t plaintext_size) {
+  return util::base64_encoded_size(plaintext_size + crypto::kAeadTagSize);
+}
+
+std::expected<void, std::string> encrypt_as_base64_into(std::span<const std::uint8_t> plaintext,
+                                                        std::span<const std::uint8_t> key,
+                                                        std::span<const std::uint8_t> nonce, std::span<char> text) {
+  // Pieces a multiple of 3 bytes long: their base64 texts join into the text of the whole.
+  constexpr std::size_t kPiece = 3 * 16 * 1024;
+  const auto failed = [](const std::string& why) { return std::unexpected(kEncryptionFailed + why); };
+  if (text.size() != sealed_text_size(plaintext.size())) return failed("the text's room does not fit the seal");
+  auto sealer = crypto::Aes256GcmSealer::start(key, nonce);
+  if (!sealer) return failed(sealer.error());
+  std::array<std::uint8_t, kPiece + crypto::kAeadTagSize> piece;
+  std::size_t written = 0;
+  while (plaintext.size() > kPiece) {
+    if (auto done = sealer->update(plaintext.first(kPiece), std::span(piece).first(kPiece)); !done) {
+      return failed(done.error());
+    }
+    written += util::base64_encode_into(std::span(piece).first(kPiece), text.subspan(written));
+    plaintext = plaintext.subspan(kPiece);
+  }
+  // The last piece (possibly empty) and the tag go out together, with the fill.
+  const std::size_t last = plaintext.size();
+  if (auto done = sealer->update(plaintext, std::span(piece).first(last)); !done) return failed(done.error());
+  auto tag = sealer->finish();
+  if (!tag) return failed(tag.error());
+  std::ranges::copy(*tag, piece.begin() + static_cast<std::ptrdiff_t>(last));
+  util::base64_encode_into(std::span(piece).first(last + tag->size()), text.subspan(written));
+  return {};
+}
 
 std::expected<SealedValue, std::string> encrypt_section_with_dek(std::span<const std::uint8_t> plaintext,
                                                                  std::span<const std::uint8_t> key) {

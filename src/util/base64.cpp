@@ -1,6 +1,7 @@
 #include "util/base64.h"
 
 #include <array>
+#include <cstring>
 
 #include "util/secret_bytes.h"
 
@@ -29,31 +30,45 @@ std::unexpected<std::string> refuse(std::vector<std::uint8_t>& partial, std::str
 
 }  // namespace
 
-std::string base64_encode(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+std::size_t base64_encoded_size(std::size_t byte_count) { return (byte_count + 2) / 3 * 4; }
+
+std::size_t base64_encode_into(std::span<const std::uint8_t> bytes, std::span<char> out) {
+  // Two characters per 12 bits from one table: a 3-byte group is two lookups.
+  static const std::array<std::uint16_t, 4096> kPairs = [] {
+    std::array<std::uint16_t, 4096> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      const auto first = static_cast<std::uint8_t>(kAlphabet[i >> 6]);
+      const auto second = static_cast<std::uint8_t>(kAlphabet[i & 63]);
+      // Stored so that a plain memcpy puts `first` before `second`.
+      std::uint8_t both[2] = {first, second};
+      std::memcpy(&pairs[i], both, 2);
+    }
+    return pairs;
+  }();
+  const std::size_t size = base64_encoded_size(bytes.size());
+  if (out.size() < size) return 0;
+  const std::uint8_t* in = bytes.data();
+  char* to = out.data();
   std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t n = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) |
-                            bytes[i + 2];
-    out += kAlphabet[(n >> 18) & 63];
-    out += kAlphabet[(n >> 12) & 63];
-    out += kAlphabet[(n >> 6) & 63];
-    out += kAlphabet[n & 63];
+  for (; i + 3 <= bytes.size(); i += 3, to += 4) {
+    const std::uint32_t n = (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) | in[i + 2];
+    std::memcpy(to, &kPairs[n >> 12], 2);
+    std::memcpy(to + 2, &kPairs[n & 4095], 2);
   }
   const std::size_t rest = bytes.size() - i;
-  if (rest == 1) {
-    const std::uint32_t n = std::uint32_t{bytes[i]} << 16;
-    out += kAlphabet[(n >> 18) & 63];
-    out += kAlphabet[(n >> 12) & 63];
-    out += "==";
-  } else if (rest == 2) {
-    const std::uint32_t n = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8);
-    out += kAlphabet[(n >> 18) & 63];
-    out += kAlphabet[(n >> 12) & 63];
-    out += kAlphabet[(n >> 6) & 63];
-    out += '=';
+  if (rest > 0) {
+    const std::uint32_t n = (std::uint32_t{in[i]} << 16) | (rest == 2 ? std::uint32_t{in[i + 1]} << 8 : 0);
+    to[0] = kAlphabet[(n >> 18) & 63];
+    to[1] = kAlphabet[(n >> 12) & 63];
+    to[2] = rest == 2 ? kAlphabet[(n >> 6) & 63] : '=';
+    to[3] = '=';
   }
+  return size;
+}
+
+std::string base64_encode(std::span<const std::uint8_t> bytes) {
+  std::string out(base64_encoded_size(bytes.size()), '\0');
+  base64_encode_into(bytes, out);
   return out;
 }
 

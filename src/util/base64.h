@@ -5,6 +5,7 @@
 // hand either accept whitespace or ignore trailing bits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <span>
@@ -15,6 +16,13 @@
 namespace quillory::util {
 
 std::string base64_encode(std::span<const std::uint8_t> bytes);
+// The length of the base64 text of `byte_count` bytes (with its fill).
+std::size_t base64_encoded_size(std::size_t byte_count);
+// Writes the base64 text of `bytes` at the start of `out`; its length, or 0
+// when `out` is shorter than base64_encoded_size(bytes.size()). Pieces whose
+// lengths are multiples of 3 encode to pieces of one text, so a long input
+// may be encoded piece by piece.
+std::size_t base64_encode_into(std::span<const std::uint8_t> bytes, std::span<char> out);
 std::string base64_encode(std::string_view bytes);
 
 // Errors name what was wrong ("invalid base64: ...").

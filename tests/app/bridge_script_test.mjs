@@ -33,3 +33,34 @@ for (const [name, window, installs] of cases) {
     }
   });
 }
+
+// A command answering a value beside its bytes: through the page channel
+// the page gets both; without it the call goes plain and the whole JSON
+// answer comes as the value, with no bytes.
+test("a value beside bytes comes as {value, bytes}, or as the whole answer without the page channel", async () => {
+  const bytes = new Uint8Array([65, 66]);
+  const sent = [];
+  const withChannel = runOn({
+    __quilloryPageChannel: (cmd, argsJson, secret, runs, wantBytes, done) => {
+      sent.push({ cmd, argsJson, runs: runs.length, wantBytes });
+      done(true, '{"nonce":"n"}', bytes);
+    },
+    webkit: { messageHandlers: handlers },
+  });
+  const answer = await withChannel.__QUILLORY__.invoke("encrypt_document_for_cloud", { fileBytes: new Uint8Array(3) },
+    { bytes: true, value: true });
+  assert.deepEqual(answer, { value: { nonce: "n" }, bytes });
+  assert.deepEqual(sent, [{ cmd: "encrypt_document_for_cloud", argsJson: '{"fileBytes":{"$bytes":0}}', runs: 1, wantBytes: true }]);
+
+  const posted = [];
+  const plain = runOn({
+    webkit: { messageHandlers: { quillory: { postMessage: async (message) => {
+      posted.push(message.args);
+      return { ok: { encrypted_data: "QUI=", nonce: "n" } };
+    } } } },
+  });
+  const whole = await plain.__QUILLORY__.invoke("encrypt_document_for_cloud", { fileBytes: new Uint8Array([1]) },
+    { bytes: true, value: true });
+  assert.deepEqual(whole, { value: { encrypted_data: "QUI=", nonce: "n" }, bytes: null });
+  assert.deepEqual(posted, ['{"fileBytes":[1]}']);
+});

@@ -81,6 +81,52 @@ TEST_F(HttpFacilityTest, AllowedRequestGoesOutWithMethodHeadersAndBody) {
   EXPECT_EQ(seen.headers.at("host"), "127.0.0.1:" + std::to_string(server.port())) << "Host is the transport's";
 }
 
+// The page channel's form: the body crosses as a byte run, sent as it is,
+// or as a list of runs, sent one after another.
+TEST_F(HttpFacilityTest, BodyFromAByteRunGoesOutAsItIs) {
+  std::string payload(300 * 1000, '\0');
+  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>((i * 7) & 0xff);
+  const ByteRuns runs{util::SharedBytes::copy_of(
+      std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()))};
+  const auto fetch_with_runs = [&](const Json& body) {
+    Answer answer;
+    facility->fetch(Json{{"method", "POST"}, {"url", server.url("/api/echo")}, {"body", body}}, runs, answer.sink());
+    EXPECT_TRUE(answer.wait()) << "no answer in time";
+    return answer.reply.value_or(std::unexpected("no answer"));
+  };
+
+  Reply rid = fetch_with_runs(Json{{"$bytes", 0}});
+  ASSERT_TRUE(rid) << rid.error();
+  ASSERT_TRUE(call(&HttpFacility::fetch_read_body, Json{{"rid", *rid}}));
+  ASSERT_EQ(server.seen().size(), 1u);
+  EXPECT_TRUE(server.seen()[0].body == payload) << "the body differs from the run";
+
+  // Parts, sent one after another.
+  const ByteRuns parts{util::SharedBytes::copy_of(std::span(reinterpret_cast<const std::uint8_t*>("{\"a\":\""), 6)),
+                       runs[0], util::SharedBytes(), util::SharedBytes::copy_of(
+                           std::span(reinterpret_cast<const std::uint8_t*>("\"}"), 2))};
+  Answer answer;
+  facility->fetch(Json{{"method", "POST"}, {"url", server.url("/api/echo")},
+                       {"body", Json::array({Json{{"$bytes", 0}}, Json{{"$bytes", 1}}, Json{{"$bytes", 2}},
+                                             Json{{"$bytes", 3}}})}},
+                  parts, answer.sink());
+  ASSERT_TRUE(answer.wait());
+  ASSERT_TRUE(answer.reply && *answer.reply) << (answer.reply ? answer.reply->error() : "no answer");
+  ASSERT_TRUE(call(&HttpFacility::fetch_read_body, Json{{"rid", **answer.reply}}));
+  ASSERT_EQ(server.seen().size(), 2u);
+  EXPECT_TRUE(server.seen()[1].body == "{\"a\":\"" + payload + "\"}") << "the parts were not sent in order";
+
+  for (const Json& bad : {Json{{"$bytes", 1}}, Json{{"$bytes", -1}}, Json{{"$bytes", 0}, {"more", 1}}, Json(7),
+                          Json::array({Json{{"$bytes", 0}}, Json{{"$bytes", 1}}})}) {
+    SCOPED_TRACE(bad.dump());
+    const Reply refused = fetch_with_runs(bad);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(),
+              "invalid args `body` for command `plugin:http|fetch`: expected base64 text, a byte run or a list of them");
+  }
+  EXPECT_EQ(server.seen().size(), 2u) << "a refused body sent nothing";
+}
+
 TEST_F(HttpFacilityTest, AddressesOutsideTheAllowListAreRefusedAndNeverContacted) {
   for (const std::string& url : {server.url("/outside"), std::string("http://127.0.0.1:1/api/echo"),
                                  std::string("https://127.0.0.1:") + std::to_string(server.port()) + "/api/echo",

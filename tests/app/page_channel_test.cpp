@@ -22,6 +22,7 @@
 #include "paths/app_paths.h"
 #include "runtime/task_pool.h"
 #include "support/core_fixture.h"
+#include "util/base64.h"
 
 namespace quillory::app {
 namespace {
@@ -224,10 +225,37 @@ TEST_F(PageChannelTest, CommandsWithoutAByteAnswerAndShellCommandsRefuseBytes) {
   const int lent = memory_file({}, false);
   EXPECT_EQ(call({"list_files_cmd", "{}", bridge.secret(), true, {}, {}, lent}).text,
             "command `list_files_cmd` does not answer raw bytes");
-  EXPECT_NE(call({"plugin:app|version", "{}", bridge.secret(), true, {}, {}, lent}).text.find("take no byte runs"),
-            std::string::npos);
+  EXPECT_EQ(call({"plugin:app|version", "{}", bridge.secret(), true, {}, {}, lent}).text,
+            "the shell's own commands answer no bytes: plugin:app|version");
   EXPECT_EQ(call({"no_such_command", "{}", bridge.secret(), true, {}, {}, lent}).text,
             "command no_such_command not found");
+  ::close(lent);
+  plugins.add("plugin:app|version", [](const Json&, PluginReply reply) { reply(Json("1.0.0")); });
+  const int run = memory_file({1, 2, 3});
+  EXPECT_EQ(call({"plugin:app|version", R"({"x":{"$bytes":0}})", bridge.secret(), false, {3}, {run}}).text,
+            "plugin:app|version takes no byte runs");
+  ::close(run);
+}
+
+// A command that answers part of its value as bytes: the bytes in the lent
+// memory, the rest of the value as the answer's text.
+TEST_F(PageChannelTest, DocumentCloudCopyAnswersItsEncryptedDataAsBytesBesideTheRest) {
+  const std::vector<std::uint8_t> content(1000, 0x5a);
+  const int run = memory_file(content);
+  const int lent = memory_file({}, false);
+  const auto sealed = call({"encrypt_document_for_cloud", R"({"fileBytes":{"$bytes":0}})", bridge.secret(), true,
+                            {content.size()}, {run}, lent});
+  ASSERT_TRUE(sealed.ok) << sealed.text;
+  const auto rest = nlohmann::json::parse(sealed.text);
+  EXPECT_TRUE(rest.contains("nonce") && rest.contains("device_encrypted_dek") && rest.contains("device_dek_nonce"))
+      << sealed.text;
+  EXPECT_FALSE(rest.contains("encrypted_data"));
+  ASSERT_EQ(sealed.answer_size, (content.size() + 16 + 2) / 3 * 4);
+  const auto text = file_bytes(lent, sealed.answer_size);
+  auto ciphertext = util::base64_decode(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+  ASSERT_TRUE(ciphertext) << ciphertext.error();
+  EXPECT_EQ(ciphertext->size(), content.size() + 16);
+  ::close(run);
   ::close(lent);
 }
 

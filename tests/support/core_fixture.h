@@ -43,8 +43,12 @@ struct CoreFixture {
 
   // Runs a command of the real table on this thread, whatever its kind.
   commands::Reply call(std::string_view name, std::string_view args_json = "{}") {
+    return call(name, commands::Call{std::string(args_json), {}, {}});
+  }
+  // The same, as a host hands a call over: with byte runs, or wanting bytes.
+  commands::Reply call(std::string_view name, const commands::Call& call) {
     for (const commands::Command& c : commands::command_table()) {
-      if (c.name == name) return commands::run_command(c, ctx, args_json);
+      if (c.name == name) return commands::run_command(c, ctx, call);
     }
     return std::unexpected("no such command in the table: " + std::string(name));
   }

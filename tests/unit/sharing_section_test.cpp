@@ -110,6 +110,65 @@ TEST(SharingDocumentTest, SealsForTheCloudUnderAFreshKey) {
   EXPECT_EQ(opened["plaintext"], text);
 }
 
+// The form a window caller uses: the file as a byte run, the encrypted data
+// answered as the bytes of its base64 text, the rest of the envelope beside.
+struct BytesFormAnswer {
+  commands::Reply value;
+  std::string encrypted_data;
+};
+
+BytesFormAnswer seal_through_bytes(testing::CoreFixture& core, const std::vector<std::uint8_t>& file) {
+  BytesFormAnswer out;
+  commands::Call call{R"({"fileBytes":{"$bytes":0}})", {util::SharedBytes::copy_of(file)}, {}};
+  call.answer_bytes = [&out](std::size_t size) -> std::expected<std::span<std::uint8_t>, std::string> {
+    out.encrypted_data.assign(size, '\0');
+    return std::span(reinterpret_cast<std::uint8_t*>(out.encrypted_data.data()), size);
+  };
+  out.value = core.call("encrypt_document_for_cloud", call);
+  return out;
+}
+
+// What the cloud copy's reader does with an envelope: unwrap the data key with
+// the device key, then open the data.
+std::vector<std::uint8_t> open_cloud_copy(Installation& inst, const Json& envelope) {
+  auto dek = sharing::decrypt_dek_with_device_key(text_of(envelope["device_encrypted_dek"]),
+                                                  text_of(envelope["device_dek_nonce"]), device_key_of(inst));
+  EXPECT_TRUE(dek) << dek.error();
+  if (!dek) return {};
+  auto plain = sharing::decrypt_section_with_dek(unb64(text_of(envelope["encrypted_data"])), dek->span(),
+                                                 unb64(text_of(envelope["nonce"])));
+  EXPECT_TRUE(plain) << plain.error();
+  return plain ? std::vector<std::uint8_t>(plain->span().begin(), plain->span().end()) : std::vector<std::uint8_t>{};
+}
+
+TEST(SharingDocumentTest, TheBytesFormGivesTheEnvelopeOfTheArrayForm) {
+  Installation me;
+  // Sizes around the pieces the data is encrypted in (48 KiB) and the
+  // 3-byte groups of base64.
+  for (const std::size_t size : {0, 1, 2, 3, 49151, 49152, 49153, 3 * 49152 + 2, 200000}) {
+    SCOPED_TRACE(size);
+    std::vector<std::uint8_t> file(size);
+    for (std::size_t i = 0; i < size; ++i) file[i] = static_cast<std::uint8_t>((i * 131 + size) & 0xff);
+
+    BytesFormAnswer through_bytes = seal_through_bytes(me.core, file);
+    ASSERT_TRUE(through_bytes.value) << through_bytes.value.error();
+    std::vector<std::string> keys;
+    for (auto& [k, v] : through_bytes.value->items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"nonce", "device_encrypted_dek", "device_dek_nonce"}));
+    Json envelope = *through_bytes.value;
+    envelope["encrypted_data"] = through_bytes.encrypted_data;
+
+    Json array_form = me.ok("encrypt_document_for_cloud", {{"fileBytes", Json(file)}});
+    for (const char* field : {"encrypted_data", "nonce", "device_encrypted_dek", "device_dek_nonce"}) {
+      EXPECT_EQ(text_of(envelope[field]).size(), text_of(array_form[field]).size()) << field;
+    }
+    EXPECT_EQ(util::base64_encode(unb64(through_bytes.encrypted_data)), through_bytes.encrypted_data)
+        << "standard base64 with its fill";
+    EXPECT_EQ(open_cloud_copy(me, envelope), file);
+    EXPECT_EQ(open_cloud_copy(me, array_form), file);
+  }
+}
+
 TEST(SharingFamilyTest, FilesRoundTripUnderTheWrappedFamilyKey) {
   Installation me;
   Json wrapped = me.ok("encrypt_family_dek_with_device_key", {{"dekRawB64", b64_of_size(32, 0x42)}});
@@ -153,6 +212,8 @@ TEST(SharingSectionTest, DeviceKeyFailureIsPassedOnAndChecksBeforeItStillRun) {
   EXPECT_NE(rejection_of(sealed).find(fault), std::string::npos) << rejection_of(sealed);
   auto doc = locked.call("encrypt_document_for_cloud", R"({"fileBytes":[1,2]})");
   EXPECT_NE(rejection_of(doc).find(fault), std::string::npos) << rejection_of(doc);
+  auto doc_bytes = seal_through_bytes(locked, {1, 2}).value;
+  EXPECT_EQ(rejection_of(doc_bytes), rejection_of(doc));
 
   // The key length is checked before the device key is read.
   auto short_key = locked.call("encrypt_family_dek_with_device_key", Json({{"dekRawB64", b64_of_size(31)}}).dump());

@@ -9,7 +9,9 @@
 //   POST /invoke/<command>     body: the JSON arguments object
 //     200 {"ok": value} | 200 {"error": "text"} | 404 for an unknown command
 //     ("plugin:..." names are the shell's own commands, answered by the
-//     window's own shell code, see shell.h)
+//     window's own shell code, see shell.h). With bytes (the README's
+//     framed form, application/x-quillory-call) and x-bridge-answer: bytes,
+//     a byte answer comes raw, the value beside it in x-bridge-value
 //   POST /__bridge/deep-link   {"url": ...}: the link a second launch would
 //                              hand over becomes the current deep link
 //   GET  /__bridge/opened      the addresses pages asked to open
@@ -129,7 +131,7 @@ bool token_matches(const std::string& expected, const char* given) {
 // Finishes a paused request from the main-loop thread.
 struct PendingReply {
   SoupServerMessage* msg;
-  Reply reply;
+  Reply reply;  // with bytes: the value that goes beside them
   std::shared_ptr<quillory::util::SecretBytes> answer;  // set: a successful reply sends these bytes
 };
 
@@ -141,8 +143,13 @@ gboolean finish_on_main(gpointer data) {
       delete static_cast<std::shared_ptr<quillory::util::SecretBytes>*>(keep);
     }, new std::shared_ptr<quillory::util::SecretBytes>(answer));
     soup_server_message_set_status(pending->msg, 200, nullptr);
-    soup_message_headers_replace(soup_server_message_get_response_headers(pending->msg), "Content-Type",
-                                 "application/octet-stream");
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(pending->msg);
+    soup_message_headers_replace(headers, "Content-Type", "application/octet-stream");
+    // The value that goes beside the bytes, as JSON in plain ASCII.
+    if (!pending->reply->is_null()) {
+      soup_message_headers_replace(headers, "x-bridge-value",
+                                   pending->reply->dump(-1, ' ', true, Json::error_handler_t::replace).c_str());
+    }
     soup_message_body_append_bytes(soup_server_message_get_response_body(pending->msg), bytes);
     g_bytes_unref(bytes);
   } else {
@@ -208,29 +215,16 @@ void handle_invoke(Bridge& bridge, SoupServerMessage* msg, std::string_view enco
     return;
   }
   const std::string name = decoded_path_part(encoded_name);
-  std::string args = request_body(msg);
-
-  if (name.starts_with("plugin:")) {
-    // The shell's own commands may answer later (the HTTP facility does).
-    g_object_ref(msg);
-    soup_server_message_pause(msg);
-    bridge.shell->call(name, args, [msg](Reply reply) {
-      // Answered on the main loop already; finish from an idle callback so
-      // that a handler answering at once never unpauses before pausing ends.
-      g_idle_add(finish_on_main, new PendingReply{msg, std::move(reply), nullptr});
-    });
-    return;
-  }
-
-  const quillory::commands::Command* command = bridge.dispatcher->find(name);
-  if (command == nullptr) {
+  SoupMessageHeaders* headers = soup_server_message_get_request_headers(msg);
+  const char* type = soup_message_headers_get_content_type(headers, nullptr);
+  const bool framed_form = type != nullptr && std::string_view(type) == "application/x-quillory-call";
+  const bool plugin = name.starts_with("plugin:");
+  if (!plugin && bridge.dispatcher->find(name) == nullptr) {
     send_json(msg, 404, Json{{"error", "command " + name + " not found"}});
     return;
   }
-  quillory::commands::Call call{std::move(args), {}, {}};
-  SoupMessageHeaders* headers = soup_server_message_get_request_headers(msg);
-  const char* type = soup_message_headers_get_content_type(headers, nullptr);
-  if (type != nullptr && std::string_view(type) == "application/x-quillory-call") {
+  quillory::commands::Call call{request_body(msg), {}, {}};
+  if (framed_form) {
     auto framed = framed_call(msg);
     if (!framed) {
       send_json(msg, 400, Json{{"error", framed.error()}});
@@ -238,10 +232,28 @@ void handle_invoke(Bridge& bridge, SoupServerMessage* msg, std::string_view enco
     }
     call = std::move(*framed);
   }
+  const char* wanted = soup_message_headers_get_one(headers, "x-bridge-answer");
+  const bool wants_bytes = wanted != nullptr && std::string_view(wanted) == "bytes";
+
+  if (plugin) {
+    if (wants_bytes) {
+      send_json(msg, 200, Json{{"error", "the shell's own commands answer no bytes: " + name}});
+      return;
+    }
+    // The shell's own commands may answer later (the HTTP facility does).
+    g_object_ref(msg);
+    soup_server_message_pause(msg);
+    bridge.shell->call(name, call.args_json, call.attachments, [msg](Reply reply) {
+      // Answered on the main loop already; finish from an idle callback so
+      // that a handler answering at once never unpauses before pausing ends.
+      g_idle_add(finish_on_main, new PendingReply{msg, std::move(reply), nullptr});
+    });
+    return;
+  }
+
   // The answer as raw bytes: kept here until it is sent.
   std::shared_ptr<quillory::util::SecretBytes> answer;
-  const char* wanted = soup_message_headers_get_one(headers, "x-bridge-answer");
-  if (wanted != nullptr && std::string_view(wanted) == "bytes") {
+  if (wants_bytes) {
     answer = std::make_shared<quillory::util::SecretBytes>();
     call.answer_bytes = [answer](std::size_t n) -> std::expected<std::span<std::uint8_t>, std::string> {
       *answer = quillory::util::SecretBytes::uninitialized(n);

@@ -18,7 +18,8 @@
 //    "application/x-quillory-call" - the arguments' JSON followed by each
 //    byte run, their lengths in the headers x-bridge-json-length and
 //    x-bridge-runs - and with x-bridge-answer: bytes when the answer should
-//    be raw bytes;
+//    be raw bytes (the value answered beside them comes in the header
+//    x-bridge-value);
 // 3. the window's own interface script, so that the pages see the very same
 //    window.__QUILLORY__;
 // 4. window.__QUILLORY_DEVBRIDGE__, the test hooks: emit(event, payload)
@@ -89,7 +90,8 @@ async function channelCall(cmd, argsJson, secret, runs, wantBytes, done) {
     });
     if ((response.headers.get("content-type") || "").startsWith("application/octet-stream")) {
       ok = true;
-      text = "null";
+      // The value the command answers beside its bytes, if any.
+      text = response.headers.get("x-bridge-value") || "null";
       bytes = new Uint8Array(await response.arrayBuffer());
     } else {
       const reply = await response.json();

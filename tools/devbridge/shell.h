@@ -69,8 +69,9 @@ class BridgeShell {
   BridgeShell& operator=(const BridgeShell&) = delete;
 
   // Runs a shell command for the page; `reply` is called exactly once.
-  void call(const std::string& name, const std::string& args_json, app::PluginReply reply) {
-    host_.call(name, args_json, std::move(reply));
+  void call(const std::string& name, const std::string& args_json, const app::ByteRuns& runs,
+            app::PluginReply reply) {
+    host_.call(name, args_json, runs, std::move(reply));
   }
 
   // What a second launch with `link` would hand over.

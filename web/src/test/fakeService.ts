@@ -1,7 +1,7 @@
 // A scripted cloud service for the client's tests: each answer is chosen by
 // a handler, and every request is recorded with its headers.
 import { CloudApi } from '@/lib/api/api';
-import type { ApiClientDeps } from '@/lib/api/client';
+import type { ApiClientDeps, RequestBody } from '@/lib/api/client';
 
 export interface SeenRequest {
   url: string;
@@ -36,11 +36,25 @@ export class MemoryTokens {
   }
 }
 
+/** A request's body as the service reads it: text, whether it was given as text, bytes or parts of bytes. */
+async function bodyText(body: unknown): Promise<string | undefined> {
+  if (typeof body === 'string') return body;
+  if (body instanceof Blob) return body.text();
+  if (body instanceof Uint8Array) return new TextDecoder().decode(body);
+  if (Array.isArray(body)) {
+    const parts = body as Uint8Array[];
+    const joined = new Uint8Array(parts.reduce((size, part) => size + part.length, 0));
+    parts.reduce((at, part) => (joined.set(part, at), at + part.length), 0);
+    return new TextDecoder().decode(joined);
+  }
+  return undefined;
+}
+
 export function fakeDeps(handler: Handler, options: { inApp?: boolean; path?: string; tokens?: MemoryTokens } = {}) {
   const seen: SeenRequest[] = [];
   const loads: string[] = [];
   const tokens = options.tokens ?? new MemoryTokens();
-  const record = (via: 'shell' | 'web') => async (url: string, init: RequestInit | { method: string; headers: Record<string, string>; body?: string }) => {
+  const record = (via: 'shell' | 'web') => async (url: string, init: RequestInit | { method: string; headers: Record<string, string>; body?: RequestBody }) => {
     const headers: Record<string, string> = {};
     new Headers(init.headers as HeadersInit).forEach((value, name) => {
       headers[name] = value;
@@ -49,7 +63,7 @@ export function fakeDeps(handler: Handler, options: { inApp?: boolean; path?: st
       url,
       method: init.method ?? 'GET',
       headers,
-      body: typeof init.body === 'string' ? init.body : undefined,
+      body: await bodyText(init.body),
       credentials: (init as RequestInit).credentials,
       via,
     };

@@ -23,10 +23,17 @@ export interface TokenStore {
   remove(key: string): Promise<unknown>;
 }
 
+/**
+ * A request body: text, or the bytes of the text, or those bytes in parts
+ * sent one after another (a large body built without a string, and never
+ * joined in the page where the shell's HTTP facility sends it).
+ */
+export type RequestBody = string | Uint8Array<ArrayBuffer> | readonly Uint8Array[];
+
 export interface RequestOptions {
   method?: string;
   headers?: HeadersInit;
-  body?: string;
+  body?: RequestBody;
 }
 
 export interface ApiUser {
@@ -42,7 +49,10 @@ export interface ApiClientDeps {
   store: TokenStore;
   inAppWindow: () => boolean;
   /** The shell's HTTP facility (app window). */
-  shellFetch: (url: string, init: { method: string; headers: Record<string, string>; body?: string }) => Promise<Response>;
+  shellFetch: (
+    url: string,
+    init: { method: string; headers: Record<string, string>; body?: RequestBody },
+  ) => Promise<Response>;
   /** The web view's own fetch. */
   webFetch: (url: string, init: RequestInit) => Promise<Response>;
   /** The page's path, and a full page load of another path. */
@@ -122,7 +132,8 @@ export class ApiClient {
     if (this.deps.inAppWindow()) {
       return this.deps.shellFetch(this.url(path), { method, headers, body: options.body });
     }
-    return this.deps.webFetch(this.url(path), { ...options, method, headers, credentials: 'include' });
+    const body = Array.isArray(options.body) ? new Blob(options.body as BlobPart[]) : (options.body as BodyInit | undefined);
+    return this.deps.webFetch(this.url(path), { ...options, body, method, headers, credentials: 'include' });
   }
 
   private signOutAndLeave = async (): Promise<void> => {

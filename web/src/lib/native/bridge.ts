@@ -16,7 +16,7 @@
 // The module-level functions below are what the screens call; they go to the
 // chosen bridge.
 import { errorText } from '@/lib/errors';
-import type { ArgsParameter, CommandName, InvokeBytesFn, InvokeFn } from './commands';
+import type { ArgsParameter, CommandName, InvokeBytesFn, InvokeFn, InvokeWithBytesFn, ValueWithBytes } from './commands';
 import { shellGlobal, type ShellGlobal } from './shell';
 
 export type { InvokeFn } from './commands';
@@ -33,6 +33,8 @@ export interface NativeBridge {
   readonly invoke: InvokeFn;
   /** The command call for an answer of raw bytes (crossing without JSON); outside the app window it always fails. */
   readonly invokeBytes: InvokeBytesFn;
+  /** The command call for a value with raw bytes beside it; outside the app window it always fails. */
+  readonly invokeWithBytes: InvokeWithBytesFn;
 
   /**
    * A feature's command wrapper: `body` over this bridge's command calls.
@@ -68,15 +70,23 @@ export class CommandBridge implements NativeBridge {
   private initializing: Promise<void> | null = null;
 
   readonly invokeBytes: InvokeBytesFn;
+  readonly invokeWithBytes: InvokeWithBytesFn;
 
-  /** Without `invokeBytes`, byte answers come as the base64 text every command call gives. */
+  /**
+   * Without `invokeBytes`, byte answers come as the base64 text every
+   * command call gives; without `invokeWithBytes`, the whole value comes
+   * as JSON (bytes null).
+   */
   constructor(
     readonly kind: Exclude<BridgeKind, 'browser'>,
     readonly invoke: InvokeFn,
     invokeBytes?: InvokeBytesFn,
+    invokeWithBytes?: InvokeWithBytesFn,
   ) {
     this.invokeBytes =
       invokeBytes ?? (async (command, ...args) => base64ToBytes((await invoke(command, ...args)) as string));
+    this.invokeWithBytes =
+      invokeWithBytes ?? (async (command, ...args) => ({ value: await invoke(command, ...args), bytes: null }));
   }
 
   run<T>(_neutral: T, body: (bridge: NativeBridge) => Promise<T>): Promise<T> {
@@ -140,6 +150,7 @@ export class NeutralBridge implements NativeBridge {
   readonly inAppWindow = false;
   readonly invoke: InvokeFn = () => Promise.reject(new Error(NATIVE_BRIDGE_UNAVAILABLE));
   readonly invokeBytes: InvokeBytesFn = () => Promise.reject(new Error(NATIVE_BRIDGE_UNAVAILABLE));
+  readonly invokeWithBytes: InvokeWithBytesFn = () => Promise.reject(new Error(NATIVE_BRIDGE_UNAVAILABLE));
 
   async run<T>(neutral: T): Promise<T> {
     return neutral;
@@ -174,13 +185,24 @@ function shellInvokeBytes(shell: ShellGlobal): InvokeBytesFn {
     shell.invoke(command, (args[0] ?? {}) as Record<string, unknown>, { bytes: true }) as Promise<Uint8Array>;
 }
 
+/** The same, for a value with raw bytes beside it. */
+function shellInvokeWithBytes(shell: ShellGlobal): InvokeWithBytesFn {
+  return (command, ...args) =>
+    shell.invoke(command, (args[0] ?? {}) as Record<string, unknown>, { bytes: true, value: true }) as Promise<ValueWithBytes>;
+}
+
 /** The bridge for the host the page runs in. */
 export function chooseBridge(win: Window | undefined): NativeBridge {
   const shell = shellGlobal(win);
   if (!shell) return new NeutralBridge();
   // The devbridge marks its pages with its test hooks beside the same global object.
   const devbridge = win !== undefined && Object.prototype.hasOwnProperty.call(win, '__QUILLORY_DEVBRIDGE__');
-  return new CommandBridge(devbridge ? 'devbridge' : 'app-window', shellInvoke(shell), shellInvokeBytes(shell));
+  return new CommandBridge(
+    devbridge ? 'devbridge' : 'app-window',
+    shellInvoke(shell),
+    shellInvokeBytes(shell),
+    shellInvokeWithBytes(shell),
+  );
 }
 
 // Chosen once, when this module first loads (before any screen can call it).

@@ -91,3 +91,19 @@ export type InvokeFn = <C extends CommandName>(command: C, ...args: ArgsParamete
 
 /** The shell's command call for a command that answers raw bytes: a Uint8Array. */
 export type InvokeBytesFn = <C extends 'read_file_bytes_cmd'>(command: C, ...args: ArgsParameter<C>) => Promise<Uint8Array>;
+
+/**
+ * The value a command answers beside the part of its answer that crossed
+ * as raw bytes; `bytes` is null when the host answered the whole value as
+ * JSON instead.
+ */
+export interface ValueWithBytes {
+  value: unknown;
+  bytes: Uint8Array | null;
+}
+
+/** The shell's command call for a command that can answer the large part of its answer as raw bytes. */
+export type InvokeWithBytesFn = <C extends 'encrypt_document_for_cloud'>(
+  command: C,
+  ...args: ArgsParameter<C>
+) => Promise<ValueWithBytes>;

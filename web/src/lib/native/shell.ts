@@ -30,9 +30,15 @@ export interface ShellUpdate {
   close(): Promise<void>;
 }
 
-/** How a command's answer should come: `bytes` asks for raw bytes (a Uint8Array). */
+/**
+ * How a command's answer should come: `bytes` asks for raw bytes (a
+ * Uint8Array); with `value` too, for {value, bytes}: the value the command
+ * answers beside its bytes (bytes null where they cannot cross as bytes:
+ * the value is then the whole answer).
+ */
 export interface InvokeOptions {
   bytes?: boolean;
+  value?: boolean;
 }
 
 /** The global interface object, window.__QUILLORY__. */
@@ -49,7 +55,7 @@ export interface ShellGlobal {
     emit(event: string, payload?: unknown): Promise<void>;
   };
   deepLink: { getCurrent(): Promise<string[] | null> };
-  http: { fetch(input: string, init?: RequestInit): Promise<Response> };
+  http: { fetch(input: string, init?: ShellRequestInit): Promise<Response> };
   shell: { open(address: string): Promise<void> };
   updater: { check(): Promise<ShellUpdate | null> };
   webview: { print(): Promise<void> };
@@ -92,12 +98,15 @@ export async function getCurrentDeepLinks(): Promise<string[] | null> {
   return requireShell().deepLink.getCurrent();
 }
 
-/** A request through the shell's HTTP facility. */
+/** A request's options for the shell's HTTP facility: a body may also be a list of parts, sent one after another. */
+export type ShellRequestInit = Omit<RequestInit, 'body'> & { body?: BodyInit | null | readonly Uint8Array[] };
+
+/** A request through the shell's HTTP facility; a body of bytes (or of parts) crosses to it as raw bytes. */
 export function shellFetch(
   url: string,
-  init: { method: string; headers: Record<string, string>; body?: string },
+  init: { method: string; headers: Record<string, string>; body?: string | Uint8Array<ArrayBuffer> | readonly Uint8Array[] },
 ): Promise<Response> {
-  const request: RequestInit = { method: init.method, headers: init.headers };
+  const request: ShellRequestInit = { method: init.method, headers: init.headers };
   if (init.body !== undefined) request.body = init.body;
   return requireShell().http.fetch(url, request);
 }

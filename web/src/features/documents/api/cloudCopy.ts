@@ -5,7 +5,7 @@
 // data leaves the computer, so no documents request is made at all.
 import { createContext, useContext } from 'react';
 import type { ApiUser } from '@/lib/api/client';
-import { getInvoke, nativeBridge } from '@/lib/native/bridge';
+import { nativeBridge } from '@/lib/native/bridge';
 import { getStorageMode } from '@/features/cloud-copy';
 import { cloudDocumentsApi, type CloudDocumentUpload } from './cloudDocuments';
 
@@ -26,18 +26,25 @@ export function useDocumentsService(): DocumentsService {
 }
 
 export interface EncryptedDocument {
-  encryptedData: string;
+  /** The base64 text of the ciphertext, or that text's bytes as they came from the program (never made a string). */
+  encryptedData: string | Uint8Array;
   nonce: string;
   deviceEncryptedDek: string;
   deviceDekNonce: string;
 }
 
-/** Encrypts a document for its cloud copy; the bytes cross to the program without JSON. */
+/**
+ * Encrypts a document for its cloud copy. The file's bytes cross to the
+ * program, and the encrypted data (the large part of the answer) back,
+ * without JSON where the host allows.
+ */
 export async function encryptDocumentForCloud(bytes: Uint8Array): Promise<EncryptedDocument> {
-  if (!nativeBridge().inAppWindow) throw new Error(CLOUD_ENCRYPTION_DESKTOP_ONLY);
-  const reply = (await getInvoke()('encrypt_document_for_cloud', { fileBytes: bytes })) as Record<string, unknown>;
+  const bridge = nativeBridge();
+  if (!bridge.inAppWindow) throw new Error(CLOUD_ENCRYPTION_DESKTOP_ONLY);
+  const answer = await bridge.invokeWithBytes('encrypt_document_for_cloud', { fileBytes: bytes });
+  const reply = answer.value as Record<string, unknown>;
   return {
-    encryptedData: String(reply.encrypted_data),
+    encryptedData: answer.bytes ?? String(reply.encrypted_data),
     nonce: String(reply.nonce),
     deviceEncryptedDek: String(reply.device_encrypted_dek),
     deviceDekNonce: String(reply.device_dek_nonce),

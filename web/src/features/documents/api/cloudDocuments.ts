@@ -1,7 +1,8 @@
 // The document endpoints of the cloud service: this account's document
 // copies and the documents of the family group's members. They fail with a
 // plain error.
-import { Endpoints, jsonBody, V1 } from '@/lib/api/api';
+import { Endpoints, JSON_HEADERS, V1 } from '@/lib/api/api';
+import type { RequestBody } from '@/lib/api/client';
 import { readJsonOrFail } from '@/lib/api/errors';
 import { requestKeys } from '@/lib/request';
 
@@ -12,12 +13,33 @@ export interface CloudDocumentUpload {
   fileName: string;
   fileSize: number;
   mimeType?: string;
-  encryptedData: string;
+  /** Base64 text, or the bytes of that text (sent as they are). */
+  encryptedData: string | Uint8Array;
   nonce: string;
   encryptedDek: string;
   category: string;
   sectionName?: string;
   metadata: { uploadedAt: string; label?: string };
+}
+
+const ENCRYPTED_DATA_MEMBER = '"encryptedData":""';
+
+/**
+ * The upload's JSON request body. With the encrypted data as bytes of base64
+ * text (tens of megabytes for a large file) the body is built as bytes, in
+ * three parts sent one after another: the JSON of the other fields around
+ * those bytes, which base64 lets stand in a JSON string as they are, so the
+ * large part is neither made a string nor copied. Either way the body is
+ * the same JSON text.
+ */
+export function cloudDocumentBody(document: CloudDocumentUpload): RequestBody {
+  const data = document.encryptedData;
+  if (typeof data === 'string') return JSON.stringify(document);
+  const text = JSON.stringify({ ...document, encryptedData: '' });
+  // Every quote inside a string value is escaped, so the unescaped member can only be the field itself.
+  const at = text.indexOf(ENCRYPTED_DATA_MEMBER) + ENCRYPTED_DATA_MEMBER.length - 1;
+  const encoder = new TextEncoder();
+  return [encoder.encode(text.slice(0, at)), data, encoder.encode(text.slice(at))];
 }
 
 export class CloudDocumentsApi extends Endpoints {
@@ -33,7 +55,10 @@ export class CloudDocumentsApi extends Endpoints {
 
   uploadCloudDocument(document: CloudDocumentUpload): Promise<unknown> {
     return this.requests.mutate([CLOUD_DOCUMENTS, [...FAMILY, 'documents']], async () =>
-      readJsonOrFail(await this.request(`${V1}documents/upload`, jsonBody(document)), 'Failed to upload cloud document'),
+      readJsonOrFail(
+        await this.request(`${V1}documents/upload`, { method: 'POST', headers: JSON_HEADERS, body: cloudDocumentBody(document) }),
+        'Failed to upload cloud document',
+      ),
     );
   }
 }
