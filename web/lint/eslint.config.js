@@ -125,9 +125,10 @@ export default tseslint.config(
       globals: { ...globals.browser },
     },
     rules: {
-      // The rules of hooks. The plugin's compiler-oriented rules (refs read
-      // during render, state set in effects) are not switched on.
-      'react-hooks/rules-of-hooks': 'error',
+      // The rules of hooks and the plugin's compiler-based rules (purity,
+      // refs read during render, state set in effects, memoization kept...);
+      // a missing dependency is an error here, not a warning.
+      ...reactHooks.configs.recommended.rules,
       'react-hooks/exhaustive-deps': 'error',
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
       ...restrict([FEATURE_INTERNALS]),

@@ -61,14 +61,19 @@ export function DateSelect({
     },
     [initialText],
   );
+  // The input's listeners (also for the events the editor fires as it
+  // places a loaded value) read the parts and onChange of the last render.
+  /* eslint-disable react-hooks/refs -- see above */
   const partsRef = useRef(parts);
   partsRef.current = parts;
   const onChangeRef = useRef(onChange);
   onChangeRef.current = onChange;
+  /* eslint-enable react-hooks/refs */
   const ownEvent = useRef(false);
 
   // The value argument leads when it changes.
   useEffect(() => {
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- the hidden input follows the new parts in the effect below
     if (value !== undefined) setParts(readDateText(value));
   }, [value]);
 

@@ -108,6 +108,9 @@ export function GuidedTour({ steps, open, onClose, onComplete }: GuidedTourProps
     }
   };
 
+  // Set while the tour shows, the only time Escape's listener exists; made
+  // after the early return above, so no hook can hold it.
+  // eslint-disable-next-line react-hooks/refs -- see above
   finishRef.current = finish;
 
   const last = index === steps.length - 1;

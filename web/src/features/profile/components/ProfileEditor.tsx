@@ -85,6 +85,7 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
   // Every change of the saving and syncing flags goes to the shell, also one
   // that starts and ends before the editor renders again.
   const reportStatus = useRef(onSyncStatusChange);
+  // eslint-disable-next-line react-hooks/refs -- the engine and the uploads report between renders, to the shell's latest callback
   reportStatus.current = onSyncStatusChange;
   const status = useRef<EditorStatus>({ isSavingLocal: false, isSyncingCloud: false, lastCloudSyncAt: null });
   const report = useCallback((change: Partial<EditorStatus>) => {
@@ -104,7 +105,9 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
     account: accountOf(user),
   });
   const cloudRef = useRef(cloud);
+  // eslint-disable-next-line react-hooks/refs -- the engine, made once, hands each save to the cloud mode of the last render
   cloudRef.current = cloud;
+  // eslint-disable-next-line react-hooks/refs -- made once, in the first render; its callbacks read the refs only when a load or save answers
   const [engine] = useState(() => {
     const created = new ProfileEditorEngine(
       {

@@ -12,7 +12,11 @@ const BUSINESS_KEY = 'business.hasBusiness';
  */
 export function useBusinessSubViews(container: RefObject<HTMLElement | null>, snapshot: Readonly<Profile>, ready: boolean): boolean {
   const [answer, setAnswer] = useState<unknown>(snapshot[BUSINESS_KEY]);
-  useEffect(() => setAnswer(snapshot[BUSINESS_KEY]), [snapshot]);
+  const [seen, setSeen] = useState(snapshot);
+  if (seen !== snapshot) {
+    setSeen(snapshot);
+    setAnswer(snapshot[BUSINESS_KEY]);
+  }
   useEffect(() => {
     const element = container.current;
     if (!ready || !element) return;

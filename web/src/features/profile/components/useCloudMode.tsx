@@ -105,6 +105,7 @@ export interface CloudModeOptions extends CloudModeHooks {
 
 export function useCloudMode(hooks: CloudModeOptions): CloudMode {
   const hooksRef = useRef(hooks);
+  // eslint-disable-next-line react-hooks/refs -- uploads and dialogs that outlive a render call the editor's hooks of the last one
   hooksRef.current = hooks;
   const uploads = envelopeUploads();
   const [conflict, setConflict] = useState<OpenConflict | null>(null);

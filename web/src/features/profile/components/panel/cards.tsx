@@ -258,10 +258,14 @@ export function CardListView({ spec, scope }: { spec: CardListSpec; scope: Scope
   const container = useRef<HTMLDivElement | null>(null);
   const addButton = useRef<HTMLButtonElement | null>(null);
   const focusCard = useRef<string | null>(null);
+  // The handlers and the effect on a new snapshot compare against the cards
+  // and keys of the last render, also before its effects have run.
+  /* eslint-disable react-hooks/refs -- see above */
   const latest = useRef({ path, keys, defaults: spec.defaults });
   latest.current = { path, keys, defaults: spec.defaults };
   const cardsNow = useRef(cards);
   cardsNow.current = cards;
+  /* eslint-enable react-hooks/refs */
 
   // A snapshot is the form as a save collected it (the editor never hands
   // back one older than a later change): cards that already show the same

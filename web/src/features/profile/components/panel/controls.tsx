@@ -244,6 +244,7 @@ export function UploadView({ spec, scope }: { spec: UploadSpec; scope: Scope }) 
   const documentKey = typeof spec.documentKey === 'function' ? spec.documentKey(scope.indices) : spec.documentKey;
   return (
     <div className="md:col-span-2">
+      {/* eslint-disable-next-line react-hooks/static-components -- the documents feature's component, handed down by context: the same one on every render */}
       <UploadBox label={spec.label} folder={spec.folder} documentKey={documentKey} />
     </div>
   );

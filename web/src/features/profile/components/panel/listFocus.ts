@@ -32,6 +32,7 @@ function firstField(item: Element): HTMLElement | null {
 export function useListFocus(container: RefObject<HTMLElement | null>, fallback: () => HTMLElement | null) {
   const pending = useRef<Pending | null>(null);
   const fallbackRef = useRef(fallback);
+  // eslint-disable-next-line react-hooks/refs -- the effect after the list changed asks the fallback of that render
   fallbackRef.current = fallback;
 
   useEffect(() => {

@@ -44,6 +44,10 @@ interface ListItem {
  * snapshot (a list whose stored items move to other indices).
  */
 function useItemIdentities(length: number, seedPadding: boolean, generation: number): ListItem[] {
+  // The identities change in the render that changes the length or the
+  // generation, so that no control is made with an item's old identity (and
+  // the values it held) beside a new count or snapshot.
+  /* eslint-disable react-hooks/refs, react-hooks/globals -- see above */
   const items = useRef<ListItem[]>([]);
   const seenGeneration = useRef(generation);
   if (seenGeneration.current !== generation) {
@@ -53,6 +57,7 @@ function useItemIdentities(length: number, seedPadding: boolean, generation: num
   while (items.current.length < length) items.current.push({ id: `item-${(nextItemId += 1)}`, seeded: seedPadding });
   if (items.current.length > length) items.current.length = length;
   return items.current;
+  /* eslint-enable react-hooks/refs, react-hooks/globals */
 }
 
 function ItemFrame({
@@ -233,8 +238,12 @@ export function CountListView({ spec, scope, renderItems }: { spec: CountListSpe
   // A panel that reads stored items under other indices starts every item
   // again from its snapshot when that changes.
   const generation = useGeneration(selfHydrated ? snapshot : null);
+  // Whether the person grew the list is read and cleared by the render that
+  // makes the new items: they start empty, not from the snapshot.
+  /* eslint-disable react-hooks/refs -- see above */
   const items = useItemIdentities(count, !grownByPerson.current, generation);
   grownByPerson.current = false;
+  /* eslint-enable react-hooks/refs */
   const shownCount = String(count);
   const listRef = useRef<HTMLDivElement | null>(null);
   const addRef = useRef<HTMLButtonElement | null>(null);
@@ -352,6 +361,9 @@ function lengthAtMount(
 
 /** A number that goes up each time `source` changes (while it is not null). */
 function useGeneration(source: unknown): number {
+  // It goes up in the render that sees the new source, so that no item is
+  // made with its old identity against it.
+  /* eslint-disable react-hooks/refs -- see above */
   const seen = useRef(source);
   const generation = useRef(0);
   if (source !== null && seen.current !== source) {
@@ -359,6 +371,7 @@ function useGeneration(source: unknown): number {
     generation.current += 1;
   }
   return generation.current;
+  /* eslint-enable react-hooks/refs */
 }
 
 interface CollectedState {
@@ -425,6 +438,7 @@ export function CollectedListView({
     generation: 0,
   }));
   const latest = useRef({ path, scope: scope.scope, spec, fields, seeded, selfHydrated });
+  // eslint-disable-next-line react-hooks/refs -- the effect on a new snapshot reads the props of the render that brought it
   latest.current = { path, scope: scope.scope, spec, fields, seeded, selfHydrated };
   const mounted = useRef(false);
   const container = useRef<HTMLDivElement | null>(null);

@@ -65,6 +65,9 @@ export function usePanelSnapshot(spec: PanelSpec): Readonly<Profile> {
   }, [ownRead, prepare]);
 
   // After a failed read: the first profile the editor loads, once.
+  // Kept for good in the render that first sees it, so that a panel whose
+  // read failed never saves empty lists over the stored items.
+  /* eslint-disable react-hooks/refs -- see above */
   const fallback = useRef<Readonly<Profile> | null>(null);
   if (ownRead && read.state === 'failed' && fallback.current === null && Object.keys(editorSnapshot).length > 0) {
     fallback.current = prepare ? prepare(editorSnapshot) : editorSnapshot;
@@ -76,4 +79,5 @@ export function usePanelSnapshot(spec: PanelSpec): Readonly<Profile> {
   );
   if (!ownRead) return prepared;
   return read.state === 'failed' ? (fallback.current ?? EMPTY) : read.profile;
+  /* eslint-enable react-hooks/refs */
 }

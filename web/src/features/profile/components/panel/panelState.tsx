@@ -75,6 +75,7 @@ export function PanelAnswersProvider({ children }: { children: ReactNode }) {
   const [first] = useState(firstAnswers);
   const [answers, dispatch] = useReducer(reducer, first.answers);
   const current = useRef<Answers>(answers);
+  // eslint-disable-next-line react-hooks/refs -- seeding in the first render checks that no answer has been set since
   current.current = answers;
   const seedAnswer = useCallback(
     (key: string, value: string) => {
@@ -130,6 +131,9 @@ export function useAnswer(key: string, kind: AnswerKind): [string, (value: strin
   const snapshot = useEditorSnapshot();
   const seeded = useContext(SeedFromSnapshotContext);
   const { answers, setAnswer, seedAnswer } = usePanelAnswers();
+  // The first render seeds the answer it shows, and the effect and setter
+  // read the key and answers of the last render (an item that moved up).
+  /* eslint-disable react-hooks/refs -- see above */
   const latest = useRef({ key, kind, answers });
   latest.current = { key, kind, answers };
   const mounted = useRef(false);
@@ -139,6 +143,7 @@ export function useAnswer(key: string, kind: AnswerKind): [string, (value: strin
   // (Asked without looking the answer up, which would count as a read of an answer not yet seeded.)
   const [first] = useState(() => answerOf(kind, seeded ? snapshot[key] : undefined, Object.hasOwn(answers, key) ? answers[key] : undefined));
   if (!mounted.current) seedAnswer(key, first);
+  /* eslint-enable react-hooks/refs */
 
   useEffect(() => {
     const { key: current, kind: how, answers: now } = latest.current;
@@ -151,6 +156,7 @@ export function useAnswer(key: string, kind: AnswerKind): [string, (value: strin
   }, [snapshot, setAnswer]);
 
   const set = useCallback((value: string) => setAnswer(latest.current.key, value), [setAnswer]);
+  // eslint-disable-next-line react-hooks/refs -- until the effect has set it, the answer is the seeded one
   return [mounted.current ? (answers[key] ?? '') : first, set];
 }
 
@@ -167,6 +173,7 @@ function answerOf(kind: AnswerKind, stored: unknown, current: string | undefined
 export function useEditEvents<T extends HTMLElement>(onEdit: (event: Event) => void) {
   const ref = useRef<T | null>(null);
   const handler = useRef(onEdit);
+  // eslint-disable-next-line react-hooks/refs -- the listener reads the onEdit of the last render
   handler.current = onEdit;
   useEffect(() => {
     const element = ref.current;

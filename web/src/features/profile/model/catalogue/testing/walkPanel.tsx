@@ -277,6 +277,7 @@ export function listRows(panel: PanelSpec): ListRow[] {
 let published: ProfileDataValue | null = null;
 
 function PublishedProbe() {
+  // eslint-disable-next-line react-hooks/globals -- the probe hands the published statement entries to the test
   published = useProfileData();
   return null;
 }
