@@ -409,7 +409,7 @@ describe('documents', () => {
       assert.equal(await item(page, 'pointed.pdf').getAttribute('aria-selected'), 'true');
       assert.equal(await item(page, 'keep.pdf').getAttribute('aria-selected'), 'false');
       await page.getByRole('button', { name: 'Delete' }).click();
-      await page.getByRole('dialog', { name: 'Delete pointed.pdf?' }).getByRole('button', { name: 'Delete' }).click();
+      await (await checkDialog(page, 'Delete pointed.pdf?')).getByRole('button', { name: 'Delete' }).click();
       await toast(page, 'Deleted "pointed.pdf"').waitFor();
       await item(page, 'pointed.pdf').waitFor({ state: 'detached' });
       assert.deepEqual((await invoke('list_files_cmd', { folderId: legal.id })).map((f) => f.original_name), ['keep.pdf']);
@@ -458,6 +458,7 @@ describe('documents on a new computer', () => {
         await item(page, 'Financial').waitFor();
         assert.deepEqual(await shownNames(page), ['Business', 'Estate', 'Family', 'Financial', 'Healthcare', 'Insurance', 'Legal', 'Personal', 'Property']);
         assert.equal(await page.getByText('no such table').count(), 0);
+        await checkScreen(page);
 
         await openFolder(page, 'Legal');
         await page.getByText('This folder is empty').waitFor();

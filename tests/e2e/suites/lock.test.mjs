@@ -115,6 +115,7 @@ describe('the idle lock', () => {
       await page.clock.fastForward(5 * MINUTE + 1_000);
       const lock = page.getByTestId('lock-screen');
       await lock.getByRole('heading', { name: 'Locked' }).waitFor();
+      await checkDialog(page, 'Locked');
 
       await page.keyboard.press('Control+k');
       await page.keyboard.type('compact');

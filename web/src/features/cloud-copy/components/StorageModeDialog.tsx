@@ -3,8 +3,8 @@ import { useId, useState } from 'react';
 import { Button } from '@/components/ui/button';
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '@/components/ui/dialog';
 import { cn } from '@/lib/utils';
-import { setStorageMode, type StorageMode } from '../model/storageMode';
 import { useOnOpen } from '@/lib/useOnOpen';
+import { setStorageMode, type StorageMode } from '../model/storageMode';
 
 export interface StorageModeDialogProps {
   open: boolean;

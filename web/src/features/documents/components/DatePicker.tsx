@@ -8,8 +8,8 @@ import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { Button } from '@/components/ui/button';
 import { Popover, PopoverContent, PopoverTrigger } from '@/components/ui/popover';
 import { cn } from '@/lib/utils';
-import { dayText, longDay, monthWeeks, movedDay, parseDay } from '../model/calendar';
 import { useOnOpen } from '@/lib/useOnOpen';
+import { dayText, longDay, monthWeeks, movedDay, parseDay } from '../model/calendar';
 
 export interface DatePickerProps {
   /** "yyyy-MM-dd", or "" for none. */

@@ -6,11 +6,11 @@ import { Button } from '@/components/ui/button';
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '@/components/ui/dialog';
 import { Label } from '@/components/ui/input';
 import { cn } from '@/lib/utils';
+import { useOnOpen } from '@/lib/useOnOpen';
 import { formatSize, formatUploaded } from '../model/format';
 import { metadataToSave, readFileMetadata, type FileMetadata, type ImportantDateRow } from '../model/metadata';
 import type { FileItem } from '../model/tree';
 import { DatePicker } from './DatePicker';
-import { useOnOpen } from '@/lib/useOnOpen';
 
 export interface FileDetailsDialogProps {
   file: FileItem | null;

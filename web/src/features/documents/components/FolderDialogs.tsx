@@ -5,8 +5,8 @@ import { toast } from 'sonner';
 import { Button } from '@/components/ui/button';
 import { Dialog, DialogClose, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '@/components/ui/dialog';
 import { Input } from '@/components/ui/input';
-import type { ViewItem } from '../model/tree';
 import { useOnOpen } from '@/lib/useOnOpen';
+import type { ViewItem } from '../model/tree';
 
 interface NameDialogProps {
   open: boolean;
