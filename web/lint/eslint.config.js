@@ -3,6 +3,8 @@
 // - a feature is reached from outside only through its public entry
 //   (`@/features/<name>`, its index.ts); inside a feature, files import each
 //   other by relative paths that stay inside it;
+// - a feature keeps index.ts at its top and everything else in api/,
+//   components/ or model/;
 // - lib/ and components/ are shared below the features and import none;
 //   features do not import app/, which composes them;
 // - lib/ keeps the transport only: it names none of the features' native
@@ -89,6 +91,22 @@ const FEATURE_CALLS = [
   { selector: 'Literal[value=/^\\/api\\/v1\\/(?!auth\\/)[a-z]/]', message: TRANSPORT_MESSAGE },
 ];
 
+// Reports each file it is given: the config hands it the files that stand
+// outside the layout of a feature.
+const LAYOUT_PLUGIN = {
+  rules: {
+    'feature-folders': {
+      meta: {
+        type: 'problem',
+        messages: {
+          misplaced: "A feature's files live in its api/, components/ or model/; index.ts is its only file at the top.",
+        },
+      },
+      create: (context) => ({ Program: (node) => context.report({ node, messageId: 'misplaced' }) }),
+    },
+  },
+};
+
 const syntax = (...groups) => ({ 'no-restricted-syntax': ['error', ...groups.flat()] });
 
 const TESTS = ['src/**/*.test.{ts,tsx}', 'src/test/**/*.{ts,tsx}', 'src/**/testing/**/*.{ts,tsx}'];
@@ -107,18 +125,28 @@ export default tseslint.config(
       globals: { ...globals.browser },
     },
     rules: {
-      // The rules of hooks. The plugin's compiler-oriented rules (refs read
-      // during render, state set in effects) are not switched on.
-      'react-hooks/rules-of-hooks': 'error',
+      // The rules of hooks and the plugin's compiler-based rules (purity,
+      // refs read during render, state set in effects, memoization kept...);
+      // a missing dependency is an error here, not a warning.
+      ...reactHooks.configs.recommended.rules,
       'react-hooks/exhaustive-deps': 'error',
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
       ...restrict([FEATURE_INTERNALS]),
       ...syntax(VIEW_TYPES, VIEW_CASTS, IS_APP_WINDOW_CALLS),
     },
   },
-  { files: ['src/features/*/*.{ts,tsx}'], rules: restrict([FEATURE_INTERNALS, APP, leavesFeature(1)]) },
-  { files: ['src/features/*/*/*.{ts,tsx}'], rules: restrict([FEATURE_INTERNALS, APP, leavesFeature(2)]) },
-  { files: ['src/features/*/*/*/*.{ts,tsx}'], rules: restrict([FEATURE_INTERNALS, APP, leavesFeature(3)]) },
+  // A file at depth N inside its feature climbs at most N - 1 folders.
+  ...[1, 2, 3, 4, 5].map((depth) => ({
+    files: [`src/features/*/${'*/'.repeat(depth - 1)}*.{ts,tsx}`],
+    rules: restrict([FEATURE_INTERNALS, APP, leavesFeature(depth)]),
+  })),
+  // Every feature is laid out alike: index.ts, and the rest in api/, components/ and model/.
+  {
+    files: ['src/features/**/*.{ts,tsx}'],
+    ignores: ['src/features/*/index.ts', 'src/features/*/api/**', 'src/features/*/components/**', 'src/features/*/model/**'],
+    plugins: { layout: LAYOUT_PLUGIN },
+    rules: { 'layout/feature-folders': 'error' },
+  },
   {
     files: ['src/lib/**/*.{ts,tsx}', 'src/components/**/*.{ts,tsx}'],
     rules: { ...restrict([ANY_FEATURE, APP]), ...syntax(VIEW_TYPES, VIEW_CASTS, IS_APP_WINDOW_CALLS, FEATURE_CALLS) },

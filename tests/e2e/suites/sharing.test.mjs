@@ -144,7 +144,6 @@ describe('sharing sections between three users', () => {
         await row(readerPage, 'Shared With Me', sectionName).getByRole('button', { name: 'View' }).click();
         const viewer = readerPage.getByRole('dialog', { name: title });
         await viewer.getByText('View Only:').waitFor();
-        await checkDialog(readerPage, title);
         const expected = shown[title];
         const seen = await eventually(async () => {
           const values = await shownValues(viewer);
@@ -155,6 +154,7 @@ describe('sharing sections between three users', () => {
           assert.fail(`${error.message}; differing: ${missing.map((key) => `${key}: ${values[key]} ≠ ${expected[key]}`).join(', ')}`);
         });
         assert.ok(Object.keys(expected).length > 20, `${title} shows ${Object.keys(expected).length} values`);
+        await checkDialog(readerPage, title);
         assert.deepEqual(Object.fromEntries(Object.keys(answers[title]).map((key) => [key, seen[key]])), answers[title]);
         await viewer.getByRole('button', { name: 'Close' }).click();
         await viewer.waitFor({ state: 'detached' });

@@ -18,6 +18,7 @@ import type { ApiUser } from '@/lib/api/client';
 import { errorText } from '@/lib/errors';
 import type { ViewId } from '@/lib/homeNavigation';
 import { requestKeys, useRequest } from '@/lib/request';
+import { useOnOpen } from '@/lib/useOnOpen';
 import { cn } from '@/lib/utils';
 import { pageRows, sidebarEntries, type HomeView } from './views';
 
@@ -115,12 +116,13 @@ export function AppSidebar({ views, view, onSelectView, user, locked = false, on
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
+  // Locking closes the palette and the popovers.
+  useOnOpen(locked, () => {
+    setPaletteOpen(false);
+    setAccountOpen(false);
+    setNotificationsOpen(false);
+  });
   useEffect(() => {
-    if (locked) {
-      setPaletteOpen(false);
-      setAccountOpen(false);
-      setNotificationsOpen(false);
-    }
     const onKey = (event: KeyboardEvent) => {
       if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'k') {
         event.preventDefault();

@@ -40,6 +40,7 @@ export function useRequest<T>(key: RequestKey, load: () => Promise<T>, requests:
   }, []);
 
   useEffect(() => {
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- a new request shows itself loading at once, and its data when it answers
     fetchNow();
     const stop = requests.watch(JSON.parse(id) as RequestKey, fetchNow);
     return () => {

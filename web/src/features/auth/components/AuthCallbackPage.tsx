@@ -15,7 +15,8 @@ export function AuthCallbackPage() {
   const [params] = useSearchParams();
   const { refreshUser } = useAuth();
   const navigate = useNavigate();
-  const [error, setError] = useState<string | null>(null);
+  const [failure, setError] = useState<string | null>(null);
+  const error = !params.get('accessToken') || !params.get('refreshToken') ? 'Missing authentication tokens from provider' : failure;
   const started = useRef(false);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
 
@@ -27,10 +28,7 @@ export function AuthCallbackPage() {
     const accessToken = params.get('accessToken');
     const refreshToken = params.get('refreshToken');
     const source = params.get('source');
-    if (!accessToken || !refreshToken) {
-      setError('Missing authentication tokens from provider');
-      return;
-    }
+    if (!accessToken || !refreshToken) return;
     if (source === DESKTOP_MARKER) {
       window.location.href =
         `quillory://auth/callback?accessToken=${encodeURIComponent(accessToken)}` +

@@ -26,6 +26,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
 
   useEffect(() => {
     let live = true;
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- refreshUser sets the user when the account check answers, not at once
     refreshUser().finally(() => {
       if (live) setLoading(false);
     });

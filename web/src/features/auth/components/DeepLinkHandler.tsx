@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useEffectEvent, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { toast } from 'sonner';
 import { api, secureStore } from '@/lib/api/api';
@@ -59,8 +59,7 @@ export function DeepLinkHandler() {
   );
 
   // The effect must see the latest `process` without subscribing again.
-  const processRef = useRef(process);
-  processRef.current = process;
+  const processLatest = useEffectEvent(process);
 
   useEffect(() => {
     if (!nativeBridge().inAppWindow) return;
@@ -70,7 +69,7 @@ export function DeepLinkHandler() {
       const link = firstLink(payload);
       if (!link) return;
       if (!(await markLinkProcessed(link))) return;
-      await processRef.current(link);
+      await processLatest(link);
     };
     (async () => {
       // Listen first, then ask for the links that started the application:

@@ -53,6 +53,9 @@ export function ChecklistView({ navigate }: ChecklistViewProps) {
   useEffect(() => {
     const list = openingList();
     current.current = list;
+    // Read once the view is on screen, not while it renders: the first
+    // opening also saves the built-in tasks.
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- one read at mount
     setTasks(list);
   }, []);
 

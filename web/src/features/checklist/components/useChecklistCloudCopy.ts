@@ -5,7 +5,7 @@
 // runs. The `online` event resumes a pending upload of a non-empty list.
 // One uploader serves every opening of the view, so the uploads of the list
 // run one at a time and an older list never lands after a newer one.
-import { useCallback, useEffect, useRef } from 'react';
+import { useCallback, useEffect, useEffectEvent } from 'react';
 import { isCloudStorageMode } from '@/features/cloud-copy';
 import { useSyncStatus } from '@/features/sync-status';
 import { CloudUploads, type CloudUploadListener } from '@/lib/cloudUploads';
@@ -42,15 +42,15 @@ function checklistUploads(): CloudUploads {
 /** Answers the function to call after each saved change of the list. */
 export function useChecklistCloudCopy(): () => void {
   const { setSyncingCloud, setLastCloudSync } = useSyncStatus();
-  const status = useRef({ setSyncingCloud, setLastCloudSync });
-  status.current = { setSyncingCloud, setLastCloudSync };
+  const syncingLatest = useEffectEvent(setSyncingCloud);
+  const syncedLatest = useEffectEvent(setLastCloudSync);
   const uploads = checklistUploads();
 
   useEffect(() => {
     // The status goes to the view opened last, also after it closed.
     uploads.listen({
-      syncing: (syncing) => status.current.setSyncingCloud(syncing),
-      synced: (at) => status.current.setLastCloudSync(at),
+      syncing: (syncing) => syncingLatest(syncing),
+      synced: (at) => syncedLatest(at),
     });
     const up = () => {
       if (loadChecklistTasks().length > 0) uploads.online();

@@ -1,8 +1,9 @@
 import { Check, Cloud, HardDrive, Shield, X, type LucideIcon } from 'lucide-react';
-import { useEffect, useId, useState } from 'react';
+import { useId, useState } from 'react';
 import { Button } from '@/components/ui/button';
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '@/components/ui/dialog';
 import { cn } from '@/lib/utils';
+import { useOnOpen } from '@/lib/useOnOpen';
 import { setStorageMode, type StorageMode } from '../model/storageMode';
 
 export interface StorageModeDialogProps {
@@ -51,9 +52,7 @@ export function StorageModeDialog({ open, onOpenChange, onModeSelected, currentM
   const name = useId();
 
   // Every opening starts at the mode in use.
-  useEffect(() => {
-    if (open) setSelection(currentMode ?? 'local');
-  }, [open, currentMode]);
+  useOnOpen(open, () => setSelection(currentMode ?? 'local'), currentMode);
 
   const confirm = () => {
     setStorageMode(selection);

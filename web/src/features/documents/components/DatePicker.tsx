@@ -8,6 +8,7 @@ import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { Button } from '@/components/ui/button';
 import { Popover, PopoverContent, PopoverTrigger } from '@/components/ui/popover';
 import { cn } from '@/lib/utils';
+import { useOnOpen } from '@/lib/useOnOpen';
 import { dayText, longDay, monthWeeks, movedDay, parseDay } from '../model/calendar';
 
 export interface DatePickerProps {
@@ -29,9 +30,7 @@ export function DatePicker({ value, onChange, label, disabled, className }: Date
   const grid = useRef<HTMLTableElement | null>(null);
   const moved = useRef(false);
 
-  useEffect(() => {
-    if (open) setFocused(parseDay(value) ?? new Date());
-  }, [open, value]);
+  useOnOpen(open, () => setFocused(parseDay(value) ?? new Date()), value);
 
   // The focused day follows the keyboard (not on opening: the popover puts
   // the focus on it itself).

@@ -2,7 +2,7 @@
 // you have a Will?": one document, kept in a sub-folder of "Information
 // Profile Documents" under the name of the box's key.
 import { Cloud, FileText, Upload } from 'lucide-react';
-import { useCallback, useEffect, useId, useRef, useState, type DragEvent } from 'react';
+import { useCallback, useEffect, useEffectEvent, useId, useRef, useState, type DragEvent } from 'react';
 import { toast } from 'sonner';
 import { Button } from '@/components/ui/button';
 import { Spinner } from '@/components/ui/spinner';
@@ -65,6 +65,7 @@ export function DocumentUploadBox({ label, folder, documentKey, onUpload, classN
   // name inside the "Information Profile Documents" tree is emptied into it.
   useEffect(() => {
     let current = true;
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- the box takes no upload until the new folder is ready
     setFolderId(null);
     (async () => {
       let ready: Awaited<ReturnType<typeof ensureBoxFolder>>;
@@ -172,15 +173,14 @@ export function DocumentUploadBox({ label, folder, documentKey, onUpload, classN
 
   // The chooser's events stop at the box: a form around it (the profile
   // editor) would take a chosen file for an edit of its own fields.
-  const uploadRef = useRef(upload);
-  uploadRef.current = upload;
+  const uploadLatest = useEffectEvent(upload);
   useEffect(() => {
     const input = inputRef.current;
     if (!input) return;
     const onChange = (event: Event) => {
       event.stopPropagation();
       const chosen = input.files?.[0];
-      if (chosen) void uploadRef.current(chosen);
+      if (chosen) void uploadLatest(chosen);
     };
     const stop = (event: Event) => event.stopPropagation();
     input.addEventListener('change', onChange);

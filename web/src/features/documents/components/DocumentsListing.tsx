@@ -15,16 +15,16 @@ export interface DocumentsListingProps extends Pick<ItemGridProps, 'onActivate' 
 }
 
 export function DocumentsListing({ tree, addButtons, onActivate, onMenu }: DocumentsListingProps) {
-  const { trail, items, loaded, loadError } = tree;
+  const { trail, items, loaded, loadError, listingArea, reload, selection, previews, hasCloudBadge, highlighted, select, canDrop, move } = tree;
   return (
-    <div ref={tree.listingArea} tabIndex={-1} className="outline-none" aria-busy={!loaded}>
+    <div ref={listingArea} tabIndex={-1} className="outline-none" aria-busy={!loaded}>
       {loadError !== null && !loaded ? (
         <div role="alert" className="flex items-start gap-3 rounded-lg border border-destructive/40 bg-destructive/10 p-4 text-sm">
           <div className="flex flex-1 flex-col gap-1">
             <p className="font-semibold">This folder could not be opened.</p>
             <p className="text-muted-foreground">{loadError}</p>
           </div>
-          <Button size="sm" variant="outline" onClick={tree.reload}>
+          <Button size="sm" variant="outline" onClick={reload}>
             Try Again
           </Button>
         </div>
@@ -43,15 +43,15 @@ export function DocumentsListing({ tree, addButtons, onActivate, onMenu }: Docum
         <ItemGrid
           label={trail.length ? crumbLabel(trail[trail.length - 1].segment) : 'Documents'}
           items={items}
-          selection={tree.selection}
-          previews={tree.previews}
-          hasCloudBadge={tree.hasCloudBadge}
-          highlighted={tree.highlighted}
-          onSelect={tree.select}
+          selection={selection}
+          previews={previews}
+          hasCloudBadge={hasCloudBadge}
+          highlighted={highlighted}
+          onSelect={select}
           onActivate={onActivate}
           onMenu={onMenu}
-          canDrop={tree.canDrop}
-          onDrop={(dragged, target) => void tree.move(dragged, target)}
+          canDrop={canDrop}
+          onDrop={(dragged, target) => void move(dragged, target)}
         />
       )}
     </div>

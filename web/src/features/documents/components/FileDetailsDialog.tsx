@@ -1,11 +1,12 @@
 // The details of one stored file: its size and upload time, an expiry date
 // and important dates with reminders (`FileMetadata`).
 import { Bell, BellOff, Plus, Trash2 } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { Button } from '@/components/ui/button';
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '@/components/ui/dialog';
 import { Label } from '@/components/ui/input';
 import { cn } from '@/lib/utils';
+import { useOnOpen } from '@/lib/useOnOpen';
 import { formatSize, formatUploaded } from '../model/format';
 import { metadataToSave, readFileMetadata, type FileMetadata, type ImportantDateRow } from '../model/metadata';
 import type { FileItem } from '../model/tree';
@@ -31,14 +32,18 @@ export function FileDetailsDialog({ file, open, onOpenChange, onView, onDelete, 
   const [saving, setSaving] = useState(false);
 
   // Every opening starts from what the file holds.
-  useEffect(() => {
-    if (!open || !file) return;
-    const metadata = readFileMetadata(file.metadata);
-    setExpiryDate(metadata.expiryDate ?? '');
-    setRows(metadata.importantDates.map((entry) => ({ ...entry })));
-    setRemindersOn(true);
-    setSaving(false);
-  }, [open, file]);
+  useOnOpen(
+    open,
+    () => {
+      if (!file) return;
+      const metadata = readFileMetadata(file.metadata);
+      setExpiryDate(metadata.expiryDate ?? '');
+      setRows(metadata.importantDates.map((entry) => ({ ...entry })));
+      setRemindersOn(true);
+      setSaving(false);
+    },
+    file,
+  );
 
   if (!file) return null;
   const changeRow = (index: number, change: Partial<ImportantDateRow>) =>

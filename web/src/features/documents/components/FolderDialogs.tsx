@@ -1,10 +1,11 @@
 // The dialogs of the documents view: a new folder, renaming a folder, and
 // deleting a folder or a file.
-import { useEffect, useState, type FormEvent } from 'react';
+import { useState, type FormEvent } from 'react';
 import { toast } from 'sonner';
 import { Button } from '@/components/ui/button';
 import { Dialog, DialogClose, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '@/components/ui/dialog';
 import { Input } from '@/components/ui/input';
+import { useOnOpen } from '@/lib/useOnOpen';
 import type { ViewItem } from '../model/tree';
 
 interface NameDialogProps {
@@ -23,9 +24,7 @@ interface NameDialogProps {
 function NameDialog({ open, onOpenChange, title, description, placeholder, initial, confirm, blankMessage, onConfirm }: NameDialogProps) {
   const [name, setName] = useState(initial);
   const [busy, setBusy] = useState(false);
-  useEffect(() => {
-    if (open) setName(initial);
-  }, [open, initial]);
+  useOnOpen(open, () => setName(initial), initial);
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();

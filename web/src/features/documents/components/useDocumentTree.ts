@@ -274,6 +274,7 @@ export function useDocumentTree({ service, copies, link: { folderId: linkFolder,
   // The linked file is scrolled into the middle of the view once its folder has been listed.
   useEffect(() => {
     if (!pendingScroll || shownListing !== pendingScroll.listing || !loadedKeys.has(shownListing)) return;
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- the scroll is taken once, when its listing is shown
     setPendingScroll(null);
     const scroll = () => document.getElementById(pendingScroll.key)?.scrollIntoView({ behavior: 'smooth', block: 'center' });
     scroll();

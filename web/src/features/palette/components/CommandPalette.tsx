@@ -1,11 +1,12 @@
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { Command, defaultFilter } from 'cmdk';
 import { Search } from 'lucide-react';
-import { useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { Badge } from '@/components/ui/badge';
 import { useReturnFocus } from '@/components/ui/returnFocus';
 import { Switch } from '@/components/ui/switch';
 import type { ViewId } from '@/lib/homeNavigation';
+import { useOnOpen } from '@/lib/useOnOpen';
 import { cn } from '@/lib/utils';
 import { useFuzzySearch } from '../model/fuzzySearch';
 import { groupResults, headingOf, itemText, type PaletteItem } from '../model/paletteItems';
@@ -28,9 +29,7 @@ export function CommandPalette({ open, onOpenChange, items, settings, onSettingC
   const [query, setQuery] = useState('');
   // Closing gives the focus back to the control that had it, else to the search button.
   const focus = useReturnFocus(undefined, fallbackFocus);
-  useEffect(() => {
-    if (open) setQuery('');
-  }, [open]);
+  useOnOpen(open, () => setQuery(''));
 
   // The search index is made while the palette is open only: the home page
   // renders the palette (closed) with every view, and would otherwise build

@@ -16,6 +16,7 @@ const ASIDE = `${MANUAL_ITEMS_KEY}-unreadable`;
 
 let data: ProfileDataValue;
 function Probe() {
+  // eslint-disable-next-line react-hooks/globals -- the probe hands the provider's value to the test
   data = useProfileData();
   return null;
 }

@@ -31,15 +31,20 @@ export interface SettingsRecord {
 export function useSettingsRecord(user: ApiUser | null, hasPin: () => boolean): SettingsRecord {
   const [record, setRecord] = useState<AppSettings>(() => loadSettings());
 
-  useEffect(() => {
-    if (!user?.email) return;
-    setRecord((old) => ({
-      ...old,
-      firstName: old.firstName || user.firstName || '',
-      lastName: old.lastName || user.lastName || '',
-      email: user.email,
-    }));
-  }, [user]);
+  // Each user signed in fills the names the record lacks, and sets its email.
+  const [seenUser, setSeenUser] = useState<ApiUser | null>(null);
+  if (user !== seenUser) {
+    setSeenUser(user);
+    if (user?.email) {
+      const email = user.email;
+      setRecord((old) => ({
+        ...old,
+        firstName: old.firstName || user.firstName || '',
+        lastName: old.lastName || user.lastName || '',
+        email,
+      }));
+    }
+  }
 
   useEffect(() => {
     applyClassChanges(document.documentElement, appearanceChanges({ kind: 'present', record: { fontSize: record.fontSize, compactMode: record.compactMode } }));

@@ -110,6 +110,8 @@ export function SharedSectionViewer({ section, open, onOpenChange, onSaved }: Sh
 
   useEffect(() => {
     if (!open) return;
+    // Each opening shows the section's decryption under way at once, and its values when they are decrypted.
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- see above
     setData(null);
     setWorking(null);
     void decrypt();
@@ -119,6 +121,7 @@ export function SharedSectionViewer({ section, open, onOpenChange, onSaved }: Sh
   }, [open, decrypt]);
 
   useEffect(() => {
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- loadHistory sets the changes when they arrive, not at once
     if (open && historyOpen) void loadHistory();
   }, [open, historyOpen, loadHistory]);
 

@@ -1,5 +1,5 @@
 import { ArrowLeft, Upload } from 'lucide-react';
-import { useEffect, useId, useRef, useState } from 'react';
+import { useEffect, useEffectEvent, useId, useRef, useState } from 'react';
 import { toast } from 'sonner';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardHeader, CardTitle } from '@/components/ui/card';
@@ -111,6 +111,7 @@ export function DetailScreen({ side, item, onBack, onOpenDocuments }: DetailScre
 
   useEffect(() => {
     let live = true;
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- another item or a retry shows its read under way at once
     setRead({ state: 'reading' });
     loadItemDetails(key).then(
       (stored) => {
@@ -140,13 +141,12 @@ export function DetailScreen({ side, item, onBack, onOpenDocuments }: DetailScre
       return false;
     }
   };
-  const keepRef = useRef(keep);
-  keepRef.current = keep;
+  const keepLatest = useEffectEvent(keep);
 
   // Leaving without "Cancel" keeps what was typed.
   useEffect(
     () => () => {
-      if (unsaved.current) void keepRef.current(unsaved.current);
+      if (unsaved.current) void keepLatest(unsaved.current);
     },
     [],
   );

@@ -31,6 +31,7 @@ export function useStoredFigures(): StoredFigures & { retry(): void } {
   }, [publishStored]);
 
   useEffect(() => {
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- the figures show their read under way at once, and the stored ones when it answers
     load();
     return () => {
       run.current += 1; // an answer after the view closed is dropped

@@ -16,15 +16,17 @@ export interface ThemeValue {
 
 const ThemeContext = createContext<ThemeValue | null>(null);
 
+function storedTheme(): Theme | null {
+  const stored = localGet(THEME_STORAGE_KEY);
+  return stored === 'light' || stored === 'dark' ? stored : null;
+}
+
 export function ThemeProvider({ children }: { children: ReactNode }) {
-  const [theme, setThemeState] = useState<Theme>('light');
+  const [theme, setThemeState] = useState<Theme>(() => storedTheme() ?? 'light');
 
   useEffect(() => {
-    const stored = localGet(THEME_STORAGE_KEY);
-    if (stored === 'light' || stored === 'dark') {
-      setThemeState(stored);
-      applyTheme(stored);
-    }
+    const stored = storedTheme();
+    if (stored) applyTheme(stored);
   }, []);
 
   const setTheme = useCallback((next: Theme) => {
