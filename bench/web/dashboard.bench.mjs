@@ -19,6 +19,7 @@
 // just before it. This is a measurement, not a test: it fails only when it
 // cannot measure.
 import { before, describe, it } from 'node:test';
+import { checkScreen } from '../../tests/e2e/support/a11y.mjs';
 import { clearDocuments, BRIDGE_URL, CLOUD_URL, bridge, newPage, onPage, registerAccount, resetAll, uniqueEmail, useBrowser } from '../../tests/e2e/support/harness.mjs';
 import { journey, storeText, TOUR_KEY } from '../../tests/e2e/support/editor.mjs';
 import { fillWholeProfile, median, ms, report } from './common.mjs';
@@ -87,6 +88,9 @@ async function signInPage(email) {
   const page = await newPage();
   await page.addInitScript((key) => localStorage.setItem(key, 'true'), TOUR_KEY);
   await page.goto(BRIDGE_URL + '/');
+  // The pages of a benchmark are held to the journeys' accessibility rule too;
+  // checked here, before anything is timed.
+  await checkScreen(page, { once: true });
   await page.getByRole('button', { name: 'Login with Email' }).click();
   await page.getByLabel('Email').fill(email);
   await page.getByLabel('Password').fill(PASSWORD);
