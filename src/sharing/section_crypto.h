@@ -51,19 +51,20 @@ struct DeviceWrappedDek {
 // A fresh 32-byte data key from the secure generator.
 util::SecretBytes new_dek();
 
-// Seals `plaintext` under the 32-byte `key` with a fresh nonce.
-// Error: "Encryption failed: " and the cipher's text.
 // The size of the base64 text of a seal of `plaintext_size` bytes.
 std::size_t sealed_text_size(std::size_t plaintext_size);
 // A seal of `plaintext` under `key` with the given nonce, written straight
 // as the base64 text of ciphertext and tag into `text`, which must be
 // sealed_text_size(plaintext.size()) long. Encrypted and encoded piece by
 // piece, so neither the ciphertext nor its text is ever held whole beside
-// the other.
+// the other. Error: "Encryption failed: " and the cause.
 [[nodiscard]] std::expected<void, std::string> encrypt_as_base64_into(std::span<const std::uint8_t> plaintext,
                                                                      std::span<const std::uint8_t> key,
                                                                      std::span<const std::uint8_t> nonce,
                                                                      std::span<char> text);
+
+// Seals `plaintext` under the 32-byte `key` with a fresh nonce.
+// Error: "Encryption failed: " and the cipher's text.
 [[nodiscard]] std::expected<SealedValue, std::string> encrypt_section_with_dek(std::span<const std::uint8_t> plaintext,
                                                                                std::span<const std::uint8_t> key);
 
