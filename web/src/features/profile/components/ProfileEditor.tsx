@@ -1,5 +1,6 @@
 import { AlertTriangle } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { toast } from 'sonner';
 import { Button } from '@/components/ui/button';
 import { Spinner } from '@/components/ui/spinner';
@@ -116,7 +117,9 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
         now: () => Date.now(),
       },
       {
-        snapshot: setSnapshot,
+        // Made and its effects run at once: a person's change that comes
+        // before a later render would otherwise be reset by this older profile.
+        snapshot: (profile) => flushSync(() => setSnapshot(profile)),
         saving: (saving) => report({ isSavingLocal: saving }),
         saved: (at) => {
           setLastSavedAt(at);
