@@ -157,12 +157,12 @@ return { ms, ok: bytes instanceof Uint8Array && bytes.length === window.__benchB
 """
 # The page's cloud copy (web/src/features/documents/api/cloudCopy.ts and
 # cloudDocuments.ts), step by step: the call, then the JSON body around the
-# encrypted data's bytes, in the three parts the HTTP facility sends one
-# after another. Then, with a token, the upload itself through the shell's
-# HTTP facility.
+# encrypted data's bytes (which the program holds), in the three parts the
+# HTTP facility sends one after another. Then, with a token, the upload
+# itself through the shell's HTTP facility; the held bytes are closed.
 CLOUD = """
 const q = window.__QUILLORY__; const bytes = window.__benchBytes; const t0 = performance.now();
-const answer = await q.invoke("encrypt_document_for_cloud", { fileBytes: bytes }, { bytes: true, value: true });
+const answer = await q.invoke("encrypt_document_for_cloud", { fileBytes: bytes }, { bytes: "hold" });
 const t1 = performance.now();
 const r = answer.value;
 const upload = { fileName: "bench.bin", fileSize: bytes.length, mimeType: "application/octet-stream",
@@ -176,14 +176,18 @@ const encoder = new TextEncoder();
 const body = [encoder.encode(text.slice(0, at)), answer.bytes, encoder.encode(text.slice(at))];
 const t2 = performance.now();
 const out = { encrypt: t1 - t0, ready: t2 - t0, length: body.reduce((n, part) => n + part.length, 0) };
-const token = %s;
-if (token) {
-  const response = await q.http.fetch("http://localhost:%d/api/v1/documents/upload", { method: "POST",
-    headers: { "Content-Type": "application/json", "x-native-client": "true", Authorization: "Bearer " + token }, body });
-  await response.arrayBuffer();
-  if (response.status !== 201) throw new Error("the upload answered " + response.status);
-  const t3 = performance.now();
-  out.whole = t3 - t0; out.request = t3 - t2;
+try {
+  const token = %s;
+  if (token) {
+    const response = await q.http.fetch("http://localhost:%d/api/v1/documents/upload", { method: "POST",
+      headers: { "Content-Type": "application/json", "x-native-client": "true", Authorization: "Bearer " + token }, body });
+    await response.arrayBuffer();
+    if (response.status !== 201) throw new Error("the upload answered " + response.status);
+    const t3 = performance.now();
+    out.whole = t3 - t0; out.request = t3 - t2;
+  }
+} finally {
+  await answer.bytes.close();
 }
 return out;
 """

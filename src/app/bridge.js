@@ -13,11 +13,15 @@
 //                                   read it as a byte array); with options
 //                                   {bytes: true} a command that answers bytes
 //                                   resolves with a Uint8Array; with {bytes:
-//                                   true, value: true} with {value, bytes},
-//                                   the value the command answers beside its
-//                                   bytes (bytes null without the page
-//                                   channel: the value is then the command's
-//                                   whole JSON answer).
+//                                   "hold"} the program keeps the bytes and
+//                                   the call resolves with {value, bytes}: the
+//                                   value the command answers beside them and
+//                                   a HeldBytes ({rid, length, close()}),
+//                                   which a later call may carry where it
+//                                   would carry a Uint8Array (a request body
+//                                   part); close() it when done. Without the
+//                                   page channel bytes is null and the value
+//                                   is the command's whole JSON answer.
 //   event.listen(name, handler)     resolves with an unlisten function; the
 //                                   handler gets {event, id, payload}
 //   event.once, event.unlisten(name, id), event.emit(name, payload)
@@ -27,7 +31,7 @@
 //   http.fetch(input, init)         fetch() through the shell's HTTP facility
 //                                   (allow-listed addresses only); a Response.
 //                                   init.body may also be a list of
-//                                   Uint8Array parts, sent one after another
+//                                   Uint8Array or HeldBytes parts, sent one after another
 //                                   (a large body is never joined in the page)
 //   shell.open(address)             opens an http, https, mailto or tel
 //                                   address in the default application
@@ -56,11 +60,29 @@ const post = channel.postMessage.bind(channel);
 
 const errorText = (e) => (typeof e === "string" ? e : String((e && e.message) || e));
 
-// Replaces every Uint8Array and ArrayBuffer in `value` with {"$bytes": N},
+// Bytes the program holds for the page (a byte answer asked for with
+// {bytes: "hold"}): they cross in no call, only their number does.
+class HeldBytes {
+  constructor(rid, length) {
+    this.rid = rid;
+    this.length = length;
+    Object.freeze(this);
+  }
+
+  close() {
+    return invoke("plugin:resources|close", { rid: this.rid });
+  }
+}
+
+// Replaces every Uint8Array, ArrayBuffer and HeldBytes in `value` with {"$bytes": N},
 // N its place in `runs`. Other typed arrays become plain arrays of numbers,
 // so the program checks their values as it checks any byte array.
 function takeRuns(value, runs, depth) {
   if (value === null || typeof value !== "object" || depth > 64) return value;
+  if (value instanceof HeldBytes) {
+    runs.push(value.rid);
+    return { $bytes: runs.length - 1 };
+  }
   if (value instanceof ArrayBuffer || value instanceof Uint8Array) {
     runs.push(value);
     return { $bytes: runs.length - 1 };
@@ -116,9 +138,9 @@ function base64ToUint8(text) {
 }
 
 function invoke(cmd, args, options) {
-  const withValue = !!(options && options.bytes && options.value);
-  // Without the page channel, a call that wants a value beside bytes is a plain call.
-  const wantBytes = !!(options && options.bytes) && (pageChannel !== null || !withValue);
+  const hold = !!(options && options.bytes === "hold");
+  // Without the page channel nothing can be held: the call is a plain one.
+  const wantBytes = hold ? pageChannel !== null : !!(options && options.bytes);
   return new Promise((resolve, reject) => {
     const runs = [];
     let text;
@@ -133,9 +155,9 @@ function invoke(cmd, args, options) {
     if (text === undefined) text = "{}";
     if (pageChannel && (runs.length > 0 || wantBytes)) {
       try {
-        pageChannel(String(cmd), text, config.secret, runs, wantBytes, (ok, answer, bytes) => {
+        pageChannel(String(cmd), text, config.secret, runs, hold ? "hold" : wantBytes, (ok, answer, bytes, held, heldSize) => {
           if (!ok) reject(answer);
-          else if (wantBytes && !withValue) resolve(bytes || new Uint8Array(0));
+          else if (wantBytes && !hold) resolve(bytes || new Uint8Array(0));
           else {
             let value;
             try {
@@ -144,7 +166,7 @@ function invoke(cmd, args, options) {
               reject("the answer of " + cmd + " could not be read");
               return;
             }
-            resolve(withValue ? { value, bytes: bytes || new Uint8Array(0) } : value);
+            resolve(hold ? { value, bytes: held ? new HeldBytes(held, heldSize) : null } : value);
           }
         });
       } catch (e) {
@@ -156,7 +178,7 @@ function invoke(cmd, args, options) {
       (reply) => {
         if (reply && typeof reply === "object" && Object.prototype.hasOwnProperty.call(reply, "ok")) {
           // A byte answer asked for without the page channel comes as base64 text.
-          if (withValue) resolve({ value: reply.ok, bytes: null });
+          if (hold) resolve({ value: reply.ok, bytes: null });
           else resolve(wantBytes && typeof reply.ok === "string" ? base64ToUint8(reply.ok) : reply.ok);
         } else {
           reject(reply && typeof reply.err === "string" ? reply.err : "no answer from the program to " + cmd);
@@ -254,7 +276,10 @@ async function httpFetch(input, init) {
   // copied here), else as base64.
   let bytes = null;
   const source = init.body !== undefined ? init.body : null;
-  const parts = Array.isArray(source) && source.every((part) => part instanceof Uint8Array) ? source : null;
+  const parts =
+    Array.isArray(source) && source.every((part) => part instanceof Uint8Array || (pageChannel && part instanceof HeldBytes))
+      ? source
+      : null;
   if (parts && pageChannel) {
     bytes = parts;
   } else if (parts) {

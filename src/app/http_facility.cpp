@@ -7,6 +7,7 @@
 
 #include "app/stream_reader.h"
 #include "util/base64.h"
+#include "util/scratch_buffer.h"
 
 namespace quillory::app {
 namespace {
@@ -231,16 +232,17 @@ void HttpFacility::fetch(const Json& args, const ByteRuns& runs, PluginReply rep
       body = g_bytes_new_with_free_func(keep->data(), keep->size(),
                                         [](gpointer owner) { delete static_cast<util::SharedBytes*>(owner); }, keep);
     } else if (!parts.empty()) {
-      // Parts, one after another.
+      // Parts, one after another, in a buffer that is reused after the request.
       std::size_t total = 0;
       for (const auto& part : parts) total += part.size();
-      auto* joined = static_cast<std::uint8_t*>(g_malloc(std::max<std::size_t>(total, 1)));
+      auto* joined = new util::ScratchBuffer(util::ScratchBuffer::take(total));
       std::size_t at = 0;
       for (const auto& part : parts) {
-        if (!part.empty()) std::memcpy(joined + at, part.data(), part.size());
+        if (!part.empty()) std::memcpy(joined->span().data() + at, part.data(), part.size());
         at += part.size();
       }
-      body = g_bytes_new_take(joined, total);
+      body = g_bytes_new_with_free_func(joined->span().data(), total,
+                                        [](gpointer owner) { delete static_cast<util::ScratchBuffer*>(owner); }, joined);
     } else if (it->is_string()) {
       auto bytes = util::base64_decode(it->get<std::string>());
       if (!bytes) {

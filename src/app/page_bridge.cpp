@@ -1,5 +1,6 @@
 #include "app/page_bridge.h"
 
+#include <algorithm>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -10,12 +11,14 @@
 #include <vector>
 
 #include "app/grants.h"
+#include "app/held_answers.h"
 #include "app/main_thread.h"
 #include "app/shared_memory.h"
 #include "commands/json_args.h"
 #include "crypto/random.h"
 #include "memory/constant_time.h"
 #include "util/hex.h"
+#include "util/scratch_buffer.h"
 
 namespace quillory::app {
 namespace {
@@ -73,6 +76,19 @@ bool same_text(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+PageBridge::PageBridge(commands::Dispatcher& dispatcher, const PluginHost& plugins, std::string page_origin,
+                       std::function<std::string()> current_uri, std::chrono::milliseconds held_for)
+    : dispatcher_(dispatcher),
+      plugins_(plugins),
+      page_origin_(std::move(page_origin)),
+      current_uri_(std::move(current_uri)),
+      secret_(new_secret()),
+      held_(std::make_unique<HeldAnswers>(held_for)) {}
+
+PageBridge::~PageBridge() = default;
+
+bool PageBridge::release_held(std::uint64_t number) { return held_->release(number); }
 
 std::string PageBridge::new_secret() {
   return util::hex_encode(crypto::random_array<32>());
@@ -147,8 +163,8 @@ class ChannelReply {
   ~ChannelReply() { g_object_unref(message_); }
 
   void answer(const PageBridge::ChannelResult& result) {
-    GVariant* params = g_variant_new("(bst)", static_cast<gboolean>(result.ok), result.text.c_str(),
-                                     static_cast<guint64>(result.answer_size));
+    GVariant* params = g_variant_new("(bstt)", static_cast<gboolean>(result.ok), result.text.c_str(),
+                                     static_cast<guint64>(result.answer_size), static_cast<guint64>(result.held));
     webkit_user_message_send_reply(message_, webkit_user_message_new("quillory.reply", params));
   }
 
@@ -162,36 +178,55 @@ void PageBridge::channel_call(ChannelCall in, ChannelAnswer answer) {
   const auto fail = [&answer](std::string text) { answer(ChannelResult{false, std::move(text), 0}); };
   if (auto refused = refusal(in.secret)) return fail(*refused);
   if (in.name.empty()) return fail("a command call must name its command");
-  if (in.run_fds.size() != in.run_sizes.size() || (in.want_bytes && in.answer_fd < 0)) {
+  if (in.held_runs.empty()) in.held_runs.assign(in.run_sizes.size(), 0);
+  const auto by_memory = static_cast<std::size_t>(std::ranges::count(in.held_runs, 0));
+  if (in.held_runs.size() != in.run_sizes.size() || in.run_fds.size() != by_memory ||
+      (in.want_bytes && !in.hold_answer && in.answer_fd < 0) || (in.hold_answer && !in.want_bytes)) {
     return fail("a command call through the page channel is malformed");
   }
   if (auto too_much = commands::byte_runs_refusal(in.run_sizes)) return fail(*too_much);
   // The lent memory is checked before anything touches it, runs included.
   std::shared_ptr<AnswerBuffer> answer_memory;
-  if (in.want_bytes) {
+  if (in.want_bytes && !in.hold_answer) {
     auto lent = AnswerBuffer::lend(in.answer_fd);
     if (!lent) return fail(lent.error());
     answer_memory = std::move(*lent);
   }
   commands::Call call{std::move(in.args_json), {}, {}};
-  for (std::size_t i = 0; i < in.run_fds.size(); ++i) {
-    auto run = map_sealed_run(in.run_fds[i], in.run_sizes[i]);
+  for (std::size_t i = 0, fd = 0; i < in.run_sizes.size(); ++i) {
+    auto run = in.held_runs[i] != 0 ? held_->use(in.held_runs[i]) : map_sealed_run(in.run_fds[fd++], in.run_sizes[i]);
     if (!run) return fail(run.error());
     call.attachments.push_back(std::move(*run));
   }
   if (answer_memory) {
     call.answer_bytes = [answer_memory](std::size_t n) { return answer_memory->allocate(n); };
   }
-  this->call(in.name, std::move(call), [answer = std::move(answer), answer_memory](Reply result) mutable {
-    if (!result) return answer(ChannelResult{false, result.error(), 0});
-    if (answer_memory) {
-      auto size = answer_memory->finish();
-      if (!size) return answer(ChannelResult{false, size.error(), 0});
-      // The value that goes beside the bytes (null when they are the whole answer).
-      return answer(ChannelResult{true, result->dump(-1, ' ', false, Json::error_handler_t::replace), *size});
-    }
-    answer(ChannelResult{true, result->dump(-1, ' ', false, Json::error_handler_t::replace), 0});
-  });
+  // A held answer is made in a buffer of the program's own, kept once the command is done.
+  std::shared_ptr<util::ScratchBuffer> held_memory;
+  if (in.hold_answer) {
+    held_memory = std::make_shared<util::ScratchBuffer>();
+    call.answer_bytes = [held_memory](std::size_t n) -> std::expected<std::span<std::uint8_t>, std::string> {
+      *held_memory = util::ScratchBuffer::take(n);
+      return held_memory->span();
+    };
+  }
+  this->call(in.name, std::move(call),
+             [this, answer = std::move(answer), answer_memory, held_memory](Reply result) mutable {
+               if (!result) return answer(ChannelResult{false, result.error(), 0});
+               // The value that goes beside the bytes (null when they are the whole answer).
+               std::string text = result->dump(-1, ' ', false, Json::error_handler_t::replace);
+               if (answer_memory) {
+                 auto size = answer_memory->finish();
+                 if (!size) return answer(ChannelResult{false, size.error(), 0});
+                 return answer(ChannelResult{true, std::move(text), *size});
+               }
+               if (held_memory) {
+                 const std::span<const std::uint8_t> bytes = held_memory->span();
+                 const std::uint64_t number = held_->keep(util::SharedBytes(std::move(held_memory), bytes));
+                 return answer(ChannelResult{true, std::move(text), bytes.size(), number});
+               }
+               answer(ChannelResult{true, std::move(text), 0});
+             });
 }
 
 gboolean PageBridge::on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
@@ -200,7 +235,7 @@ gboolean PageBridge::on_user_message(WebKitWebView*, WebKitUserMessage* message,
   auto reply = std::make_shared<ChannelReply>(message);
   ChannelAnswer answer = [reply](ChannelResult result) { reply->answer(result); };
   GVariant* params = webkit_user_message_get_parameters(message);
-  if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(sssbat)"))) {
+  if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(sssbbatat)"))) {
     answer(ChannelResult{false, "a command call through the page channel is malformed", 0});
     return TRUE;
   }
@@ -208,16 +243,26 @@ gboolean PageBridge::on_user_message(WebKitWebView*, WebKitUserMessage* message,
   const char* args_json = nullptr;
   const char* secret = nullptr;
   gboolean want_bytes = FALSE;
+  gboolean hold_answer = FALSE;
   GVariantIter* sizes = nullptr;
-  g_variant_get(params, "(&s&s&sbat)", &name, &args_json, &secret, &want_bytes, &sizes);
-  ChannelCall call{name, args_json, secret, want_bytes != FALSE, {}, {}, -1};
-  guint64 size = 0;
+  GVariantIter* held_runs = nullptr;
+  g_variant_get(params, "(&s&s&sbbatat)", &name, &args_json, &secret, &want_bytes, &hold_answer, &sizes, &held_runs);
+  ChannelCall call{name, args_json, secret, want_bytes != FALSE, {}, {}, -1, hold_answer != FALSE};
+  guint64 number = 0;
   // At most one more size than runs are allowed is read: a longer list is
   // refused without reading the rest or taking a descriptor.
-  while (call.run_sizes.size() <= commands::kMaxByteRuns && g_variant_iter_next(sizes, "t", &size)) {
-    call.run_sizes.push_back(size);
+  while (call.run_sizes.size() <= commands::kMaxByteRuns && g_variant_iter_next(sizes, "t", &number)) {
+    call.run_sizes.push_back(number);
+  }
+  while (call.held_runs.size() <= commands::kMaxByteRuns && g_variant_iter_next(held_runs, "t", &number)) {
+    call.held_runs.push_back(number);
   }
   g_variant_iter_free(sizes);
+  g_variant_iter_free(held_runs);
+  if (call.held_runs.size() != call.run_sizes.size()) {
+    answer(ChannelResult{false, "a command call through the page channel is malformed", 0});
+    return TRUE;
+  }
   if (auto too_much = commands::byte_runs_refusal(call.run_sizes)) {
     answer(ChannelResult{false, *too_much, 0});
     return TRUE;
@@ -232,14 +277,16 @@ gboolean PageBridge::on_user_message(WebKitWebView*, WebKitUserMessage* message,
     const int fd = g_unix_fd_list_get(fds, i, nullptr);
     if (fd >= 0) owned.push_back(fd);
   }
-  const std::size_t expected = call.run_sizes.size() + (call.want_bytes ? 1 : 0);
+  const auto by_memory = static_cast<std::size_t>(std::ranges::count(call.held_runs, 0));
+  const bool lends = call.want_bytes && !call.hold_answer;
+  const std::size_t expected = by_memory + (lends ? 1 : 0);
   if (owned.size() != static_cast<std::size_t>(fd_count) || owned.size() != expected) {
     for (int fd : owned) ::close(fd);
     answer(ChannelResult{false, "a command call through the page channel is malformed", 0});
     return TRUE;
   }
-  call.run_fds.assign(owned.begin(), owned.begin() + static_cast<std::ptrdiff_t>(call.run_sizes.size()));
-  if (call.want_bytes) call.answer_fd = owned.back();
+  call.run_fds.assign(owned.begin(), owned.begin() + static_cast<std::ptrdiff_t>(by_memory));
+  if (lends) call.answer_fd = owned.back();
   bridge->channel_call(std::move(call), std::move(answer));
   for (int fd : owned) ::close(fd);
   return TRUE;

@@ -5,7 +5,13 @@
 // that the page gets a promise. A call that carries runs of bytes, or wants
 // its answer as bytes, comes instead as the user message "quillory.call"
 // from the page channel module in the web process (web_extension/), with
-// each run as a sealed memory file; its answer goes back the same way. Names beginning with "plugin:" go to the
+// each run as a sealed memory file; its answer goes back the same way, or
+// stays in the program: a byte answer the page asked to have held is kept
+// under a number, which the page names in a later call as one of its runs
+// (the body of a request it sends on), so large bytes the page only passes
+// along never enter it. The page closes a held answer when done with it (its
+// number is a resource id); one left is dropped a while after it was last
+// named, and the oldest goes when too many are held. Names beginning with "plugin:" go to the
 // shell's own commands (grants checked there); every other name goes to the
 // command table's dispatcher; a name that is neither is answered "command
 // <name> not found". The answer reaches the page as {ok: value} or {err:
@@ -25,12 +31,15 @@
 
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/held_answers.h"
 #include "app/plugin_host.h"
 #include "app/shell_trace.h"
 #include "commands/dispatcher.h"
@@ -44,12 +53,10 @@ inline constexpr std::string_view kChannelMessageName = "quillory.call";
 class PageBridge {
  public:
   PageBridge(commands::Dispatcher& dispatcher, const PluginHost& plugins, std::string page_origin,
-             std::function<std::string()> current_uri)
-      : dispatcher_(dispatcher),
-        plugins_(plugins),
-        page_origin_(std::move(page_origin)),
-        current_uri_(std::move(current_uri)),
-        secret_(new_secret()) {}
+             std::function<std::string()> current_uri, std::chrono::milliseconds held_for = kHeldAnswerLifetime);
+  ~PageBridge();
+  PageBridge(const PageBridge&) = delete;
+  PageBridge& operator=(const PageBridge&) = delete;
 
   // Registers the message handler on `manager` and serves it.
   void attach(WebKitUserContentManager* manager);
@@ -63,6 +70,10 @@ class PageBridge {
   // caller's: the byte runs are mapped, and a byte answer is written into
   // the memory file the page lends for it (`answer_fd`, needed with
   // `want_bytes`).
+  // `held_runs` gives, per run, the number of a held answer that stands
+  // for it (its descriptor is then absent: `run_fds` holds the others in
+  // order), or 0. With `hold_answer` a byte answer is held, not written
+  // into lent memory (no `answer_fd` then).
   struct ChannelCall {
     std::string name;
     std::string args_json;
@@ -71,13 +82,17 @@ class PageBridge {
     std::vector<std::uint64_t> run_sizes;
     std::vector<int> run_fds;
     int answer_fd = -1;
+    bool hold_answer = false;
+    std::vector<std::uint64_t> held_runs = {};
   };
   // Its answer: the JSON text of the value or the error text, and for a
-  // byte answer how many bytes of the lent memory it filled.
+  // byte answer how many bytes it has (in the lent memory, or held under
+  // the number `held`).
   struct ChannelResult {
     bool ok;
     std::string text;
     std::uint64_t answer_size;
+    std::uint64_t held = 0;
   };
   using ChannelAnswer = std::move_only_function<void(ChannelResult)>;
   // Checks and routes a page-channel call; `answer` is called exactly once,
@@ -86,6 +101,10 @@ class PageBridge {
 
   // Whether `uri` is a page of the program's own scheme.
   bool is_own_page(std::string_view uri) const;
+
+  // Lets go of a held answer (its number is a resource id, closed like any
+  // other); false when no answer is held under it.
+  bool release_held(std::uint64_t number);
 
   // The secret the interface script must send with every call.
   const std::string& secret() const { return secret_; }
@@ -103,6 +122,7 @@ class PageBridge {
   std::string page_origin_;
   std::function<std::string()> current_uri_;
   std::string secret_;
+  std::unique_ptr<HeldAnswers> held_;
 
   static std::string new_secret();
 };

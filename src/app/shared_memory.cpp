@@ -48,6 +48,20 @@ std::expected<util::SharedBytes, std::string> map_sealed_run(int fd, std::uint64
   }
   if (declared_size == 0) return util::SharedBytes();
   const auto size = static_cast<std::size_t>(declared_size);
+  if (size <= kCopiedRunLimit) {
+    // Copied by the kernel into a buffer of our own: read through a mapping
+    // of the file, every page would cost a fault or a miss on its way.
+    auto copy = std::make_shared<util::ScratchBuffer>(util::ScratchBuffer::take(size));
+    const std::span<std::uint8_t> into = copy->span();
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::pread(fd, into.data() + done, size - done, static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return fail("a byte run from the page cannot be read", n < 0 ? errno : EIO);
+      done += static_cast<std::size_t>(n);
+    }
+    return util::SharedBytes(std::move(copy), into);
+  }
   void* address = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
   if (address == MAP_FAILED) return fail("a byte run from the page cannot be mapped", errno);
   auto mapping = std::make_shared<const Mapping>(address, size);

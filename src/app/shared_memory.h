@@ -21,8 +21,13 @@
 
 namespace quillory::app {
 
-// Maps a run the page sent: `fd` must be a sealed memfd of exactly
-// `declared_size` bytes. The descriptor stays the caller's.
+// Runs up to this size are copied into the program's memory rather than mapped.
+inline constexpr std::size_t kCopiedRunLimit = std::size_t{64} << 20;
+
+// Takes a run the page sent: `fd` must be a sealed memfd of exactly
+// `declared_size` bytes. Up to kCopiedRunLimit it is copied into a buffer
+// of the program's (wiped when let go), a larger one is mapped. The
+// descriptor stays the caller's.
 [[nodiscard]] std::expected<util::SharedBytes, std::string> map_sealed_run(int fd, std::uint64_t declared_size);
 
 // Where a byte answer goes: a memory file that the page's process lends

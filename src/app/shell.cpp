@@ -101,7 +101,7 @@ void Shell::register_app_commands() {
   plugins_.add("plugin:resources|close", [this](const Json& args, PluginReply reply) {
     auto rid = id_arg(args, "rid", "plugin:resources|close");
     if (!rid) return reply(std::unexpected(rid.error()));
-    if (!updater_->close(*rid) && !http_->close(*rid)) {
+    if (!updater_->close(*rid) && !http_->close(*rid) && !(bridge_ && bridge_->release_held(*rid))) {
       return reply(std::unexpected("no resource with id " + std::to_string(*rid)));
     }
     reply(Json(nullptr));

@@ -8,8 +8,9 @@
 namespace quillory::util {
 namespace {
 
-constexpr std::size_t kKept = 2;
+constexpr std::size_t kKept = 4;
 constexpr std::size_t kKeptLimit = std::size_t{64} << 20;
+constexpr std::size_t kKeptTotal = std::size_t{128} << 20;
 
 using Storage = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
 
@@ -74,7 +75,9 @@ void ScratchBuffer::give_back() {
   if (storage.size() > kKeptLimit) return;
   Stock& s = stock();
   std::lock_guard guard(s.lock);
-  if (s.spare.size() < kKept) s.spare.push_back(std::move(storage));
+  std::size_t kept = storage.size();
+  for (const Storage& spare : s.spare) kept += spare.size();
+  if (s.spare.size() < kKept && kept <= kKeptTotal) s.spare.push_back(std::move(storage));
 }
 
 }  // namespace quillory::util

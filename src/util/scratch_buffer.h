@@ -2,7 +2,9 @@
 // stock and given back when it goes. Where page faults are dear, filling a
 // fresh 20 MB buffer costs more than the work done in it; a buffer that was
 // used before is already in memory. A buffer is wiped before it is kept or
-// freed, so it may hold plaintext. At most two are kept, none above 64 MiB.
+// freed, so it may hold plaintext. At most four are kept, none above 64 MiB
+// and 128 MiB together (a large upload's pieces: the file, the encrypted
+// text, the request's body).
 // Taking and giving back are thread-safe; one buffer is used by one thread.
 #pragma once
 

@@ -34,33 +34,53 @@ for (const [name, window, installs] of cases) {
   });
 }
 
-// A command answering a value beside its bytes: through the page channel
-// the page gets both; without it the call goes plain and the whole JSON
-// answer comes as the value, with no bytes.
-test("a value beside bytes comes as {value, bytes}, or as the whole answer without the page channel", async () => {
-  const bytes = new Uint8Array([65, 66]);
+// A command answering a value beside bytes the program holds: through the
+// page channel the page gets the value and a HeldBytes, which it can send on
+// as a run of a later call (a request body part) and close; without the page
+// channel the call goes plain and the whole JSON answer comes as the value.
+test("held bytes come as {value, bytes: HeldBytes}, cross again as their number, and close", async () => {
   const sent = [];
+  const posted = [];
   const withChannel = runOn({
     __quilloryPageChannel: (cmd, argsJson, secret, runs, wantBytes, done) => {
-      sent.push({ cmd, argsJson, runs: runs.length, wantBytes });
-      done(true, '{"nonce":"n"}', bytes);
+      sent.push({ cmd, argsJson, runs, wantBytes });
+      if (cmd === "encrypt_document_for_cloud") done(true, '{"nonce":"n"}', null, 42, 1000);
+      else done(true, "7", null, 0, 0);
     },
-    webkit: { messageHandlers: handlers },
+    webkit: { messageHandlers: { quillory: { postMessage: async (message) => {
+      posted.push({ cmd: message.cmd, args: message.args });
+      return { ok: null };
+    } } } },
   });
-  const answer = await withChannel.__QUILLORY__.invoke("encrypt_document_for_cloud", { fileBytes: new Uint8Array(3) },
-    { bytes: true, value: true });
-  assert.deepEqual(answer, { value: { nonce: "n" }, bytes });
-  assert.deepEqual(sent, [{ cmd: "encrypt_document_for_cloud", argsJson: '{"fileBytes":{"$bytes":0}}', runs: 1, wantBytes: true }]);
+  const q = withChannel.__QUILLORY__;
+  const answer = await q.invoke("encrypt_document_for_cloud", { fileBytes: new Uint8Array(3) }, { bytes: "hold" });
+  assert.deepEqual(answer.value, { nonce: "n" });
+  assert.equal(answer.bytes.rid, 42);
+  assert.equal(answer.bytes.length, 1000);
+  assert.equal(sent[0].argsJson, '{"fileBytes":{"$bytes":0}}');
+  assert.equal(sent[0].runs.length, 1);
+  assert.equal(sent[0].wantBytes, "hold");
 
-  const posted = [];
+  // In a request body, between parts of the page's own bytes.
+  const head = new Uint8Array([123]);
+  const tail = new Uint8Array([125]);
+  await q.invoke("plugin:http|fetch", { body: [head, answer.bytes, tail] });
+  assert.equal(sent[1].argsJson, '{"body":[{"$bytes":0},{"$bytes":1},{"$bytes":2}]}');
+  assert.deepEqual(sent[1].runs, [head, 42, tail]);
+  assert.equal(sent[1].wantBytes, false);
+
+  await answer.bytes.close();
+  assert.deepEqual(posted, [{ cmd: "plugin:resources|close", args: '{"rid":42}' }]);
+
+  const plainPosts = [];
   const plain = runOn({
     webkit: { messageHandlers: { quillory: { postMessage: async (message) => {
-      posted.push(message.args);
+      plainPosts.push(message.args);
       return { ok: { encrypted_data: "QUI=", nonce: "n" } };
     } } } },
   });
   const whole = await plain.__QUILLORY__.invoke("encrypt_document_for_cloud", { fileBytes: new Uint8Array([1]) },
-    { bytes: true, value: true });
+    { bytes: "hold" });
   assert.deepEqual(whole, { value: { encrypted_data: "QUI=", nonce: "n" }, bytes: null });
-  assert.deepEqual(posted, ['{"fileBytes":[1]}']);
+  assert.deepEqual(plainPosts, ['{"fileBytes":[1]}']);
 });

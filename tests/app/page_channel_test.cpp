@@ -259,5 +259,89 @@ TEST_F(PageChannelTest, DocumentCloudCopyAnswersItsEncryptedDataAsBytesBesideThe
   ::close(lent);
 }
 
+// A byte answer the page asks the program to hold stays here under a
+// resource id; a later call names it as one of its runs (beside runs that
+// cross) and gets those very bytes. Closing it, or leaving it unused for its
+// lifetime, lets it go; the oldest goes when too many are held.
+class HeldAnswerTest : public PageChannelTest {
+ protected:
+  // The cloud copy of `content`, held: its id and size.
+  std::pair<std::uint64_t, std::uint64_t> hold(PageBridge& through, const std::vector<std::uint8_t>& content) {
+    const int run = memory_file(content);
+    std::optional<PageBridge::ChannelResult> out;
+    through.channel_call({"encrypt_document_for_cloud", R"({"fileBytes":{"$bytes":0}})", through.secret(), true,
+                          {content.size()}, {run}, -1, true},
+                         [&out](PageBridge::ChannelResult r) { out = std::move(r); });
+    EXPECT_TRUE(run_until([&] { return out.has_value(); }));
+    ::close(run);
+    EXPECT_TRUE(out && out->ok) << (out ? out->text : "no answer");
+    EXPECT_FALSE(out && nlohmann::json::parse(out->text).contains("encrypted_data"));
+    return out ? std::pair{out->held, out->answer_size} : std::pair{std::uint64_t{0}, std::uint64_t{0}};
+  }
+
+  // Stores a file made of a crossing run, the held answer `rid`, and another crossing run.
+  PageBridge::ChannelResult store_around(PageBridge& through, std::uint64_t rid) {
+    const int head = memory_file({'<'});
+    const int tail = memory_file({'>'});
+    std::optional<PageBridge::ChannelResult> out;
+    through.channel_call({"save_upload",
+                          R"({"args":{"fileBytes":{"$bytes":1},"fileName":"copy.txt","kind":"document"},"x":[{"$bytes":0},{"$bytes":2}]})",
+                          through.secret(), false, {1, 0, 1}, {head, tail}, -1, false, {0, rid, 0}},
+                         [&out](PageBridge::ChannelResult r) { out = std::move(r); });
+    EXPECT_TRUE(run_until([&] { return out.has_value(); }));
+    ::close(head);
+    ::close(tail);
+    return out.value_or(PageBridge::ChannelResult{false, "no answer", 0});
+  }
+};
+
+TEST_F(HeldAnswerTest, AHeldAnswerIsNamedAgainAsARunUntilItIsClosed) {
+  const std::vector<std::uint8_t> content(70'000, 0x3c);
+  const auto [rid, size] = hold(bridge, content);
+  ASSERT_NE(rid, 0u);
+  ASSERT_EQ(size, (content.size() + 16 + 2) / 3 * 4);
+
+  // Named twice (a request sent again after a refused sign-in does so): the same bytes each time.
+  for (int use = 0; use < 2; ++use) {
+    const auto stored = store_around(bridge, rid);
+    ASSERT_TRUE(stored.ok) << stored.text;
+    const auto id = nlohmann::json::parse(stored.text)["id"].get<std::int64_t>();
+    auto text = core.call("read_file_bytes_cmd", R"({"fileId":)" + std::to_string(id) + "}");
+    ASSERT_TRUE(text) << text.error();
+    auto bytes = util::base64_decode(text->get<std::string>());
+    ASSERT_TRUE(bytes);
+    ASSERT_EQ(bytes->size(), size);
+    auto ciphertext = util::base64_decode(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    ASSERT_TRUE(ciphertext) << ciphertext.error();
+    EXPECT_EQ(ciphertext->size(), content.size() + 16);
+  }
+
+  EXPECT_TRUE(bridge.release_held(rid));
+  EXPECT_FALSE(bridge.release_held(rid));
+  const auto gone = store_around(bridge, rid);
+  EXPECT_FALSE(gone.ok);
+  EXPECT_NE(gone.text.find("no held answer has the id " + std::to_string(rid)), std::string::npos) << gone.text;
+  EXPECT_EQ(call({"save_upload", "{}", bridge.secret(), false, {1, 0}, {}, -1, false, {0, rid}}).text,
+            "a command call through the page channel is malformed");  // a crossing run without its memory
+}
+
+TEST_F(HeldAnswerTest, UnusedAnswersExpireAndTheOldestGoesWhenTooManyAreHeld) {
+  const std::vector<std::uint8_t> content(10, 1);
+  std::vector<std::uint64_t> rids;
+  for (std::size_t i = 0; i <= kMaxHeldAnswers; ++i) rids.push_back(hold(bridge, content).first);
+  EXPECT_FALSE(bridge.release_held(rids.front()));
+  for (std::size_t i = 1; i < rids.size(); ++i) EXPECT_TRUE(store_around(bridge, rids[i]).ok) << i;
+
+  // Every use renews an answer's time; left alone, it goes once its time is up.
+  const auto lifetime = std::chrono::milliseconds(50);
+  PageBridge brief{dispatcher, plugins, "quillory-app://localhost", [this] { return page; }, lifetime};
+  const auto rid = hold(brief, content).first;
+  EXPECT_TRUE(store_around(brief, rid).ok);
+  const auto used = std::chrono::steady_clock::now();
+  EXPECT_TRUE(run_until([&] { return std::chrono::steady_clock::now() - used > 4 * lifetime; }));
+  EXPECT_FALSE(store_around(brief, rid).ok);
+  EXPECT_FALSE(brief.release_held(rid));
+}
+
 }  // namespace
 }  // namespace quillory::app

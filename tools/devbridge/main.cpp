@@ -11,7 +11,10 @@
 //     ("plugin:..." names are the shell's own commands, answered by the
 //     window's own shell code, see shell.h). With bytes (the README's
 //     framed form, application/x-quillory-call) and x-bridge-answer: bytes,
-//     a byte answer comes raw, the value beside it in x-bridge-value
+//     a byte answer comes raw, the value beside it in x-bridge-value; with
+//     x-bridge-answer: hold the bridge keeps it, as the window does:
+//     200 {"ok": value, "held": {"rid": id, "size": n}}; a run "h<id>" in
+//     x-bridge-runs names such an answer (and takes no bytes of the body)
 //   POST /__bridge/deep-link   {"url": ...}: the link a second launch would
 //                              hand over becomes the current deep link
 //   GET  /__bridge/opened      the addresses pages asked to open
@@ -48,6 +51,8 @@
 #include "security/biometric_linux.h"
 #include "shell.h"
 #include "util/hex.h"
+#include "util/result.h"
+#include "util/scratch_buffer.h"
 #include "util/secret_bytes.h"
 
 namespace {
@@ -133,6 +138,8 @@ struct PendingReply {
   SoupServerMessage* msg;
   Reply reply;  // with bytes: the value that goes beside them
   std::shared_ptr<quillory::util::SecretBytes> answer;  // set: a successful reply sends these bytes
+  std::shared_ptr<quillory::util::ScratchBuffer> held = {};  // set: a successful reply holds these bytes
+  quillory::app::HeldAnswers* holder = nullptr;
 };
 
 gboolean finish_on_main(gpointer data) {
@@ -152,6 +159,10 @@ gboolean finish_on_main(gpointer data) {
     }
     soup_message_body_append_bytes(soup_server_message_get_response_body(pending->msg), bytes);
     g_bytes_unref(bytes);
+  } else if (pending->reply && pending->held) {
+    const std::span<const std::uint8_t> bytes = pending->held->span();
+    const std::uint64_t rid = pending->holder->keep(quillory::util::SharedBytes(std::move(pending->held), bytes));
+    send_json(pending->msg, 200, Json{{"ok", *pending->reply}, {"held", {{"rid", rid}, {"size", bytes.size()}}}});
   } else {
     send_json(pending->msg, 200, reply_body(pending->reply));
   }
@@ -167,9 +178,10 @@ std::string request_body(SoupServerMessage* msg) {
 }
 
 // A call in the framed form of the page channel's stand-in: the JSON text,
-// then each byte run, with their lengths in the headers. The runs stay in
-// the request body's memory.
-[[nodiscard]] std::expected<quillory::commands::Call, std::string> framed_call(SoupServerMessage* msg) {
+// then each byte run, with their lengths in the headers (or "h<id>" for an
+// answer the bridge holds). The runs stay in the request body's memory.
+[[nodiscard]] std::expected<quillory::commands::Call, std::string> framed_call(SoupServerMessage* msg,
+                                                                              quillory::app::HeldAnswers& held) {
   SoupMessageHeaders* headers = soup_server_message_get_request_headers(msg);
   const char* json_length = soup_message_headers_get_one(headers, "x-bridge-json-length");
   const char* runs = soup_message_headers_get_one(headers, "x-bridge-runs");
@@ -191,7 +203,15 @@ std::string request_body(SoupServerMessage* msg) {
   const std::string_view list(runs != nullptr ? runs : "");
   for (std::size_t start = 0; start < list.size();) {
     const std::size_t comma = std::min(list.find(',', start), list.size());
-    const auto run = number(list.substr(start, comma - start));
+    const std::string_view item = list.substr(start, comma - start);
+    if (item.starts_with('h')) {
+      const auto rid = number(item.substr(1));
+      if (!rid) return std::unexpected(std::string("x-bridge-runs names no held answer"));
+      call.attachments.push_back(TRY(held.use(*rid)));
+      start = comma + 1;
+      continue;
+    }
+    const auto run = number(item);
     if (!run || *run > size - at) return std::unexpected(std::string("x-bridge-runs does not fit the body"));
     call.attachments.emplace_back(owner, std::span(data + at, static_cast<std::size_t>(*run)));
     at += static_cast<std::size_t>(*run);
@@ -225,7 +245,7 @@ void handle_invoke(Bridge& bridge, SoupServerMessage* msg, std::string_view enco
   }
   quillory::commands::Call call{request_body(msg), {}, {}};
   if (framed_form) {
-    auto framed = framed_call(msg);
+    auto framed = framed_call(msg, bridge.shell->held());
     if (!framed) {
       send_json(msg, 400, Json{{"error", framed.error()}});
       return;
@@ -233,7 +253,8 @@ void handle_invoke(Bridge& bridge, SoupServerMessage* msg, std::string_view enco
     call = std::move(*framed);
   }
   const char* wanted = soup_message_headers_get_one(headers, "x-bridge-answer");
-  const bool wants_bytes = wanted != nullptr && std::string_view(wanted) == "bytes";
+  const bool hold = wanted != nullptr && std::string_view(wanted) == "hold";
+  const bool wants_bytes = hold || (wanted != nullptr && std::string_view(wanted) == "bytes");
 
   if (plugin) {
     if (wants_bytes) {
@@ -253,7 +274,14 @@ void handle_invoke(Bridge& bridge, SoupServerMessage* msg, std::string_view enco
 
   // The answer as raw bytes: kept here until it is sent.
   std::shared_ptr<quillory::util::SecretBytes> answer;
-  if (wants_bytes) {
+  std::shared_ptr<quillory::util::ScratchBuffer> held;
+  if (hold) {
+    held = std::make_shared<quillory::util::ScratchBuffer>();
+    call.answer_bytes = [held](std::size_t n) -> std::expected<std::span<std::uint8_t>, std::string> {
+      *held = quillory::util::ScratchBuffer::take(n);
+      return held->span();
+    };
+  } else if (wants_bytes) {
     answer = std::make_shared<quillory::util::SecretBytes>();
     call.answer_bytes = [answer](std::size_t n) -> std::expected<std::span<std::uint8_t>, std::string> {
       *answer = quillory::util::SecretBytes::uninitialized(n);
@@ -262,10 +290,10 @@ void handle_invoke(Bridge& bridge, SoupServerMessage* msg, std::string_view enco
   }
   g_object_ref(msg);
   soup_server_message_pause(msg);
-  bridge.dispatcher->dispatch(name, std::move(call), [msg, answer](Reply reply) {
+  bridge.dispatcher->dispatch(name, std::move(call), [msg, answer, held, holder = &bridge.shell->held()](Reply reply) {
     // Queued, never run in place: after the loop ends nobody owns the main
     // context, and the message must not be finished from a pool thread.
-    g_idle_add(finish_on_main, new PendingReply{msg, std::move(reply), answer});
+    g_idle_add(finish_on_main, new PendingReply{msg, std::move(reply), answer, held, holder});
   });
 }
 

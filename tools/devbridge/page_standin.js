@@ -17,9 +17,10 @@
 //    bytes, or want bytes back): POST /invoke/<name> with the body
 //    "application/x-quillory-call" - the arguments' JSON followed by each
 //    byte run, their lengths in the headers x-bridge-json-length and
-//    x-bridge-runs - and with x-bridge-answer: bytes when the answer should
-//    be raw bytes (the value answered beside them comes in the header
-//    x-bridge-value);
+//    x-bridge-runs, where "h<id>" stands for an answer the bridge holds - and
+//    with x-bridge-answer: bytes when the answer should be raw bytes (the
+//    value answered beside them comes in the header x-bridge-value), or
+//    hold when the bridge should keep them;
 // 3. the window's own interface script, so that the pages see the very same
 //    window.__QUILLORY__;
 // 4. window.__QUILLORY_DEVBRIDGE__, the test hooks: emit(event, payload)
@@ -73,19 +74,19 @@ function post(message) {
   }));
 }
 async function channelCall(cmd, argsJson, secret, runs, wantBytes, done) {
-  let ok = false, text = "", bytes = null;
+  let ok = false, text = "", bytes = null, held = 0, heldSize = 0;
   try {
     const headers = {
       "x-bridge-token": TOKEN,
       "Content-Type": "application/x-quillory-call",
       "x-bridge-json-length": String(new TextEncoder().encode(argsJson).length),
-      "x-bridge-runs": runs.map((run) => run.byteLength).join(","),
+      "x-bridge-runs": runs.map((run) => (typeof run === "number" ? "h" + run : run.byteLength)).join(","),
     };
-    if (wantBytes) headers["x-bridge-answer"] = "bytes";
+    if (wantBytes) headers["x-bridge-answer"] = wantBytes === "hold" ? "hold" : "bytes";
     const response = await fetch("/invoke/" + encodeURIComponent(cmd), {
       method: "POST",
       headers,
-      body: new Blob([argsJson].concat(runs)),
+      body: new Blob([argsJson].concat(runs.filter((run) => typeof run !== "number"))),
       cache: "no-store",
     });
     if ((response.headers.get("content-type") || "").startsWith("application/octet-stream")) {
@@ -98,6 +99,10 @@ async function channelCall(cmd, argsJson, secret, runs, wantBytes, done) {
       if (reply && Object.prototype.hasOwnProperty.call(reply, "ok")) {
         ok = true;
         text = JSON.stringify(reply.ok);
+        if (reply.held) {
+          held = reply.held.rid;
+          heldSize = reply.held.size;
+        }
       } else {
         text = reply && typeof reply.error === "string" ? reply.error : "no answer from the devbridge";
       }
@@ -106,7 +111,7 @@ async function channelCall(cmd, argsJson, secret, runs, wantBytes, done) {
     ok = false;
     text = "the devbridge cannot be reached: " + String((e && e.message) || e);
   }
-  done(ok, text, bytes);
+  done(ok, text, bytes, held, heldSize);
 }
 Object.defineProperty(window, "__quilloryPageChannel", {
   value: (...args) => {

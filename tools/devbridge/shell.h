@@ -15,7 +15,7 @@
 //                           delivered
 //   updater|check           no update (null): the bridge never looks
 //   webview|print           counted, nothing printed
-//   resources|close         closes an HTTP request, as in the window
+//   resources|close         closes an HTTP request or a held answer, as in the window
 //   app|name, app|version, app|identifier
 //
 // Events stay in the page (page_standin.js): the bridge cannot push them.
@@ -32,6 +32,7 @@
 
 #include "app/deep_links.h"
 #include "app/grants.h"
+#include "app/held_answers.h"
 #include "app/http_facility.h"
 #include "app/links.h"
 #include "app/plugin_host.h"
@@ -87,6 +88,8 @@ class BridgeShell {
     return {all.begin() + static_cast<std::ptrdiff_t>(opened_before_), all.end()};
   }
   unsigned printed() const { return printed_; }
+  // Byte answers kept for the page, as the window keeps them.
+  app::HeldAnswers& held() { return held_; }
 
  private:
   BridgeShell(app::Grants grants, app::AllowList allow, const std::vector<std::string>& start_links)
@@ -109,7 +112,9 @@ class BridgeShell {
     host_.add("plugin:resources|close", [this](const app::Json& args, app::PluginReply reply) {
       auto rid = app::id_arg(args, "rid", "plugin:resources|close");
       if (!rid) return reply(std::unexpected(rid.error()));
-      if (!http_.close(*rid)) return reply(std::unexpected("no resource with id " + std::to_string(*rid)));
+      if (!http_.close(*rid) && !held_.release(*rid)) {
+        return reply(std::unexpected("no resource with id " + std::to_string(*rid)));
+      }
       reply(app::Json(nullptr));
     });
     const auto constant = [this](const char* name, app::Json value) {
@@ -123,6 +128,7 @@ class BridgeShell {
   app::Grants grants_;
   app::PluginHost host_;
   app::HttpFacility http_;
+  app::HeldAnswers held_;
   app::DeepLinks deep_links_;
   quillory::platform::RecordingOpener opener_;  // what pages asked to open, never opened
   app::LinkOpener links_{opener_};

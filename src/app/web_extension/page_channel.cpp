@@ -6,13 +6,19 @@
 // bytes back, without turning them into JSON text.
 //
 //   __quilloryPageChannel(cmd, argsJson, secret, runs, wantBytes, done)
-//     runs       an array of Uint8Array or ArrayBuffer values
-//     done(ok, text, bytes)
+//     runs       an array of Uint8Array or ArrayBuffer values, or numbers of
+//                answers the program holds (see below)
+//     wantBytes  true for a byte answer in the page, "hold" for one the
+//                program keeps, false for none
+//     done(ok, text, bytes, held, heldSize)
 //                ok: whether the command succeeded; text: the JSON text of
 //                its value, or the error text; bytes: a Uint8Array when
-//                wantBytes was set and the command answered bytes, else null
+//                wantBytes was true and the command answered bytes, else
+//                null; held, heldSize: with "hold", the number under which
+//                the program keeps the byte answer and its size (else 0)
 //
-// Each run travels to the program as a sealed memory file (memfd: it can
+// A held answer never crosses: the page may name it as a run of a later
+// call (a request body it sends on). Each other run travels to the program as a sealed memory file (memfd: it can
 // no longer be written, grown or shrunk). For a byte answer this module
 // lends the program a memory file to write it into, and keeps that file for
 // later answers, so its pages are not allocated afresh each time. A large
@@ -94,13 +100,15 @@ void give_back_answer_memory(int fd) {
   }
 }
 
-void call_done(JSCValue* done, bool ok, const std::string& text, JSCValue* bytes) {
+void call_done(JSCValue* done, bool ok, const std::string& text, JSCValue* bytes, std::uint64_t held = 0,
+               std::uint64_t held_size = 0) {
   JSCContext* context = jsc_value_get_context(done);
   JSCValue* ok_value = jsc_value_new_boolean(context, ok);
   JSCValue* text_value = jsc_value_new_string(context, text.c_str());
   JSCValue* bytes_value = bytes != nullptr ? JSC_VALUE(g_object_ref(bytes)) : jsc_value_new_null(context);
   JSCValue* result = jsc_value_function_call(done, JSC_TYPE_VALUE, ok_value, JSC_TYPE_VALUE, text_value,
-                                             JSC_TYPE_VALUE, bytes_value, G_TYPE_NONE);
+                                             JSC_TYPE_VALUE, bytes_value, G_TYPE_DOUBLE, static_cast<double>(held),
+                                             G_TYPE_DOUBLE, static_cast<double>(held_size), G_TYPE_NONE);
   if (result != nullptr) g_object_unref(result);
   // An exception thrown by the callback belongs to the page; do not keep it.
   jsc_context_clear_exception(context);
@@ -156,13 +164,14 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
     if (error != nullptr) g_error_free(error);
   } else {
     GVariant* params = webkit_user_message_get_parameters(reply);
-    if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(bst)"))) {
+    if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(bstt)"))) {
       call_done(pending->done, false, "the program's answer could not be read", nullptr);
     } else {
       gboolean ok = FALSE;
       const char* text = nullptr;
       guint64 size = 0;
-      g_variant_get(params, "(b&st)", &ok, &text, &size);
+      guint64 held = 0;
+      g_variant_get(params, "(b&stt)", &ok, &text, &size, &held);
       JSCValue* bytes = nullptr;
       std::string read_error;
       if (pending->answer_fd >= 0) {
@@ -173,7 +182,7 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
         bytes = read_answer(jsc_value_get_context(pending->done), pending->answer_fd, size, read_error);
       }
       if (!read_error.empty()) call_done(pending->done, false, read_error, nullptr);
-      else call_done(pending->done, ok, text, bytes);
+      else call_done(pending->done, ok, text, bytes, held, held != 0 ? size : 0);
       if (bytes != nullptr) g_object_unref(bytes);
     }
     g_object_unref(reply);
@@ -266,6 +275,8 @@ void channel_call(GPtrArray* args, gpointer page_id_ptr) {
   GUnixFDList* fds = g_unix_fd_list_new();
   GVariantBuilder sizes;
   g_variant_builder_init(&sizes, G_VARIANT_TYPE("at"));
+  GVariantBuilder held_runs;
+  g_variant_builder_init(&held_runs, G_VARIANT_TYPE("at"));
   JSCValue* length_value = jsc_value_object_get_property(runs, "length");
   const int count = jsc_value_to_int32(length_value);
   g_object_unref(length_value);
@@ -275,7 +286,8 @@ void channel_call(GPtrArray* args, gpointer page_id_ptr) {
     JSCValue* run = jsc_value_object_get_property_at_index(runs, static_cast<guint>(i));
     const void* data = nullptr;
     gsize size = 0;
-    run_sizes.push_back(run_bytes(run, &data, &size) ? size : 0);
+    // A held answer does not cross: it counts for nothing here.
+    run_sizes.push_back(!jsc_value_is_number(run) && run_bytes(run, &data, &size) ? size : 0);
     g_object_unref(run);
   }
   if (auto too_much = quillory::commands::byte_runs_refusal(run_sizes)) error = std::move(*too_much);
@@ -283,7 +295,15 @@ void channel_call(GPtrArray* args, gpointer page_id_ptr) {
     JSCValue* run = jsc_value_object_get_property_at_index(runs, static_cast<guint>(i));
     const void* data = nullptr;
     gsize size = 0;
-    if (!run_bytes(run, &data, &size)) {
+    if (jsc_value_is_number(run)) {
+      const double number = jsc_value_to_double(run);
+      if (!(number >= 1 && number <= 9007199254740991.0) || number != static_cast<double>(static_cast<std::uint64_t>(number))) {
+        error = "byte run " + std::to_string(i) + " names no held answer";
+      } else {
+        g_variant_builder_add(&sizes, "t", guint64{0});
+        g_variant_builder_add(&held_runs, "t", static_cast<guint64>(number));
+      }
+    } else if (!run_bytes(run, &data, &size)) {
       error = "byte run " + std::to_string(i) + " is neither a Uint8Array nor an ArrayBuffer";
     } else if (const int fd = seal_run(data, size, error); fd >= 0) {
       GError* append_error = nullptr;
@@ -293,12 +313,20 @@ void channel_call(GPtrArray* args, gpointer page_id_ptr) {
       }
       close(fd);
       g_variant_builder_add(&sizes, "t", static_cast<guint64>(size));
+      g_variant_builder_add(&held_runs, "t", guint64{0});
     }
     g_object_unref(run);
   }
-  // The memory for a byte answer goes last.
+  // The memory for a byte answer goes last (none for an answer the program holds).
+  const bool hold_answer = jsc_value_is_string(want_bytes) && [&] {
+    gchar* mode = jsc_value_to_string(want_bytes);
+    const bool hold = g_strcmp0(mode, "hold") == 0;
+    g_free(mode);
+    return hold;
+  }();
+  const bool wants_bytes = hold_answer || (jsc_value_is_boolean(want_bytes) && jsc_value_to_boolean(want_bytes));
   int answer_fd = -1;
-  if (error.empty() && jsc_value_to_boolean(want_bytes)) {
+  if (error.empty() && wants_bytes && !hold_answer) {
     answer_fd = take_answer_memory(error);
     GError* append_error = nullptr;
     if (answer_fd >= 0 && g_unix_fd_list_append(fds, answer_fd, &append_error) < 0) {
@@ -310,6 +338,7 @@ void channel_call(GPtrArray* args, gpointer page_id_ptr) {
   }
   if (!error.empty()) {
     g_variant_builder_clear(&sizes);
+    g_variant_builder_clear(&held_runs);
     g_object_unref(fds);
     call_done(done, false, error, nullptr);
     return;
@@ -318,8 +347,8 @@ void channel_call(GPtrArray* args, gpointer page_id_ptr) {
   gchar* cmd_text = jsc_value_to_string(cmd);
   gchar* json_text = jsc_value_to_string(args_json);
   gchar* secret_text = jsc_value_to_string(secret);
-  GVariant* params = g_variant_new("(sssbat)", cmd_text, json_text, secret_text,
-                                   static_cast<gboolean>(jsc_value_to_boolean(want_bytes)), &sizes);
+  GVariant* params = g_variant_new("(sssbbatat)", cmd_text, json_text, secret_text, static_cast<gboolean>(wants_bytes),
+                                   static_cast<gboolean>(hold_answer), &sizes, &held_runs);
   g_free(cmd_text);
   g_free(json_text);
   g_free(secret_text);

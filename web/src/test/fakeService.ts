@@ -42,7 +42,8 @@ async function bodyText(body: unknown): Promise<string | undefined> {
   if (body instanceof Blob) return body.text();
   if (body instanceof Uint8Array) return new TextDecoder().decode(body);
   if (Array.isArray(body)) {
-    const parts = body as Uint8Array[];
+    // Parts the program holds stand here as test doubles that carry their bytes.
+    const parts = (body as (Uint8Array | { bytes: Uint8Array })[]).map((part) => ('bytes' in part ? part.bytes : part));
     const joined = new Uint8Array(parts.reduce((size, part) => size + part.length, 0));
     parts.reduce((at, part) => (joined.set(part, at), at + part.length), 0);
     return new TextDecoder().decode(joined);

@@ -8,7 +8,7 @@
 import { SERVICE_BASE_URL } from '@/config';
 import { errorText } from '@/lib/errors';
 import { nativeBridge } from '@/lib/native/bridge';
-import { shellFetch } from '@/lib/native/shell';
+import { shellFetch, type HeldBytes } from '@/lib/native/shell';
 import { secureStore } from '@/lib/native/secureStore';
 
 export const ACCESS_TOKEN_KEY = 'ql_access_token';
@@ -25,10 +25,11 @@ export interface TokenStore {
 
 /**
  * A request body: text, or the bytes of the text, or those bytes in parts
+ * (some of them possibly held by the program)
  * sent one after another (a large body built without a string, and never
  * joined in the page where the shell's HTTP facility sends it).
  */
-export type RequestBody = string | Uint8Array<ArrayBuffer> | readonly Uint8Array[];
+export type RequestBody = string | Uint8Array<ArrayBuffer> | readonly (Uint8Array | HeldBytes)[];
 
 export interface RequestOptions {
   method?: string;

@@ -33,7 +33,7 @@ export interface NativeBridge {
   readonly invoke: InvokeFn;
   /** The command call for an answer of raw bytes (crossing without JSON); outside the app window it always fails. */
   readonly invokeBytes: InvokeBytesFn;
-  /** The command call for a value with raw bytes beside it; outside the app window it always fails. */
+  /** The command call for a value with bytes beside it that the program keeps; outside the app window it always fails. */
   readonly invokeWithBytes: InvokeWithBytesFn;
 
   /**
@@ -185,10 +185,10 @@ function shellInvokeBytes(shell: ShellGlobal): InvokeBytesFn {
     shell.invoke(command, (args[0] ?? {}) as Record<string, unknown>, { bytes: true }) as Promise<Uint8Array>;
 }
 
-/** The same, for a value with raw bytes beside it. */
+/** The same, for a value with bytes beside it that the program keeps. */
 function shellInvokeWithBytes(shell: ShellGlobal): InvokeWithBytesFn {
   return (command, ...args) =>
-    shell.invoke(command, (args[0] ?? {}) as Record<string, unknown>, { bytes: true, value: true }) as Promise<ValueWithBytes>;
+    shell.invoke(command, (args[0] ?? {}) as Record<string, unknown>, { bytes: 'hold' }) as Promise<ValueWithBytes>;
 }
 
 /** The bridge for the host the page runs in. */

@@ -8,6 +8,8 @@
 // or null. A nested object is a record of such fields; a one-element array
 // holding one is an array of such records.
 
+import type { HeldBytes } from './shell';
+
 export type ArgType = 'text' | 'text?' | 'i64' | 'i64?' | 'i32' | 'text[]' | 'bytes';
 
 export interface ArgsShape {
@@ -93,16 +95,16 @@ export type InvokeFn = <C extends CommandName>(command: C, ...args: ArgsParamete
 export type InvokeBytesFn = <C extends 'read_file_bytes_cmd'>(command: C, ...args: ArgsParameter<C>) => Promise<Uint8Array>;
 
 /**
- * The value a command answers beside the part of its answer that crossed
- * as raw bytes; `bytes` is null when the host answered the whole value as
- * JSON instead.
+ * The value a command answers beside the part of its answer that the
+ * program keeps for the page to send on; `bytes` is null when the host
+ * answered the whole value as JSON instead.
  */
 export interface ValueWithBytes {
   value: unknown;
-  bytes: Uint8Array | null;
+  bytes: HeldBytes | null;
 }
 
-/** The shell's command call for a command that can answer the large part of its answer as raw bytes. */
+/** The shell's command call for a command whose large part of its answer the program keeps, for the page to send on. */
 export type InvokeWithBytesFn = <C extends 'encrypt_document_for_cloud'>(
   command: C,
   ...args: ArgsParameter<C>

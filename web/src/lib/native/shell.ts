@@ -31,14 +31,25 @@ export interface ShellUpdate {
 }
 
 /**
- * How a command's answer should come: `bytes` asks for raw bytes (a
- * Uint8Array); with `value` too, for {value, bytes}: the value the command
- * answers beside its bytes (bytes null where they cannot cross as bytes:
- * the value is then the whole answer).
+ * Bytes the program keeps for the page: a byte answer asked for with
+ * `bytes: 'hold'`, which never crosses into the page. A request body part
+ * may name them (the shell's HTTP facility sends them from the program's
+ * memory); close() lets them go (else they go a while after their last use).
+ */
+export interface HeldBytes {
+  readonly rid: number;
+  readonly length: number;
+  close(): Promise<unknown>;
+}
+
+/**
+ * How a command's answer should come: `bytes: true` asks for raw bytes (a
+ * Uint8Array); `bytes: 'hold'` keeps them in the program, for {value,
+ * bytes}: the value the command answers beside them and a HeldBytes (bytes
+ * null where nothing can be held: the value is then the whole answer).
  */
 export interface InvokeOptions {
-  bytes?: boolean;
-  value?: boolean;
+  bytes?: boolean | 'hold';
 }
 
 /** The global interface object, window.__QUILLORY__. */
@@ -99,12 +110,12 @@ export async function getCurrentDeepLinks(): Promise<string[] | null> {
 }
 
 /** A request's options for the shell's HTTP facility: a body may also be a list of parts, sent one after another. */
-export type ShellRequestInit = Omit<RequestInit, 'body'> & { body?: BodyInit | null | readonly Uint8Array[] };
+export type ShellRequestInit = Omit<RequestInit, 'body'> & { body?: BodyInit | null | readonly (Uint8Array | HeldBytes)[] };
 
 /** A request through the shell's HTTP facility; a body of bytes (or of parts) crosses to it as raw bytes. */
 export function shellFetch(
   url: string,
-  init: { method: string; headers: Record<string, string>; body?: string | Uint8Array<ArrayBuffer> | readonly Uint8Array[] },
+  init: { method: string; headers: Record<string, string>; body?: string | Uint8Array<ArrayBuffer> | readonly (Uint8Array | HeldBytes)[] },
 ): Promise<Response> {
   const request: ShellRequestInit = { method: init.method, headers: init.headers };
   if (init.body !== undefined) request.body = init.body;

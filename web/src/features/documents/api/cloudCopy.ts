@@ -6,6 +6,7 @@
 import { createContext, useContext } from 'react';
 import type { ApiUser } from '@/lib/api/client';
 import { nativeBridge } from '@/lib/native/bridge';
+import type { HeldBytes } from '@/lib/native/shell';
 import { getStorageMode } from '@/features/cloud-copy';
 import { cloudDocumentsApi, type CloudDocumentUpload } from './cloudDocuments';
 
@@ -26,8 +27,8 @@ export function useDocumentsService(): DocumentsService {
 }
 
 export interface EncryptedDocument {
-  /** The base64 text of the ciphertext, or that text's bytes as they came from the program (never made a string). */
-  encryptedData: string | Uint8Array;
+  /** The base64 text of the ciphertext, or that text's bytes held by the program (never in the page). */
+  encryptedData: string | HeldBytes;
   nonce: string;
   deviceEncryptedDek: string;
   deviceDekNonce: string;
@@ -35,8 +36,9 @@ export interface EncryptedDocument {
 
 /**
  * Encrypts a document for its cloud copy. The file's bytes cross to the
- * program, and the encrypted data (the large part of the answer) back,
- * without JSON where the host allows.
+ * program without JSON where the host allows, and the encrypted data (the
+ * large part of the answer) then stays there, for the upload to send on;
+ * the caller closes it when done.
  */
 export async function encryptDocumentForCloud(bytes: Uint8Array): Promise<EncryptedDocument> {
   const bridge = nativeBridge();
@@ -83,5 +85,10 @@ export async function sendCloudCopy(service: DocumentsService, copy: CloudCopy, 
     ...(copy.sectionName !== undefined ? { sectionName: copy.sectionName } : {}),
     metadata: copy.label === undefined ? { uploadedAt } : { uploadedAt, label: copy.label },
   };
-  await service.uploadCloudDocument(upload);
+  try {
+    await service.uploadCloudDocument(upload);
+  } finally {
+    // The held encrypted data is let go once sent (or not), whatever the answer.
+    if (typeof sealed.encryptedData !== 'string') void sealed.encryptedData.close().catch(() => {});
+  }
 }

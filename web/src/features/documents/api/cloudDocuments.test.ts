@@ -21,32 +21,32 @@ describe('the cloud document endpoints', () => {
     await expect(new CloudDocumentsApi(client).listCloudDocuments()).rejects.toBeInstanceOf(SyntaxError);
   });
 
-  // The program hands the encrypted data over as the bytes of its base64 text;
+  // The program keeps the encrypted data as the bytes of its base64 text;
   // the service must get the very JSON it gets for that text as a string.
   it.each([
     ['a plain upload', {}],
     ['a name holding the field itself, quotes and other scripts', { fileName: 'x","encryptedData":"".pdf \u00e9\u6587' }],
     ['a section and label, no type', { mimeType: undefined, sectionName: 'will', metadata: { uploadedAt: 'now', label: 'Will "signed"' } }],
     ['empty encrypted data', { encryptedData: '' }],
-  ])('sends the same body whether the encrypted data is text or bytes: %s', async (_name, fields) => {
-    // Through the window's HTTP facility (the bytes in parts) and through the web view's fetch.
-    for (const inApp of [true, false]) {
-      const bodies: (string | undefined)[] = [];
-      const tokens = new MemoryTokens();
-      tokens.values.set('ql_access_token', 'a1');
-      const { deps } = fakeDeps(
-        (request) => {
-          bodies.push(request.body);
-          return new Response('{}', { status: 201 });
-        },
-        { inApp, tokens },
-      );
-      const api = new CloudDocumentsApi(new CloudApi(deps));
-      const asText = upload(fields);
-      await api.uploadCloudDocument(asText);
-      await api.uploadCloudDocument({ ...asText, encryptedData: new TextEncoder().encode(asText.encryptedData as string) });
-      expect(bodies[0]).toBe(JSON.stringify(asText));
-      expect(bodies[1]).toBe(bodies[0]);
-    }
+  ])('sends the same body whether the encrypted data is text or held bytes: %s', async (_name, fields) => {
+    // Held bytes exist only in the app window, whose HTTP facility gets the body in parts.
+    const bodies: (string | undefined)[] = [];
+    const tokens = new MemoryTokens();
+    tokens.values.set('ql_access_token', 'a1');
+    const { deps } = fakeDeps(
+      (request) => {
+        bodies.push(request.body);
+        return new Response('{}', { status: 201 });
+      },
+      { inApp: true, tokens },
+    );
+    const api = new CloudDocumentsApi(new CloudApi(deps));
+    const asText = upload(fields);
+    await api.uploadCloudDocument(asText);
+    const bytes = new TextEncoder().encode(asText.encryptedData as string);
+    const held = { rid: 7, length: bytes.length, bytes, close: () => Promise.resolve(null) };
+    await api.uploadCloudDocument({ ...asText, encryptedData: held });
+    expect(bodies[0]).toBe(JSON.stringify(asText));
+    expect(bodies[1]).toBe(bodies[0]);
   });
 });

@@ -4,6 +4,7 @@
 import { Endpoints, JSON_HEADERS, V1 } from '@/lib/api/api';
 import type { RequestBody } from '@/lib/api/client';
 import { readJsonOrFail } from '@/lib/api/errors';
+import type { HeldBytes } from '@/lib/native/shell';
 import { requestKeys } from '@/lib/request';
 
 const FAMILY = requestKeys.familyGroup;
@@ -13,8 +14,8 @@ export interface CloudDocumentUpload {
   fileName: string;
   fileSize: number;
   mimeType?: string;
-  /** Base64 text, or the bytes of that text (sent as they are). */
-  encryptedData: string | Uint8Array;
+  /** Base64 text, or the bytes of that text held by the program (sent as they are). */
+  encryptedData: string | HeldBytes;
   nonce: string;
   encryptedDek: string;
   category: string;
@@ -26,11 +27,11 @@ const ENCRYPTED_DATA_MEMBER = '"encryptedData":""';
 
 /**
  * The upload's JSON request body. With the encrypted data as bytes of base64
- * text (tens of megabytes for a large file) the body is built as bytes, in
- * three parts sent one after another: the JSON of the other fields around
- * those bytes, which base64 lets stand in a JSON string as they are, so the
- * large part is neither made a string nor copied. Either way the body is
- * the same JSON text.
+ * text held by the program (tens of megabytes for a large file) the body is
+ * built as bytes, in three parts sent one after another: the JSON of the
+ * other fields around those bytes, which base64 lets stand in a JSON string
+ * as they are, so the large part never enters the page. Either way the
+ * body is the same JSON text.
  */
 export function cloudDocumentBody(document: CloudDocumentUpload): RequestBody {
   const data = document.encryptedData;

@@ -1,0 +1,67 @@
+#include "app/held_answers.h"
+
+#include "app/stream_reader.h"
+
+namespace quillory::app {
+namespace {
+
+struct Expiry {
+  HeldAnswers* owner;
+  std::uint64_t rid;
+};
+
+}  // namespace
+
+HeldAnswers::~HeldAnswers() {
+  for (auto& [rid, entry] : entries_) {
+    if (entry.timer != 0) g_source_remove(entry.timer);
+  }
+}
+
+std::uint64_t HeldAnswers::keep(util::SharedBytes bytes) {
+  while (!entries_.empty() && entries_.size() >= max_held_) drop(entries_.begin()->first);
+  const std::uint64_t rid = next_resource_id();
+  entries_[rid] = Entry{std::move(bytes), 0};
+  restart_timer(rid);
+  return rid;
+}
+
+std::expected<util::SharedBytes, std::string> HeldAnswers::use(std::uint64_t rid) {
+  const auto it = entries_.find(rid);
+  if (it == entries_.end()) {
+    return std::unexpected("no held answer has the id " + std::to_string(rid) + " (closed, or unused for " +
+                           std::to_string(held_for_.count()) + " ms)");
+  }
+  restart_timer(rid);
+  return it->second.bytes;
+}
+
+bool HeldAnswers::release(std::uint64_t rid) {
+  if (!entries_.contains(rid)) return false;
+  drop(rid);
+  return true;
+}
+
+void HeldAnswers::restart_timer(std::uint64_t rid) {
+  Entry& entry = entries_.at(rid);
+  if (entry.timer != 0) g_source_remove(entry.timer);
+  entry.timer = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(held_for_.count()),
+      [](gpointer data) -> gboolean {
+        const auto* expiry = static_cast<Expiry*>(data);
+        HeldAnswers& owner = *expiry->owner;
+        owner.entries_.at(expiry->rid).timer = 0;  // this source ends as it returns
+        owner.drop(expiry->rid);
+        return G_SOURCE_REMOVE;
+      },
+      new Expiry{this, rid}, [](gpointer data) { delete static_cast<Expiry*>(data); });
+}
+
+void HeldAnswers::drop(std::uint64_t rid) {
+  const auto it = entries_.find(rid);
+  if (it == entries_.end()) return;
+  if (it->second.timer != 0) g_source_remove(it->second.timer);
+  entries_.erase(it);
+}
+
+}  // namespace quillory::app
