@@ -35,20 +35,25 @@ class Mapping {
 }  // namespace
 
 std::expected<util::SharedBytes, std::string> map_sealed_run(int fd, std::uint64_t declared_size) {
+  const auto size = static_cast<std::size_t>(declared_size);
+  const bool copied = declared_size <= kCopiedRunLimit;
+  // A run that is copied at once needs no seals: what the page's process
+  // might still change while it is read could only be other bytes it sent.
   const int seals = ::fcntl(fd, F_GET_SEALS);
-  if (seals < 0) return fail("a byte run from the page is not a sealed memory file", errno);
-  if ((seals & kRequiredSeals) != kRequiredSeals) {
+  if (seals < 0) return fail("a byte run from the page is not a memory file", errno);
+  if (!copied && (seals & kRequiredSeals) != kRequiredSeals) {
     return std::unexpected(std::string("a byte run from the page is not sealed against changes"));
   }
   struct stat st{};
   if (::fstat(fd, &st) != 0) return fail("a byte run from the page cannot be read", errno);
-  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) != declared_size) {
+  // Memory kept for runs may be larger than this run; a mapped run must be exact.
+  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) < declared_size ||
+      (!copied && static_cast<std::uint64_t>(st.st_size) != declared_size)) {
     return std::unexpected("a byte run from the page holds " + std::to_string(st.st_size) + " bytes, not the " +
                            std::to_string(declared_size) + " it announced");
   }
   if (declared_size == 0) return util::SharedBytes();
-  const auto size = static_cast<std::size_t>(declared_size);
-  if (size <= kCopiedRunLimit) {
+  if (copied) {
     // Copied by the kernel into a buffer of our own: read through a mapping
     // of the file, every page would cost a fault or a miss on its way.
     auto copy = std::make_shared<util::ScratchBuffer>(util::ScratchBuffer::take(size));

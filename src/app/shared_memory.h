@@ -1,12 +1,14 @@
-// Sealed memory files: how runs of bytes cross between the page's process
-// and the program without being copied into messages.
+// Memory files: how runs of bytes cross between the page's process and the
+// program without being copied into messages.
 //
-// A run from the page arrives as a memfd that can no longer be written,
-// grown or shrunk (its seals say so), so the program may map it and read it
-// while the page's process keeps no way to change or truncate it under us.
-// A byte answer is written into a memory file the page's process lends,
-// which is checked before anything touches it. Everything here may be used
-// from any thread; mappings are released when their last owner goes.
+// A run up to kCopiedRunLimit is copied out of its memory file at once,
+// before the call runs, so the page's process may keep that file and reuse
+// it. A larger run is mapped: it must arrive as a memfd that can no longer
+// be written, grown or shrunk (its seals say so), so the page's process
+// keeps no way to change or truncate it under us. A byte answer is written
+// into a memory file the page's process lends, which is checked before
+// anything touches it. Everything here may be used from any thread;
+// mappings are released when their last owner goes.
 #pragma once
 
 #include <cstddef>
@@ -24,10 +26,11 @@ namespace quillory::app {
 // Runs up to this size are copied into the program's memory rather than mapped.
 inline constexpr std::size_t kCopiedRunLimit = std::size_t{64} << 20;
 
-// Takes a run the page sent: `fd` must be a sealed memfd of exactly
-// `declared_size` bytes. Up to kCopiedRunLimit it is copied into a buffer
-// of the program's (wiped when let go), a larger one is mapped. The
-// descriptor stays the caller's.
+// Takes a run the page sent. Up to kCopiedRunLimit, `fd` is a memory file
+// of at least `declared_size` bytes, whose first `declared_size` are copied
+// into a buffer of the program's (wiped when let go); a larger run must be
+// a sealed memfd of exactly that size, and is mapped. The descriptor stays
+// the caller's.
 [[nodiscard]] std::expected<util::SharedBytes, std::string> map_sealed_run(int fd, std::uint64_t declared_size);
 
 // Where a byte answer goes: a memory file that the page's process lends

@@ -29,12 +29,16 @@ namespace {
 
 using apptest::run_until;
 
-// A memory file holding `bytes`, sealed as the page channel seals its runs
-// (or left open to changes when `seal` is false).
-int memory_file(const std::vector<std::uint8_t>& bytes, bool seal = true) {
+// A memory file holding `bytes` (then zeros up to `grow_to`), sealed as the
+// page channel seals the runs the program maps (or left open to changes
+// when `seal` is false).
+int memory_file(const std::vector<std::uint8_t>& bytes, bool seal = true, std::uint64_t grow_to = 0) {
   const int fd = ::memfd_create("test-run", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   EXPECT_GE(fd, 0);
   EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  if (grow_to > bytes.size()) {
+    EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(grow_to)), 0);
+  }
   if (seal) {
     EXPECT_EQ(::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE), 0);
   }
@@ -122,6 +126,17 @@ TEST_F(PageChannelTest, UploadFromRunAndReadBackAsBytesAndAsBase64) {
   EXPECT_EQ(as_json.text, "\"AAEC/f7/Bw==\"");
 }
 
+// The page's process keeps the memory of the runs the program copies and
+// reuses it: such a run may come unsealed, in memory larger than the run.
+TEST_F(PageChannelTest, CopiedRunsMayComeInReusedMemory) {
+  const int fd = memory_file({4, 5, 6, 7, 8}, false);
+  const auto saved = call(upload_call({fd}, {3}));
+  ::close(fd);
+  ASSERT_TRUE(saved.ok) << saved.text;
+  const auto id = nlohmann::json::parse(saved.text)["id"].get<std::int64_t>();
+  EXPECT_EQ(core.call("read_file_bytes_cmd", R"({"fileId":)" + std::to_string(id) + "}")->dump(), "\"BAUG\"");
+}
+
 TEST_F(PageChannelTest, RefusesCallsThatAreNotFromTheProgramsOwnPage) {
   const int fd = memory_file({1, 2, 3});
   const std::string refused = "commands can only be called from the program's own pages";
@@ -135,16 +150,19 @@ TEST_F(PageChannelTest, RefusesCallsThatAreNotFromTheProgramsOwnPage) {
 struct RunCase {
   const char* label;
   const char* args;
-  std::vector<std::uint64_t> sizes;  // as announced; the file holds three bytes
+  std::vector<std::uint64_t> sizes;  // as announced; the file holds three bytes (and zeros up to grow_to)
   bool seal;
   const char* error;
+  std::uint64_t grow_to = 0;
 };
+
+constexpr std::uint64_t kMapped = kCopiedRunLimit + 1;  // the smallest run that is mapped, not copied
 
 class PageChannelRunTest : public PageChannelTest, public ::testing::WithParamInterface<RunCase> {};
 
 TEST_P(PageChannelRunTest, RefusesWithTheArgumentRulesOrTheRunChecks) {
   const RunCase& c = GetParam();
-  const int fd = memory_file({1, 2, 3}, c.seal);
+  const int fd = memory_file({1, 2, 3}, c.seal, c.grow_to);
   std::vector<int> fds(c.sizes.size(), fd);
   const auto answer = call({"save_upload", c.args, bridge.secret(), false, c.sizes, fds});
   ::close(fd);
@@ -164,10 +182,15 @@ INSTANTIATE_TEST_SUITE_P(
                 {3}, true, "field fileName: expected a string, found an object"},
         RunCase{"run_not_carried", R"({"args":{"fileBytes":{"$bytes":1},"fileName":"a","kind":"document"}})", {3}, true,
                 "which the call does not carry"},
-        RunCase{"unsealed_run", R"({"args":{"fileBytes":{"$bytes":0},"fileName":"a","kind":"document"}})", {3}, false,
-                "not sealed against changes"},
+        // A run the program maps must be sealed and exactly as announced; a
+        // copied one may come in larger memory, never in smaller.
+        RunCase{"unsealed_mapped_run", R"({"args":{"fileBytes":{"$bytes":0},"fileName":"a","kind":"document"}})",
+                {kMapped}, false, "not sealed against changes", kMapped},
+        RunCase{"mapped_run_larger_than_announced",
+                R"({"args":{"fileBytes":{"$bytes":0},"fileName":"a","kind":"document"}})", {kMapped}, true,
+                "not the 67108865 it announced", kMapped + 1},
         RunCase{"size_not_as_announced", R"({"args":{"fileBytes":{"$bytes":0},"fileName":"a","kind":"document"}})", {9},
-                true, "holds 3 bytes, not the 9 it announced"},
+                false, "holds 3 bytes, not the 9 it announced"},
         // The caps are checked on the announced sizes, before any run is
         // mapped (a mapped run would fail on its size first).
         RunCase{"more_runs_than_allowed", R"({"args":{"fileBytes":{"$bytes":0},"fileName":"a","kind":"document"}})",

@@ -18,8 +18,11 @@
 //                the program keeps the byte answer and its size (else 0)
 //
 // A held answer never crosses: the page may name it as a run of a later
-// call (a request body it sends on). Each other run travels to the program as a sealed memory file (memfd: it can
-// no longer be written, grown or shrunk). For a byte answer this module
+// call (a request body it sends on). Each other run travels to the program
+// in a memory file (memfd): one the program copies out at once (up to
+// kCopiedRunLimit) in a file this module keeps and reuses, wiped once the
+// answer is in; a larger one, which the program maps, in a new file sealed
+// so that it can no longer be written, grown or shrunk. For a byte answer this module
 // lends the program a memory file to write it into, and keeps that file for
 // later answers, so its pages are not allocated afresh each time. A large
 // file crosses with one copy in each direction. The
@@ -43,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shared_memory.h"
 #include "commands/json_args.h"
 #include "util/huge_pages.h"
 
@@ -54,11 +58,18 @@ constexpr const char* kCallMessage = "quillory.call";
 WebKitWebExtension* g_extension = nullptr;
 std::string g_page_origin;  // "quillory-app://localhost": frames that get the channel
 
+// A memory file that carries a run, with how much of it the run filled.
+struct RunMemory {
+  int fd;
+  std::uint64_t size;
+};
+
 struct PendingCall {
   guint64 page_id;
   JSCValue* done;     // the page's callback
   int answer_fd = -1;  // the memory lent for a byte answer
   std::uint64_t answer_size = 0;  // how much of it may hold plaintext
+  std::vector<RunMemory> runs = {};  // kept run memory, to wipe and keep once answered
 };
 
 // Memory files lent for byte answers and given back: kept for the next
@@ -79,8 +90,13 @@ int take_answer_memory(std::string& error) {
   return fd;
 }
 
-// Wipes the first `size` bytes of lent memory the page has read.
-void wipe_answer_memory(int fd, std::uint64_t size) {
+// Memory files that carried runs the program copies, given back once
+// answered: kept for the next runs (at most two).
+constexpr std::size_t kKeptRuns = 2;
+std::vector<int> g_spare_runs;
+
+// Wipes the first `size` bytes of memory the page lent or a run filled.
+void wipe_memory(int fd, std::uint64_t size) {
   static const std::vector<char> zeros(std::size_t{1} << 20, 0);
   for (std::uint64_t at = 0; at < size;) {
     const ssize_t n = pwrite(fd, zeros.data(), static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), size - at)),
@@ -188,31 +204,71 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
     g_object_unref(reply);
   }
   g_object_unref(pending->done);
-  if (pending->answer_fd < 0) {
-    delete pending;
+  // The memory keeps no plaintext once the program has the runs and the
+  // page its answer: wiped (and kept for the next call) when idle.
+  struct Wipe {
+    int answer_fd;
+    std::uint64_t answer_size;
+    std::vector<RunMemory> runs;
+  };
+  auto* wipe = new Wipe{pending->answer_fd, pending->answer_size, std::move(pending->runs)};
+  delete pending;
+  if (wipe->answer_fd < 0 && wipe->runs.empty()) {
+    delete wipe;
     return;
   }
-  // The lent memory keeps no plaintext once the page has it: wiped (and
-  // kept for the next answer) once the page has taken its answer.
-  struct Wipe {
-    int fd;
-    std::uint64_t size;
-  };
-  auto* wipe = new Wipe{pending->answer_fd, pending->answer_size};
-  delete pending;
   g_idle_add_full(
       G_PRIORITY_DEFAULT_IDLE,
       [](gpointer data) -> gboolean {
         auto* w = static_cast<Wipe*>(data);
-        wipe_answer_memory(w->fd, w->size);
-        give_back_answer_memory(w->fd);
+        if (w->answer_fd >= 0) {
+          wipe_memory(w->answer_fd, w->answer_size);
+          give_back_answer_memory(w->answer_fd);
+        }
+        for (const RunMemory& run : w->runs) {
+          wipe_memory(run.fd, run.size);
+          if (g_spare_runs.size() < kKeptRuns) g_spare_runs.push_back(run.fd);
+          else close(run.fd);
+        }
         delete w;
         return G_SOURCE_REMOVE;
       },
       wipe, nullptr);
 }
 
-// Copies one run into a sealed memory file; its descriptor, or -1.
+// Copies all of `data` into `fd` from its start; false on failure.
+bool write_all(int fd, const void* data, gsize size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pwrite(fd, static_cast<const char*>(data) + done, size - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Copies one run the program copies out into kept memory; its descriptor
+// (now the call's, to give back when answered), or -1.
+int copy_run(const void* data, gsize size, std::string& error) {
+  int fd = -1;
+  if (!g_spare_runs.empty()) {
+    fd = g_spare_runs.back();
+    g_spare_runs.pop_back();
+  } else {
+    fd = memfd_create("quillory-call", MFD_CLOEXEC);
+  }
+  struct stat st{};
+  if (fd < 0 || fstat(fd, &st) != 0 || (static_cast<gsize>(st.st_size) < size && ftruncate(fd, static_cast<off_t>(size)) != 0) ||
+      !write_all(fd, data, size)) {
+    error = errno_text("cannot pass bytes to the program");
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Copies one run into a new sealed memory file; its descriptor, or -1.
 int seal_run(const void* data, gsize size, std::string& error) {
   const int fd = memfd_create("quillory-call", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) {
@@ -224,14 +280,7 @@ int seal_run(const void* data, gsize size, std::string& error) {
     close(fd);
     return -1;
   };
-  if (ftruncate(fd, static_cast<off_t>(size)) != 0) return fail();
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = pwrite(fd, static_cast<const char*>(data) + done, size - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail();
-    done += static_cast<std::size_t>(n);
-  }
+  if (ftruncate(fd, static_cast<off_t>(size)) != 0 || !write_all(fd, data, size)) return fail();
   if (fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) return fail();
   return fd;
 }
@@ -281,6 +330,7 @@ void channel_call(GPtrArray* args, gpointer page_id_ptr) {
   const int count = jsc_value_to_int32(length_value);
   g_object_unref(length_value);
   std::string error;
+  std::vector<RunMemory> kept_runs;
   std::vector<std::uint64_t> run_sizes;
   for (int i = 0; i < count && run_sizes.size() <= quillory::commands::kMaxByteRuns; ++i) {
     JSCValue* run = jsc_value_object_get_property_at_index(runs, static_cast<guint>(i));
@@ -305,13 +355,17 @@ void channel_call(GPtrArray* args, gpointer page_id_ptr) {
       }
     } else if (!run_bytes(run, &data, &size)) {
       error = "byte run " + std::to_string(i) + " is neither a Uint8Array nor an ArrayBuffer";
-    } else if (const int fd = seal_run(data, size, error); fd >= 0) {
+    } else if (const int fd = size <= quillory::app::kCopiedRunLimit ? copy_run(data, size, error)
+                                                                     : seal_run(data, size, error);
+               fd >= 0) {
+      const bool copied = size <= quillory::app::kCopiedRunLimit;
       GError* append_error = nullptr;
       if (g_unix_fd_list_append(fds, fd, &append_error) < 0) {
         error = std::string("cannot pass bytes to the program: ") + append_error->message;
         g_error_free(append_error);
       }
-      close(fd);
+      if (copied) kept_runs.push_back(RunMemory{fd, size});
+      else close(fd);
       g_variant_builder_add(&sizes, "t", static_cast<guint64>(size));
       g_variant_builder_add(&held_runs, "t", guint64{0});
     }
@@ -340,6 +394,10 @@ void channel_call(GPtrArray* args, gpointer page_id_ptr) {
     g_variant_builder_clear(&sizes);
     g_variant_builder_clear(&held_runs);
     g_object_unref(fds);
+    for (const RunMemory& run : kept_runs) {
+      wipe_memory(run.fd, run.size);
+      close(run.fd);
+    }
     call_done(done, false, error, nullptr);
     return;
   }
@@ -354,7 +412,7 @@ void channel_call(GPtrArray* args, gpointer page_id_ptr) {
   g_free(secret_text);
   WebKitUserMessage* message = webkit_user_message_new_with_fd_list(kCallMessage, params, fds);
   g_object_unref(fds);
-  auto* pending = new PendingCall{page_id, JSC_VALUE(g_object_ref(done)), answer_fd};
+  auto* pending = new PendingCall{page_id, JSC_VALUE(g_object_ref(done)), answer_fd, 0, std::move(kept_runs)};
   webkit_web_page_send_message_to_view(page, message, nullptr, on_reply, pending);
 }
 
