@@ -1,3 +1,12 @@
+type DashboardModule = typeof import('@/features/dashboard');
+
+/** The dashboard's module once it has been loaded (with the home page, or by a first prefetch). */
+let dashboard: DashboardModule | null = null;
+
+async function loadDashboardModule(): Promise<DashboardModule> {
+  return (dashboard ??= await import('@/features/dashboard'));
+}
+
 /**
  * The home page's module, once the view it opens with has its code too: the
  * home page then shows that view at once, without a spinner (React holds a
@@ -6,16 +15,18 @@
  */
 export async function loadHomePage() {
   const home = await import('./HomePage');
-  await home.preloadHomeView();
+  await Promise.all([home.preloadHomeView(), loadDashboardModule()]);
   return home;
 }
 
 /**
  * Begins reading what the home page's first view (the dashboard) shows, as
- * the home page is being entered: the reads go on while it renders.
+ * the home page is being entered: the reads go on while it renders. When
+ * the home page was loaded ahead, they begin in this very call (a dynamic
+ * import answers only in a later task, which waits behind the rendering of
+ * the sign-in).
  */
 export async function prefetchHomeData(): Promise<null> {
-  const { prefetchDashboard } = await import('@/features/dashboard');
-  prefetchDashboard();
+  (dashboard ?? (await loadDashboardModule())).prefetchDashboard();
   return null;
 }

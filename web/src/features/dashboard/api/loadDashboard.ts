@@ -3,8 +3,8 @@
 // checklist, the stored documents and the latest activity. The activity
 // comes from the service and is asked for at once, beside the reads on this
 // computer, which go one after another (the documents' table exists once the
-// profile has been read). A step that fails leaves its own part empty
-// (logged) and stops none of the others.
+// profile has been read: they are listed as soon as it has). A step that
+// fails leaves its own part empty (logged) and stops none of the others.
 import { checklistProgress, loadChecklistTasks, type ChecklistProgress, type ChecklistTask } from '@/features/checklist';
 import { loadActivities, type Activity } from '@/features/activity';
 import { errorText } from '@/lib/errors';
@@ -83,12 +83,15 @@ async function readActivities(deps: DashboardDeps): Promise<Activity[]> {
 export async function loadDashboard(report: (part: Partial<DashboardData>) => void, deps: DashboardDeps = defaultDashboardDeps): Promise<void> {
   const activity = readActivities(deps).then((activities) => report({ activities }));
   const profile = await readProfile(deps);
+  // The listing needs only the read to have been made: it is asked for
+  // before the profile's figures are computed and shown.
+  const listed = readFiles(deps);
   report({
     profile,
     profilePercent: profile ? profileCompletion(profile) : 0,
     checklist: checklistProgress(deps.loadTasks()),
   });
-  const files = await readFiles(deps);
+  const files = await listed;
   report({ storage: storageUsage(files), events: calendarEvents(files), expiring: expiringDocuments(files, deps.now()) });
   await activity;
 }
@@ -118,7 +121,7 @@ export function beginDashboardLoad(deps: DashboardDeps = defaultDashboardDeps): 
   };
 }
 
-/** Entries of the home page this close together share one load (a sign-in enters it twice in a row). */
+/** Entries of the home page this close together share one load (a sign-in may enter it twice in a row). */
 export const AHEAD_SHARED_MS = 1_000;
 
 let ahead: { load: DashboardLoad; at: number } | null = null;

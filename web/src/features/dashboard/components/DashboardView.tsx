@@ -1,5 +1,5 @@
 import { Activity as ActivityIcon, AlertTriangle, ArrowRight, CalendarDays, ChevronRight, Expand, HardDrive, Wallet } from 'lucide-react';
-import { useEffect, useLayoutEffect, useMemo, useState, type ReactNode } from 'react';
+import { useDeferredValue, useEffect, useLayoutEffect, useMemo, useState, type ReactNode } from 'react';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardHeader, CardTitle } from '@/components/ui/card';
 import { Spinner } from '@/components/ui/spinner';
@@ -91,7 +91,6 @@ export function DashboardView({ navigate }: DashboardViewProps) {
   const [data, setData] = useState<Partial<DashboardData>>({});
   const [calendarOpen, setCalendarOpen] = useState(false);
   const { assets, liabilities, publishStored, loadManualItems } = useProfileData();
-  useEffect(loadManualItems, [loadManualItems]);
 
   // The reads begin before the view has appeared (as the home page is being
   // entered, else while the view is being made): right after the sign-in
@@ -102,13 +101,32 @@ export function DashboardView({ navigate }: DashboardViewProps) {
   useLayoutEffect(
     () =>
       load.subscribe((part) => {
-        // The statement's figures come from the stored profile, whether or
-        // not the editor's forms have published this page load.
-        if (part.profile) publishStored(part.profile);
         setData((current) => ({ ...current, ...part }));
       }),
-    [load, publishStored],
+    [load],
   );
+
+  // The statement's figures come from the stored profile, whether or not
+  // the editor's forms have published this page load. They are worked out
+  // (every list of the profile read) right after the completion figures
+  // have been drawn: those are not held up by them.
+  const storedProfile = useDeferredValue(data.profile);
+  useEffect(() => {
+    if (storedProfile) publishStored(storedProfile);
+  }, [storedProfile, publishStored]);
+
+  // The calendar, most of the view's elements, is drawn once the documents
+  // (its events) have been listed, right after the figures that came with
+  // them: they are not held up by it, and it is drawn once, with its dots.
+  const calendarShown = useDeferredValue(data.events !== undefined, false);
+
+  // The manual items are read once the view's own reads on this computer
+  // are done (the documents are the last of them): the native side answers
+  // one call at a time, and the figures come first.
+  const documentsListed = data.storage !== undefined;
+  useEffect(() => {
+    if (documentsListed) loadManualItems();
+  }, [documentsListed, loadManualItems]);
 
   const finances = useMemo(() => personalFinances(assets, liabilities), [assets, liabilities]);
   const { checklist, profilePercent, storage, events, expiring, activities } = data;
@@ -140,7 +158,7 @@ export function DashboardView({ navigate }: DashboardViewProps) {
             </Button>
           }
         >
-          <EventCalendar events={events ?? NO_EVENTS} />
+          {calendarShown && <EventCalendar events={events ?? NO_EVENTS} />}
         </SideCard>
 
         <div className="flex flex-col gap-4">
