@@ -20,6 +20,7 @@ import type { ViewId } from '@/lib/homeNavigation';
 import { requestKeys, useRequest } from '@/lib/request';
 import { useOnOpen } from '@/lib/useOnOpen';
 import { cn } from '@/lib/utils';
+import { afterFirstReads } from './loadHomePage';
 import { pageRows, sidebarEntries, type HomeView } from './views';
 
 export const PALETTE_DOCUMENT_LIMIT = 100;
@@ -121,6 +122,15 @@ export function AppSidebar({ views, view, onSelectView, user, locked = false, on
   // drawn right after the sidebar's frame has first appeared: the home
   // page's first view, and its figures, are not held up by them.
   const filled = useDeferredValue(true, false);
+  // The palette lists the documents once the first view's reads are done.
+  const [paletteReady, setPaletteReady] = useState(false);
+  useEffect(() => {
+    let live = true;
+    void afterFirstReads().then(() => live && setPaletteReady(true));
+    return () => {
+      live = false;
+    };
+  }, []);
 
   useEffect(() => {
     setCompactMode(document.documentElement, settings.compactMode === true);
@@ -257,7 +267,7 @@ export function AppSidebar({ views, view, onSelectView, user, locked = false, on
           </>
         )}
       </nav>
-      {filled && (
+      {filled && paletteReady && (
         <SidebarPalette
           open={paletteOpen && !locked}
           onOpenChange={setPaletteOpen}

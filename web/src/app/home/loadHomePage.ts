@@ -27,6 +27,23 @@ export async function loadHomePage() {
  * the sign-in).
  */
 export async function prefetchHomeData(): Promise<null> {
-  (dashboard ?? (await loadDashboardModule())).prefetchDashboard();
+  firstReads = (dashboard ?? (await loadDashboardModule())).prefetchDashboard().done;
   return null;
+}
+
+/** How long the home page's own requests wait for the first view's reads at the most. */
+export const FIRST_READS_WAIT_MS = 2_000;
+
+let firstReads: Promise<void> = Promise.resolve();
+
+/**
+ * Settles once the reads begun for the home page's first view are done (at
+ * once when none were begun), or after `FIRST_READS_WAIT_MS` at the latest.
+ * The home page's own requests (the notifications, the palette's documents)
+ * wait for it: the native side answers one call at a time, on the loop that
+ * also carries the service's requests, and the first view's figures come
+ * first.
+ */
+export function afterFirstReads(): Promise<void> {
+  return Promise.race([firstReads.catch(() => {}), new Promise<void>((resolve) => setTimeout(resolve, FIRST_READS_WAIT_MS))]);
 }

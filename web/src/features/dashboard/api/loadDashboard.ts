@@ -98,6 +98,8 @@ export async function loadDashboard(report: (part: Partial<DashboardData>) => vo
 
 /** A load of the dashboard begun ahead of the view that shows it. */
 export interface DashboardLoad {
+  /** Settles when every part has been reported (or dropped). */
+  readonly done: Promise<void>;
   /**
    * Hands the parts reported so far to `report`, and the later ones as they
    * come, until the answered function is called (later parts are dropped).
@@ -109,8 +111,9 @@ export interface DashboardLoad {
 export function beginDashboardLoad(deps: DashboardDeps = defaultDashboardDeps): DashboardLoad {
   const waiting: Partial<DashboardData>[] = [];
   let listener: ((part: Partial<DashboardData>) => void) | null = null;
-  void loadDashboard((part) => (listener ? listener(part) : waiting.push(part)), deps);
+  const done = loadDashboard((part) => (listener ? listener(part) : waiting.push(part)), deps);
   return {
+    done,
     subscribe(report) {
       for (const part of waiting.splice(0)) report(part);
       listener = report;
@@ -129,11 +132,12 @@ let ahead: { load: DashboardLoad; at: number } | null = null;
 /**
  * Begins the dashboard's load ahead of its view, while the home page (which
  * opens with it) is being entered: the view that appears next takes it.
+ * Answers that load.
  */
-export function prefetchDashboard(deps: DashboardDeps = defaultDashboardDeps): void {
+export function prefetchDashboard(deps: DashboardDeps = defaultDashboardDeps): DashboardLoad {
   const at = deps.now().getTime();
-  if (ahead && at - ahead.at < AHEAD_SHARED_MS) return;
-  ahead = { load: beginDashboardLoad(deps), at };
+  if (!ahead || at - ahead.at >= AHEAD_SHARED_MS) ahead = { load: beginDashboardLoad(deps), at };
+  return ahead.load;
 }
 
 /** The load begun ahead for this view, once; otherwise a new one. */
