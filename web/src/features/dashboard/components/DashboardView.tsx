@@ -106,24 +106,23 @@ export function DashboardView({ navigate }: DashboardViewProps) {
     [load],
   );
 
+  // The view's own reads on this computer are done once the documents (the
+  // last of them) have been listed; the figures that come with them are
+  // drawn first, and what follows is not allowed to hold them up.
+  const documentsListed = data.storage !== undefined;
+
+  // The calendar, most of the view's elements, is drawn right after them,
+  // once, with its dots.
+  const calendarShown = useDeferredValue(documentsListed, false);
+
   // The statement's figures come from the stored profile, whether or not
-  // the editor's forms have published this page load. They are worked out
-  // (every list of the profile read) right after the completion figures
-  // have been drawn: those are not held up by them.
-  const storedProfile = useDeferredValue(data.profile);
+  // the editor's forms have published this page load, and from the manual
+  // items. Both are worked out after the reads (every list of the profile
+  // is read, and the native side answers one call at a time).
+  const storedProfile = useDeferredValue(documentsListed ? data.profile : undefined);
   useEffect(() => {
     if (storedProfile) publishStored(storedProfile);
   }, [storedProfile, publishStored]);
-
-  // The calendar, most of the view's elements, is drawn once the documents
-  // (its events) have been listed, right after the figures that came with
-  // them: they are not held up by it, and it is drawn once, with its dots.
-  const calendarShown = useDeferredValue(data.events !== undefined, false);
-
-  // The manual items are read once the view's own reads on this computer
-  // are done (the documents are the last of them): the native side answers
-  // one call at a time, and the figures come first.
-  const documentsListed = data.storage !== undefined;
   useEffect(() => {
     if (documentsListed) loadManualItems();
   }, [documentsListed, loadManualItems]);
