@@ -1,5 +1,5 @@
 import { ChevronsUpDown, LogOut, Search, User, type LucideIcon } from 'lucide-react';
-import { forwardRef, Fragment, useCallback, useEffect, useMemo, useRef, useState, type ButtonHTMLAttributes, type ReactNode } from 'react';
+import { forwardRef, Fragment, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ButtonHTMLAttributes, type ReactNode } from 'react';
 import {
   DropdownMenu,
   DropdownMenuContent,
@@ -12,7 +12,7 @@ import { Separator } from '@/components/ui/separator';
 import { Tooltip } from '@/components/ui/tooltip';
 import type { SavedFile } from '@/features/documents';
 import { NotificationsButton, type NotificationCenter } from '@/features/notifications';
-import { buildPaletteItems, CommandPalette } from '@/features/palette';
+import { buildPaletteItems, CommandPalette, type CommandPaletteProps, type PageRow } from '@/features/palette';
 import { loadSettings, setCompactMode, writeSettingField } from '@/features/settings';
 import type { ApiUser } from '@/lib/api/client';
 import { errorText } from '@/lib/errors';
@@ -20,6 +20,7 @@ import type { ViewId } from '@/lib/homeNavigation';
 import { requestKeys, useRequest } from '@/lib/request';
 import { useOnOpen } from '@/lib/useOnOpen';
 import { cn } from '@/lib/utils';
+import { afterFirstReads } from './loadHomePage';
 import { pageRows, sidebarEntries, type HomeView } from './views';
 
 export const PALETTE_DOCUMENT_LIMIT = 100;
@@ -67,6 +68,15 @@ const SidebarButton = forwardRef<HTMLButtonElement, SidebarButtonProps>(
 );
 SidebarButton.displayName = 'SidebarButton';
 
+type PaletteProps = Omit<CommandPaletteProps, 'items'> & { pages: PageRow[] };
+
+/** The palette with its items: the views' pages and the newest documents, listed when it mounts. */
+function SidebarPalette({ pages, ...props }: PaletteProps) {
+  const files = useRequest([...requestKeys.files, null, PALETTE_DOCUMENT_LIMIT], paletteDocuments).data ?? NO_FILES;
+  const items = useMemo(() => buildPaletteItems(pages, files), [pages, files]);
+  return <CommandPalette items={items} {...props} />;
+}
+
 export interface AppSidebarProps {
   /** The home page's views, from its table. */
   views: readonly HomeView[];
@@ -108,7 +118,19 @@ export function AppSidebar({ views, view, onSelectView, user, locked = false, on
   const searchButton = useRef<HTMLButtonElement | null>(null);
   // The sidebar reads the settings record once, when it mounts.
   const [settings, setSettings] = useState<Record<string, unknown>>(loadSettings);
-  const files = useRequest([...requestKeys.files, null, PALETTE_DOCUMENT_LIMIT], paletteDocuments).data ?? NO_FILES;
+  // The entries, menus and palette (with its listing of the documents) are
+  // drawn right after the sidebar's frame has first appeared: the home
+  // page's first view, and its figures, are not held up by them.
+  const filled = useDeferredValue(true, false);
+  // The palette lists the documents once the first view's reads are done.
+  const [paletteReady, setPaletteReady] = useState(false);
+  useEffect(() => {
+    let live = true;
+    void afterFirstReads().then(() => live && setPaletteReady(true));
+    return () => {
+      live = false;
+    };
+  }, []);
 
   useEffect(() => {
     setCompactMode(document.documentElement, settings.compactMode === true);
@@ -135,7 +157,6 @@ export function AppSidebar({ views, view, onSelectView, user, locked = false, on
 
   const { groups, bottom } = useMemo(() => sidebarEntries(views), [views]);
   const pages = useMemo(() => pageRows(views), [views]);
-  const items = useMemo(() => buildPaletteItems(pages, files), [pages, files]);
 
   const onSettingChange = useCallback((key: string, value: boolean) => {
     writeSettingField(key, value);
@@ -177,80 +198,86 @@ export function AppSidebar({ views, view, onSelectView, user, locked = false, on
         style={{ width: expanded ? '15rem' : '3.05rem', transition: 'width 0.2s ease-out' }}
         className="flex h-full shrink-0 flex-col gap-1 overflow-hidden border-r bg-sidebar px-1.5 py-3"
       >
-        <Tooltip content="Search (Ctrl+K)">
-          <button
-            ref={searchButton}
-            type="button"
-            aria-label="Search"
-            onClick={() => setPaletteOpen(true)}
-            className="flex h-9 w-full items-center gap-3 rounded-md px-2.5 text-sm hover:bg-accent"
-          >
-            <Search className="h-4 w-4 shrink-0" />
-            {expanded && <span className="truncate">Search</span>}
-          </button>
-        </Tooltip>
-        {groups.map((group) => (
-          <div key={group[0].id} className="flex flex-col gap-1">
-            <Separator className="my-1" />
-            {group.map(viewEntry)}
-          </div>
-        ))}
-        <div className="mt-auto flex flex-col gap-1">
-          {bottom.map(viewEntry)}
-          <NotificationsButton center={notificationCenter} expanded={expanded} open={notificationsOpen} onOpenChange={setNotificationsOpen} />
-          <DropdownMenu open={accountOpen} onOpenChange={setAccountOpen}>
-            <DropdownMenuTrigger asChild>
+        {filled && (
+          <>
+            <Tooltip content="Search (Ctrl+K)">
               <button
+                ref={searchButton}
                 type="button"
-                aria-label="Account"
-                className="flex h-10 w-full items-center gap-3 rounded-md px-1.5 text-sm hover:bg-accent"
+                aria-label="Search"
+                onClick={() => setPaletteOpen(true)}
+                className="flex h-9 w-full items-center gap-3 rounded-md px-2.5 text-sm hover:bg-accent"
               >
-                {/* The avatar's letter is drawn, not text: the button's name is its label, "Account". */}
-                <span
-                  aria-hidden
-                  className="flex h-7 w-7 shrink-0 items-center justify-center rounded-full bg-primary text-xs font-semibold text-primary-foreground before:content-['A']"
-                />
-                {expanded && (
-                  <>
-                    <span className="flex-1 truncate text-left">Account</span>
-                    <ChevronsUpDown className="h-4 w-4 text-muted-foreground" />
-                  </>
-                )}
+                <Search className="h-4 w-4 shrink-0" />
+                {expanded && <span className="truncate">Search</span>}
               </button>
-            </DropdownMenuTrigger>
-            <DropdownMenuContent side="right" align="end" className="w-60">
-              <DropdownMenuLabel className="flex items-center gap-2">
-                <span className="flex h-8 w-8 items-center justify-center rounded-full bg-primary text-sm font-semibold text-primary-foreground">
-                  {initial}
-                </span>
-                <span className="flex min-w-0 flex-col">
-                  <span className="truncate font-medium">{handle}</span>
-                  <span className="truncate text-xs text-muted-foreground">{email ?? '—'}</span>
-                </span>
-              </DropdownMenuLabel>
-              <DropdownMenuSeparator />
-              {/* The profile's details are kept in the settings view. */}
-              <DropdownMenuItem onSelect={() => onSelectView('settings')}>
-                <User className="h-4 w-4" />
-                Profile
-              </DropdownMenuItem>
-              <DropdownMenuItem onSelect={onSignOut}>
-                <LogOut className="h-4 w-4" />
-                Sign out
-              </DropdownMenuItem>
-            </DropdownMenuContent>
-          </DropdownMenu>
-        </div>
+            </Tooltip>
+            {groups.map((group) => (
+              <div key={group[0].id} className="flex flex-col gap-1">
+                <Separator className="my-1" />
+                {group.map(viewEntry)}
+              </div>
+            ))}
+            <div className="mt-auto flex flex-col gap-1">
+              {bottom.map(viewEntry)}
+              <NotificationsButton center={notificationCenter} expanded={expanded} open={notificationsOpen} onOpenChange={setNotificationsOpen} />
+              <DropdownMenu open={accountOpen} onOpenChange={setAccountOpen}>
+                <DropdownMenuTrigger asChild>
+                  <button
+                    type="button"
+                    aria-label="Account"
+                    className="flex h-10 w-full items-center gap-3 rounded-md px-1.5 text-sm hover:bg-accent"
+                  >
+                    {/* The avatar's letter is drawn, not text: the button's name is its label, "Account". */}
+                    <span
+                      aria-hidden
+                      className="flex h-7 w-7 shrink-0 items-center justify-center rounded-full bg-primary text-xs font-semibold text-primary-foreground before:content-['A']"
+                    />
+                    {expanded && (
+                      <>
+                        <span className="flex-1 truncate text-left">Account</span>
+                        <ChevronsUpDown className="h-4 w-4 text-muted-foreground" />
+                      </>
+                    )}
+                  </button>
+                </DropdownMenuTrigger>
+                <DropdownMenuContent side="right" align="end" className="w-60">
+                  <DropdownMenuLabel className="flex items-center gap-2">
+                    <span className="flex h-8 w-8 items-center justify-center rounded-full bg-primary text-sm font-semibold text-primary-foreground">
+                      {initial}
+                    </span>
+                    <span className="flex min-w-0 flex-col">
+                      <span className="truncate font-medium">{handle}</span>
+                      <span className="truncate text-xs text-muted-foreground">{email ?? '—'}</span>
+                    </span>
+                  </DropdownMenuLabel>
+                  <DropdownMenuSeparator />
+                  {/* The profile's details are kept in the settings view. */}
+                  <DropdownMenuItem onSelect={() => onSelectView('settings')}>
+                    <User className="h-4 w-4" />
+                    Profile
+                  </DropdownMenuItem>
+                  <DropdownMenuItem onSelect={onSignOut}>
+                    <LogOut className="h-4 w-4" />
+                    Sign out
+                  </DropdownMenuItem>
+                </DropdownMenuContent>
+              </DropdownMenu>
+            </div>
+          </>
+        )}
       </nav>
-      <CommandPalette
-        open={paletteOpen && !locked}
-        onOpenChange={setPaletteOpen}
-        items={items}
-        settings={settings}
-        onSettingChange={onSettingChange}
-        onNavigate={onSelectView}
-        fallbackFocus={() => searchButton.current}
-      />
+      {filled && paletteReady && (
+        <SidebarPalette
+          open={paletteOpen && !locked}
+          onOpenChange={setPaletteOpen}
+          pages={pages}
+          settings={settings}
+          onSettingChange={onSettingChange}
+          onNavigate={onSelectView}
+          fallbackFocus={() => searchButton.current}
+        />
+      )}
     </>
   );
 }

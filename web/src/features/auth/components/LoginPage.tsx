@@ -68,7 +68,10 @@ export function LoginPage() {
   }, []);
 
   if (loading) return <LoadingScreen />;
-  if (user && !offlineRefused) return <Navigate to="/home" replace />;
+  // A signed-in user is sent on to the home page; not while the form's own
+  // sign-in is leaving for it (a second navigation would start the home
+  // page's entry again).
+  if (user && !offlineRefused && !submitting) return <Navigate to="/home" replace />;
 
   const onEmailLogin = async (event: FormEvent) => {
     event.preventDefault();
@@ -76,12 +79,13 @@ export function LoginPage() {
     setSubmitting(true);
     try {
       await login(email, password);
-      navigate('/home');
     } catch (err) {
       setError(messageOr(err, 'Login failed'));
-    } finally {
       setSubmitting(false);
+      return;
     }
+    // The form stays as it is until the home page replaces it.
+    navigate('/home');
   };
 
   const onProvider = async (provider: Provider) => {

@@ -67,6 +67,15 @@ describe('loading the dashboard', () => {
     expect(parts.at(-1)).toEqual({ activities: [] });
   });
 
+  it('asks for the documents as soon as the profile has been read, before its figures are worked out and reported', async () => {
+    const steps: string[] = [];
+    await loadDashboard(
+      (part) => steps.push(`report ${Object.keys(part)[0]}`),
+      deps({ listFiles: async () => (steps.push('list'), []), loadTasks: () => (steps.push('tasks'), tasks(0, 1)) }),
+    );
+    expect(steps.filter((step) => step !== 'report activities')).toEqual(['list', 'tasks', 'report profile', 'report storage']);
+  });
+
   it('takes a profile that was never stored as empty', async () => {
     const { data } = await load({ loadProfile: async () => ({ ok: true, profile: null }) });
     expect(data.profile).toEqual({});
@@ -102,7 +111,7 @@ describe('loading the dashboard', () => {
     let now = Date.parse('2026-03-10T12:00:00Z');
     const counting = deps({ loadProfile: async () => (reads++, { ok: true, profile: {} }), now: () => new Date(now) });
     prefetchDashboard(counting);
-    // The home page entered twice in a row (as a sign-in does) shares the load.
+    // The home page entered twice in a row (as a sign-in may) shares the load.
     now += 10;
     prefetchDashboard(counting);
     await new Promise((resolve) => setTimeout(resolve, 0));

@@ -3,8 +3,8 @@
 // checklist, the stored documents and the latest activity. The activity
 // comes from the service and is asked for at once, beside the reads on this
 // computer, which go one after another (the documents' table exists once the
-// profile has been read). A step that fails leaves its own part empty
-// (logged) and stops none of the others.
+// profile has been read: they are listed as soon as it has). A step that
+// fails leaves its own part empty (logged) and stops none of the others.
 import { checklistProgress, loadChecklistTasks, type ChecklistProgress, type ChecklistTask } from '@/features/checklist';
 import { loadActivities, type Activity } from '@/features/activity';
 import { errorText } from '@/lib/errors';
@@ -83,18 +83,23 @@ async function readActivities(deps: DashboardDeps): Promise<Activity[]> {
 export async function loadDashboard(report: (part: Partial<DashboardData>) => void, deps: DashboardDeps = defaultDashboardDeps): Promise<void> {
   const activity = readActivities(deps).then((activities) => report({ activities }));
   const profile = await readProfile(deps);
+  // The listing needs only the read to have been made: it is asked for
+  // before the profile's figures are computed and shown.
+  const listed = readFiles(deps);
   report({
     profile,
     profilePercent: profile ? profileCompletion(profile) : 0,
     checklist: checklistProgress(deps.loadTasks()),
   });
-  const files = await readFiles(deps);
+  const files = await listed;
   report({ storage: storageUsage(files), events: calendarEvents(files), expiring: expiringDocuments(files, deps.now()) });
   await activity;
 }
 
 /** A load of the dashboard begun ahead of the view that shows it. */
 export interface DashboardLoad {
+  /** Settles when every part has been reported (or dropped). */
+  readonly done: Promise<void>;
   /**
    * Hands the parts reported so far to `report`, and the later ones as they
    * come, until the answered function is called (later parts are dropped).
@@ -106,8 +111,9 @@ export interface DashboardLoad {
 export function beginDashboardLoad(deps: DashboardDeps = defaultDashboardDeps): DashboardLoad {
   const waiting: Partial<DashboardData>[] = [];
   let listener: ((part: Partial<DashboardData>) => void) | null = null;
-  void loadDashboard((part) => (listener ? listener(part) : waiting.push(part)), deps);
+  const done = loadDashboard((part) => (listener ? listener(part) : waiting.push(part)), deps);
   return {
+    done,
     subscribe(report) {
       for (const part of waiting.splice(0)) report(part);
       listener = report;
@@ -118,7 +124,7 @@ export function beginDashboardLoad(deps: DashboardDeps = defaultDashboardDeps): 
   };
 }
 
-/** Entries of the home page this close together share one load (a sign-in enters it twice in a row). */
+/** Entries of the home page this close together share one load (a sign-in may enter it twice in a row). */
 export const AHEAD_SHARED_MS = 1_000;
 
 let ahead: { load: DashboardLoad; at: number } | null = null;
@@ -126,11 +132,12 @@ let ahead: { load: DashboardLoad; at: number } | null = null;
 /**
  * Begins the dashboard's load ahead of its view, while the home page (which
  * opens with it) is being entered: the view that appears next takes it.
+ * Answers that load.
  */
-export function prefetchDashboard(deps: DashboardDeps = defaultDashboardDeps): void {
+export function prefetchDashboard(deps: DashboardDeps = defaultDashboardDeps): DashboardLoad {
   const at = deps.now().getTime();
-  if (ahead && at - ahead.at < AHEAD_SHARED_MS) return;
-  ahead = { load: beginDashboardLoad(deps), at };
+  if (!ahead || at - ahead.at >= AHEAD_SHARED_MS) ahead = { load: beginDashboardLoad(deps), at };
+  return ahead.load;
 }
 
 /** The load begun ahead for this view, once; otherwise a new one. */

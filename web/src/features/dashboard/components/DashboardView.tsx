@@ -1,5 +1,5 @@
 import { Activity as ActivityIcon, AlertTriangle, ArrowRight, CalendarDays, ChevronRight, Expand, HardDrive, Wallet } from 'lucide-react';
-import { useEffect, useLayoutEffect, useMemo, useState, type ReactNode } from 'react';
+import { useDeferredValue, useEffect, useLayoutEffect, useMemo, useState, type ReactNode } from 'react';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardHeader, CardTitle } from '@/components/ui/card';
 import { Spinner } from '@/components/ui/spinner';
@@ -91,7 +91,6 @@ export function DashboardView({ navigate }: DashboardViewProps) {
   const [data, setData] = useState<Partial<DashboardData>>({});
   const [calendarOpen, setCalendarOpen] = useState(false);
   const { assets, liabilities, publishStored, loadManualItems } = useProfileData();
-  useEffect(loadManualItems, [loadManualItems]);
 
   // The reads begin before the view has appeared (as the home page is being
   // entered, else while the view is being made): right after the sign-in
@@ -102,13 +101,31 @@ export function DashboardView({ navigate }: DashboardViewProps) {
   useLayoutEffect(
     () =>
       load.subscribe((part) => {
-        // The statement's figures come from the stored profile, whether or
-        // not the editor's forms have published this page load.
-        if (part.profile) publishStored(part.profile);
         setData((current) => ({ ...current, ...part }));
       }),
-    [load, publishStored],
+    [load],
   );
+
+  // The view's own reads on this computer are done once the documents (the
+  // last of them) have been listed; the figures that come with them are
+  // drawn first, and what follows is not allowed to hold them up.
+  const documentsListed = data.storage !== undefined;
+
+  // The calendar, most of the view's elements, is drawn right after them,
+  // once, with its dots.
+  const calendarShown = useDeferredValue(documentsListed, false);
+
+  // The statement's figures come from the stored profile, whether or not
+  // the editor's forms have published this page load, and from the manual
+  // items. Both are worked out after the reads (every list of the profile
+  // is read, and the native side answers one call at a time).
+  const storedProfile = useDeferredValue(documentsListed ? data.profile : undefined);
+  useEffect(() => {
+    if (storedProfile) publishStored(storedProfile);
+  }, [storedProfile, publishStored]);
+  useEffect(() => {
+    if (documentsListed) loadManualItems();
+  }, [documentsListed, loadManualItems]);
 
   const finances = useMemo(() => personalFinances(assets, liabilities), [assets, liabilities]);
   const { checklist, profilePercent, storage, events, expiring, activities } = data;
@@ -140,7 +157,7 @@ export function DashboardView({ navigate }: DashboardViewProps) {
             </Button>
           }
         >
-          <EventCalendar events={events ?? NO_EVENTS} />
+          {calendarShown && <EventCalendar events={events ?? NO_EVENTS} />}
         </SideCard>
 
         <div className="flex flex-col gap-4">

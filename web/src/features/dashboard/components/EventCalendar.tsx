@@ -1,9 +1,9 @@
-import { addMonths, format, isToday, startOfMonth } from 'date-fns';
+import { addMonths, format, startOfMonth } from 'date-fns';
 import { ChevronLeft, ChevronRight } from 'lucide-react';
 import { memo, useMemo, useState } from 'react';
 import { Button } from '@/components/ui/button';
 import { cn } from '@/lib/utils';
-import { WEEKDAY_HEADINGS, dayDots, dayKey, eventsByDay, monthCells } from '../model/calendar';
+import { WEEKDAY_HEADINGS, dayDots, dayKey, dayName, eventsByDay, monthCells } from '../model/calendar';
 import type { CalendarEvent } from '../model/documents';
 
 export interface EventCalendarProps {
@@ -27,6 +27,7 @@ export const EventCalendar = memo(function EventCalendar({ events, onDayChosen, 
   while (cells.length % 7 !== 0) cells.push(null);
   const weeks = Array.from({ length: cells.length / 7 }, (_, i) => cells.slice(i * 7, i * 7 + 7));
   const title = format(month, 'MMMM yyyy');
+  const todayKey = dayKey(new Date());
   const large = size === 'large';
 
   return (
@@ -60,11 +61,11 @@ export const EventCalendar = memo(function EventCalendar({ events, onDayChosen, 
                 const key = dayKey(day);
                 const dayEvents = byDay.get(key) ?? [];
                 const dots = dayDots(dayEvents);
-                const today = isToday(day);
+                const today = key === todayKey;
                 const chosen = selected === key;
                 const face = (
                   <>
-                    <span>{format(day, 'd')}</span>
+                    <span>{day.getDate()}</span>
                     <span className="flex h-1.5 gap-0.5" aria-hidden>
                       {Array.from({ length: dots.count }, (_, i) => (
                         <span key={i} className={cn('h-1.5 w-1.5 rounded-full', dots.color === 'red' ? 'bg-red-500' : 'bg-blue-500')} />
@@ -78,7 +79,7 @@ export const EventCalendar = memo(function EventCalendar({ events, onDayChosen, 
                   today && 'bg-primary/15 font-semibold text-primary',
                   chosen && 'bg-primary text-primary-foreground',
                 );
-                const label = `${format(day, 'EEEE, MMMM d, yyyy')}${dayEvents.length > 0 ? `, ${dayEvents.length} event${dayEvents.length === 1 ? '' : 's'}` : ''}`;
+                const label = `${dayName(day)}${dayEvents.length > 0 ? `, ${dayEvents.length} event${dayEvents.length === 1 ? '' : 's'}` : ''}`;
                 return (
                   <td key={key} className="p-0.5" data-day={key} aria-current={today ? 'date' : undefined}>
                     {onDayChosen && dayEvents.length > 0 ? (

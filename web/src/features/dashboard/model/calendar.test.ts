@@ -1,5 +1,6 @@
+import { format } from 'date-fns';
 import { describe, expect, it } from 'vitest';
-import { dayDots, dayKey, monthCells } from './calendar';
+import { dayDots, dayKey, dayName, monthCells } from './calendar';
 import type { CalendarEvent } from './documents';
 
 describe('the month grid', () => {
@@ -18,6 +19,14 @@ describe('the month grid', () => {
     expect(shown.map((day) => day && day.getDate())).toEqual(Array.from({ length: days }, (_, i) => i + 1));
     expect(dayKey(shown[0]!)).toMatch(/-01$/);
   });
+
+  it.each([new Date(2026, 3, 17), new Date(2026, 0, 1), new Date(2028, 1, 29), new Date(2026, 11, 31), new Date(987, 8, 5)])(
+    'writes %s as date-fns does: its key "yyyy-MM-dd" and its name "EEEE, MMMM d, yyyy"',
+    (day) => {
+      expect(dayKey(day)).toBe(format(day, 'yyyy-MM-dd'));
+      expect(dayName(day)).toBe(format(day, 'EEEE, MMMM d, yyyy'));
+    },
+  );
 
   const event = (type: CalendarEvent['type']): CalendarEvent => ({ date: '2026-04-01', name: 'a.pdf', type });
   it.each([

@@ -1,7 +1,7 @@
 // The month grid of the dashboard's calendar: weeks start on Sunday, blank
 // cells stand before the 1st, and an event belongs to the day whose year,
 // month and day its date text names.
-import { format, getDaysInMonth, getDay, startOfMonth } from 'date-fns';
+import { getDaysInMonth, getDay, startOfMonth } from 'date-fns';
 import type { CalendarEvent } from './documents';
 
 export const WEEKDAY_HEADINGS = ['Su', 'Mo', 'Tu', 'We', 'Th', 'Fr', 'Sa'] as const;
@@ -14,9 +14,23 @@ export function monthCells(month: Date): (Date | null)[] {
   return [...blanks, ...days];
 }
 
+const pad = (value: number, width: number) => String(value).padStart(width, '0');
+
 /** "yyyy-MM-dd" of a day. */
 export function dayKey(day: Date): string {
-  return format(day, 'yyyy-MM-dd');
+  return `${pad(day.getFullYear(), 4)}-${pad(day.getMonth() + 1, 2)}-${pad(day.getDate(), 2)}`;
+}
+
+const WEEKDAYS = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
+const MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October', 'November', 'December'];
+
+/**
+ * A day written out, "Friday, April 17, 2026" (what date-fns' format gives
+ * for "EEEE, MMMM d, yyyy"): built directly, as a month's grid writes one
+ * for every day each time it is drawn.
+ */
+export function dayName(day: Date): string {
+  return `${WEEKDAYS[day.getDay()]}, ${MONTHS[day.getMonth()]} ${day.getDate()}, ${pad(day.getFullYear(), 4)}`;
 }
 
 /** The events by the day they belong to. */
