@@ -386,8 +386,11 @@ class WindowTest : public ::testing::Test {
       return l.value("kind", "") == "load" && l.value("uri", "").ends_with("/home");
     })) << read_file(p.stderr_file);
     // The home page stays with the stored refresh token, whether the account
-    // check has answered yet or not.
-    ASSERT_EQ(p.wait_in_page("location.pathname === '/home' && document.querySelector('nav[aria-label=\"Sidebar\"]') !== null"), true)
+    // check has answered yet or not. The sidebar's entries are drawn just
+    // after its frame.
+    ASSERT_EQ(p.wait_in_page("location.pathname === '/home' && "
+                             "document.querySelector('nav[aria-label=\"Sidebar\"] button[aria-label=\"Settings\"]') !== null"),
+              true)
         << "the home page did not open; stderr: " << read_file(p.stderr_file);
   }
 
