@@ -1,5 +1,5 @@
 import { ChevronsUpDown, LogOut, Search, User, type LucideIcon } from 'lucide-react';
-import { forwardRef, Fragment, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ButtonHTMLAttributes, type ReactNode } from 'react';
+import { forwardRef, Fragment, startTransition, useCallback, useEffect, useMemo, useRef, useState, type ButtonHTMLAttributes, type ReactNode } from 'react';
 import {
   DropdownMenu,
   DropdownMenuContent,
@@ -20,7 +20,7 @@ import type { ViewId } from '@/lib/homeNavigation';
 import { requestKeys, useRequest } from '@/lib/request';
 import { useOnOpen } from '@/lib/useOnOpen';
 import { cn } from '@/lib/utils';
-import { afterFirstReads } from './loadHomePage';
+import { afterFirstReads, afterLocalReads } from './loadHomePage';
 import { pageRows, sidebarEntries, type HomeView } from './views';
 
 export const PALETTE_DOCUMENT_LIMIT = 100;
@@ -118,14 +118,16 @@ export function AppSidebar({ views, view, onSelectView, user, locked = false, on
   const searchButton = useRef<HTMLButtonElement | null>(null);
   // The sidebar reads the settings record once, when it mounts.
   const [settings, setSettings] = useState<Record<string, unknown>>(loadSettings);
-  // The entries, menus and palette (with its listing of the documents) are
-  // drawn right after the sidebar's frame has first appeared: the home
-  // page's first view, and its figures, are not held up by them.
-  const filled = useDeferredValue(true, false);
-  // The palette lists the documents once the first view's reads are done.
+  // The entries, menus and palette are drawn once the first view's reads
+  // on this computer are done (the sidebar's frame is there from the
+  // start), as a render of their own after the figures': drawing them
+  // holds up the page, and the reads' answers, for a while. The palette
+  // lists the documents once all of the first view's reads are done.
+  const [filled, setFilled] = useState(false);
   const [paletteReady, setPaletteReady] = useState(false);
   useEffect(() => {
     let live = true;
+    void afterLocalReads().then(() => live && startTransition(() => setFilled(true)));
     void afterFirstReads().then(() => live && setPaletteReady(true));
     return () => {
       live = false;

@@ -57,12 +57,17 @@ function renderShell(views: readonly HomeView[]) {
 afterEach(cleanup);
 
 const sidebar = () => within(screen.getByRole('navigation', { name: 'Sidebar' }));
+/** The sidebar once its entries are drawn (they follow its frame). */
+async function filledSidebar() {
+  await sidebar().findByRole('button', { name: 'Settings' });
+  return sidebar();
+}
 const shownView = () => document.querySelector('main')?.getAttribute('data-view');
 
 describe('HomeShell', () => {
   it('offers the views of its table in the sidebar, in order, and shows the chosen one', async () => {
     renderShell(HOME_VIEWS);
-    const labels = sidebar()
+    const labels = (await filledSidebar())
       .getAllByRole('button')
       .map((button) => button.getAttribute('aria-label'));
     expect(labels).toEqual([
@@ -87,7 +92,7 @@ describe('HomeShell', () => {
 
   it('takes a view added to the table into the sidebar, the view switch and the palette', async () => {
     renderShell([...HOME_VIEWS, FAMILY_VIEW]);
-    fireEvent.click(sidebar().getByRole('button', { name: 'Family' }));
+    fireEvent.click((await filledSidebar()).getByRole('button', { name: 'Family' }));
     await screen.findByRole('heading', { name: 'Your family group' });
     expect(sidebar().getByRole('button', { name: 'Family' }).getAttribute('aria-current')).toBe('page');
 
@@ -103,7 +108,7 @@ describe('HomeShell', () => {
 
   it('keeps each sidebar button the same element when the pointer comes in, so a quick click still lands', async () => {
     renderShell(HOME_VIEWS);
-    const button = sidebar().getByRole('button', { name: 'Documents' });
+    const button = (await filledSidebar()).getByRole('button', { name: 'Documents' });
     fireEvent.mouseEnter(screen.getByRole('navigation', { name: 'Sidebar' }));
     expect(await sidebar().findByText('Documents')).toBeTruthy();
     expect(sidebar().getByRole('button', { name: 'Documents' })).toBe(button);

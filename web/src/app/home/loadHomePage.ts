@@ -19,22 +19,37 @@ export async function loadHomePage() {
   return home;
 }
 
-/**
- * Begins reading what the home page's first view (the dashboard) shows, as
- * the home page is being entered: the reads go on while it renders. When
- * the home page was loaded ahead, they begin in this very call (a dynamic
- * import answers only in a later task, which waits behind the rendering of
- * the sign-in).
- */
-export async function prefetchHomeData(): Promise<null> {
-  firstReads = (dashboard ?? (await loadDashboardModule())).prefetchDashboard().done;
-  return null;
-}
+/** How long entering the home page waits for the stored profile at the most. */
+export const PROFILE_WAIT_MS = 1_000;
 
-/** How long the home page's own requests wait for the first view's reads at the most. */
+/** How long the home page's own work waits for the first view's reads at the most. */
 export const FIRST_READS_WAIT_MS = 2_000;
 
 let firstReads: Promise<void> = Promise.resolve();
+let localReads: Promise<void> = Promise.resolve();
+
+/** Settles when `promise` does, or after `ms` at the latest. */
+function within(promise: Promise<void>, ms: number): Promise<void> {
+  return Promise.race([promise.catch(() => {}), new Promise<void>((resolve) => setTimeout(resolve, ms))]);
+}
+
+/**
+ * Begins reading what the home page's first view (the dashboard) shows, as
+ * the home page is being entered. When the home page was loaded ahead, they
+ * begin in this very call (a dynamic import answers only in a later task,
+ * which waits behind the rendering of the sign-in). The page is entered
+ * once the stored profile has been read (`PROFILE_WAIT_MS` at the most):
+ * its first paint then shows the completion figures, and the answers of the
+ * reads that follow are not kept waiting behind the rendering of the whole
+ * page, as they would be while the sign-in page stands idle.
+ */
+export async function prefetchHomeData(): Promise<null> {
+  const load = (dashboard ?? (await loadDashboardModule())).prefetchDashboard();
+  firstReads = load.done;
+  localReads = load.localReads;
+  await within(load.profileRead, PROFILE_WAIT_MS);
+  return null;
+}
 
 /**
  * Settles once the reads begun for the home page's first view are done (at
@@ -45,5 +60,14 @@ let firstReads: Promise<void> = Promise.resolve();
  * first.
  */
 export function afterFirstReads(): Promise<void> {
-  return Promise.race([firstReads.catch(() => {}), new Promise<void>((resolve) => setTimeout(resolve, FIRST_READS_WAIT_MS))]);
+  return within(firstReads, FIRST_READS_WAIT_MS);
+}
+
+/**
+ * Settles once the first view's reads on this computer are done (its
+ * figures are then all in, but for the service's activity), or after
+ * `FIRST_READS_WAIT_MS` at the latest: the sidebar's entries are drawn then.
+ */
+export function afterLocalReads(): Promise<void> {
+  return within(localReads, FIRST_READS_WAIT_MS);
 }

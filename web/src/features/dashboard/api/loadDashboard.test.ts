@@ -106,6 +106,40 @@ describe('loading the dashboard', () => {
     expect(seen).toHaveLength(2);
   });
 
+  it('tells when the profile has been read and when the reads on this computer are done, whether or not they succeed', async () => {
+    const cases: { name: string; loadProfile: DashboardDeps['loadProfile']; listFiles: DashboardDeps['listFiles'] }[] = [
+      { name: 'both answer', loadProfile: async () => ({ ok: true, profile: {} }), listFiles: async () => [] },
+      { name: 'both fail', loadProfile: () => Promise.reject(new Error('no key')), listFiles: () => Promise.reject(new Error('no such table')) },
+    ];
+    for (const { name, loadProfile, listFiles } of cases) {
+      const profile = held<void>();
+      const files = held<void>();
+      const activities = held<never[]>();
+      const steps: string[] = [];
+      const load = beginDashboardLoad(
+        deps({
+          loadProfile: async () => (await profile.promise, loadProfile()),
+          listFiles: async () => (await files.promise, listFiles()),
+          loadActivities: () => activities.promise,
+        }),
+      );
+      void load.profileRead.then(() => steps.push('profile read'));
+      void load.localReads.then(() => steps.push('local reads'));
+      const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+      await settle();
+      expect(steps, name).toEqual([]);
+      profile.resolve();
+      await settle();
+      expect(steps, name).toEqual(['profile read']);
+      files.resolve();
+      await settle();
+      // The service's activity is still out: the reads on this computer are done all the same.
+      expect(steps, name).toEqual(['profile read', 'local reads']);
+      activities.resolve([]);
+      await load.done;
+    }
+  });
+
   it('gives the view the load begun ahead once, and a new one after that', async () => {
     let reads = 0;
     let now = Date.parse('2026-03-10T12:00:00Z');
