@@ -84,7 +84,8 @@ PageBridge::PageBridge(commands::Dispatcher& dispatcher, const PluginHost& plugi
       page_origin_(std::move(page_origin)),
       current_uri_(std::move(current_uri)),
       secret_(new_secret()),
-      held_(std::make_unique<HeldAnswers>(held_for)) {}
+      held_(std::make_unique<HeldAnswers>(held_for)),
+      run_mappings_(std::make_unique<RunMappings>()) {}
 
 PageBridge::~PageBridge() = default;
 
@@ -194,7 +195,7 @@ void PageBridge::channel_call(ChannelCall in, ChannelAnswer answer) {
   }
   commands::Call call{std::move(in.args_json), {}, {}};
   for (std::size_t i = 0, fd = 0; i < in.run_sizes.size(); ++i) {
-    auto run = in.held_runs[i] != 0 ? held_->use(in.held_runs[i]) : map_sealed_run(in.run_fds[fd++], in.run_sizes[i]);
+    auto run = in.held_runs[i] != 0 ? held_->use(in.held_runs[i]) : run_mappings_->take(in.run_fds[fd++], in.run_sizes[i]);
     if (!run) return fail(run.error());
     call.attachments.push_back(std::move(*run));
   }

@@ -41,6 +41,7 @@
 
 #include "app/held_answers.h"
 #include "app/plugin_host.h"
+#include "app/shared_memory.h"
 #include "app/shell_trace.h"
 #include "commands/dispatcher.h"
 
@@ -123,6 +124,8 @@ class PageBridge {
   std::function<std::string()> current_uri_;
   std::string secret_;
   std::unique_ptr<HeldAnswers> held_;
+  // Mappings of the memory the page's process keeps for the runs it sends.
+  std::unique_ptr<RunMappings> run_mappings_;
 
   static std::string new_secret();
 };

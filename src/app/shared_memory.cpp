@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "util/file_io.h"
@@ -34,28 +36,41 @@ class Mapping {
 
 }  // namespace
 
-std::expected<util::SharedBytes, std::string> map_sealed_run(int fd, std::uint64_t declared_size) {
-  const auto size = static_cast<std::size_t>(declared_size);
-  const bool copied = declared_size <= kCopiedRunLimit;
+namespace {
+
+// What the checks of a run's memory file found.
+struct RunFile {
+  struct stat st;
+  int seals;
+  bool copied;
+};
+
+std::expected<RunFile, std::string> check_run(int fd, std::uint64_t declared_size) {
+  RunFile file{};
+  file.copied = declared_size <= kCopiedRunLimit;
   // A run that is copied at once needs no seals: what the page's process
   // might still change while it is read could only be other bytes it sent.
-  const int seals = ::fcntl(fd, F_GET_SEALS);
-  if (seals < 0) return fail("a byte run from the page is not a memory file", errno);
-  if (!copied && (seals & kRequiredSeals) != kRequiredSeals) {
+  file.seals = ::fcntl(fd, F_GET_SEALS);
+  if (file.seals < 0) return fail("a byte run from the page is not a memory file", errno);
+  if (!file.copied && (file.seals & kRequiredSeals) != kRequiredSeals) {
     return std::unexpected(std::string("a byte run from the page is not sealed against changes"));
   }
-  struct stat st{};
-  if (::fstat(fd, &st) != 0) return fail("a byte run from the page cannot be read", errno);
+  if (::fstat(fd, &file.st) != 0) return fail("a byte run from the page cannot be read", errno);
   // Memory kept for runs may be larger than this run; a mapped run must be exact.
-  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) < declared_size ||
-      (!copied && static_cast<std::uint64_t>(st.st_size) != declared_size)) {
-    return std::unexpected("a byte run from the page holds " + std::to_string(st.st_size) + " bytes, not the " +
+  const auto st_size = file.st.st_size;
+  if (st_size < 0 || static_cast<std::uint64_t>(st_size) < declared_size ||
+      (!file.copied && static_cast<std::uint64_t>(st_size) != declared_size)) {
+    return std::unexpected("a byte run from the page holds " + std::to_string(st_size) + " bytes, not the " +
                            std::to_string(declared_size) + " it announced");
   }
-  if (declared_size == 0) return util::SharedBytes();
-  if (copied) {
-    // Copied by the kernel into a buffer of our own: read through a mapping
-    // of the file, every page would cost a fault or a miss on its way.
+  return file;
+}
+
+std::expected<util::SharedBytes, std::string> take_checked_run(int fd, const RunFile& file, std::size_t size) {
+  if (size == 0) return util::SharedBytes();
+  if (file.copied) {
+    // Copied by the kernel into a buffer of our own: read through a new
+    // mapping of the file, every page would cost a fault on its way.
     auto copy = std::make_shared<util::ScratchBuffer>(util::ScratchBuffer::take(size));
     const std::span<std::uint8_t> into = copy->span();
     std::size_t done = 0;
@@ -71,6 +86,124 @@ std::expected<util::SharedBytes, std::string> map_sealed_run(int fd, std::uint64
   if (address == MAP_FAILED) return fail("a byte run from the page cannot be mapped", errno);
   auto mapping = std::make_shared<const Mapping>(address, size);
   return util::SharedBytes(mapping, std::span(static_cast<const std::uint8_t*>(address), size));
+}
+
+struct MapWhenIdle {
+  RunMappings* owner;
+  int fd;
+};
+
+}  // namespace
+
+std::expected<util::SharedBytes, std::string> map_sealed_run(int fd, std::uint64_t declared_size) {
+  auto file = check_run(fd, declared_size);
+  if (!file) return std::unexpected(file.error());
+  return take_checked_run(fd, *file, static_cast<std::size_t>(declared_size));
+}
+
+RunMappings::~RunMappings() {
+  for (const Waiting& waiting : waiting_) {
+    g_source_remove(waiting.source);
+    ::close(waiting.fd);
+  }
+  while (!kept_.empty()) drop(kept_.front().device, kept_.front().inode);
+}
+
+std::expected<util::SharedBytes, std::string> RunMappings::take(int fd, std::uint64_t declared_size) {
+  auto file = check_run(fd, declared_size);
+  if (!file) return std::unexpected(file.error());
+  const auto size = static_cast<std::size_t>(declared_size);
+  if (!file->copied || size == 0 || (file->seals & F_SEAL_SHRINK) == 0) return take_checked_run(fd, *file, size);
+  ++takes_;
+  const auto kept = std::ranges::find_if(kept_, [&](const Kept& k) {
+    return k.device == file->st.st_dev && k.inode == file->st.st_ino;
+  });
+  if (kept != kept_.end() && kept->size >= size) {
+    auto copy = std::make_shared<util::ScratchBuffer>(util::ScratchBuffer::take(size));
+    std::memcpy(copy->span().data(), kept->address, size);
+    kept->used = takes_;
+    restart_timer(*kept);
+    const std::span<std::uint8_t> bytes = copy->span();
+    return util::SharedBytes(std::move(copy), bytes);
+  }
+  auto run = take_checked_run(fd, *file, size);
+  // Mapped anew (at its new length, when it grew) once the program is idle,
+  // when it carried a run large enough for the mapping to be worth it.
+  const bool waiting = std::ranges::any_of(waiting_, [&](const Waiting& w) {
+    struct stat st{};
+    return ::fstat(w.fd, &st) == 0 && st.st_dev == file->st.st_dev && st.st_ino == file->st.st_ino;
+  });
+  if (run && !waiting && size >= kRunMappedFrom) map_when_idle(fd);
+  return run;
+}
+
+void RunMappings::map_when_idle(int fd) {
+  const int owned = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (owned < 0) return;  // read through the kernel, as before
+  const guint source = g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer data) -> gboolean {
+        const auto* job = static_cast<MapWhenIdle*>(data);
+        RunMappings& owner = *job->owner;
+        std::erase_if(owner.waiting_, [&](const Waiting& w) { return w.fd == job->fd; });
+        owner.map_now(job->fd);
+        ::close(job->fd);
+        return G_SOURCE_REMOVE;
+      },
+      new MapWhenIdle{this, owned}, [](gpointer data) { delete static_cast<MapWhenIdle*>(data); });
+  waiting_.push_back(Waiting{owned, source});
+}
+
+void RunMappings::map_now(int fd) {
+  struct stat st{};
+  // Seals are never taken back: a file sealed against shrinking stays at least this long.
+  if (::fstat(fd, &st) != 0 || st.st_size <= 0 || static_cast<std::uint64_t>(st.st_size) > kCopiedRunLimit ||
+      (::fcntl(fd, F_GET_SEALS) & F_SEAL_SHRINK) == 0) {
+    return;
+  }
+  drop(st.st_dev, st.st_ino);
+  const auto size = static_cast<std::size_t>(st.st_size);
+  void* address = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  if (address == MAP_FAILED) return;
+  // The first touch of each page is what costs; done now, not during a call.
+  const auto* bytes = static_cast<const volatile std::uint8_t*>(address);
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  for (std::size_t at = 0; at < size; at += page) static_cast<void>(bytes[at]);
+  while (!kept_.empty() && kept_.size() >= max_kept_) {
+    const auto oldest = std::ranges::min_element(kept_, {}, &Kept::used);
+    drop(oldest->device, oldest->inode);
+  }
+  kept_.push_back(Kept{st.st_dev, st.st_ino, static_cast<const std::uint8_t*>(address), size, 0, takes_});
+  restart_timer(kept_.back());
+}
+
+void RunMappings::restart_timer(Kept& kept) {
+  if (kept.timer != 0) g_source_remove(kept.timer);
+  struct Expiry {
+    RunMappings* owner;
+    dev_t device;
+    ino_t inode;
+  };
+  kept.timer = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(kept_for_.count()),
+      [](gpointer data) -> gboolean {
+        const auto* expiry = static_cast<Expiry*>(data);
+        RunMappings& owner = *expiry->owner;
+        for (Kept& k : owner.kept_) {
+          if (k.device == expiry->device && k.inode == expiry->inode) k.timer = 0;  // this source ends as it returns
+        }
+        owner.drop(expiry->device, expiry->inode);
+        return G_SOURCE_REMOVE;
+      },
+      new Expiry{this, kept.device, kept.inode}, [](gpointer data) { delete static_cast<Expiry*>(data); });
+}
+
+void RunMappings::drop(dev_t device, ino_t inode) {
+  const auto it = std::ranges::find_if(kept_, [&](const Kept& k) { return k.device == device && k.inode == inode; });
+  if (it == kept_.end()) return;
+  if (it->timer != 0) g_source_remove(it->timer);
+  ::munmap(const_cast<std::uint8_t*>(it->address), it->size);
+  kept_.erase(it);
 }
 
 std::expected<std::unique_ptr<AnswerBuffer>, std::string> AnswerBuffer::lend(int fd) {

@@ -137,6 +137,88 @@ TEST_F(PageChannelTest, CopiedRunsMayComeInReusedMemory) {
   EXPECT_EQ(core.call("read_file_bytes_cmd", R"({"fileId":)" + std::to_string(id) + "}")->dump(), "\"BAUG\"");
 }
 
+// The page's process sends its runs again and again in the memory files it
+// keeps (sealed against shrinking): the program maps such a file once idle
+// and copies later runs out of that mapping. Whichever way it is taken, a
+// run gives exactly the bytes the file held when it was sent, also after
+// the file grew beyond the mapping; a file that may shrink, or that only
+// carried small runs, is not mapped.
+TEST(RunMappingsTest, EveryRunGivesTheBytesItWasSentWithWhetherReadOrMapped) {
+  RunMappings mappings;
+  const int kept = ::memfd_create("test-kept-run", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  ASSERT_EQ(::fcntl(kept, F_ADD_SEALS, F_SEAL_SHRINK), 0);
+  const int small_only = ::memfd_create("test-small-run", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  ASSERT_EQ(::fcntl(small_only, F_ADD_SEALS, F_SEAL_SHRINK), 0);
+  const int open_file = ::memfd_create("test-open-run", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  struct Send {
+    int fd;
+    std::size_t size;
+    std::uint8_t fill;
+    std::size_t mapped_after;  // files mapped once idle
+  };
+  const std::size_t large = kRunMappedFrom;
+  const Send sends[] = {
+      {kept, large + 5, 1, 1},         // read, then mapped
+      {kept, large + 5, 2, 1},         // from the mapping
+      {kept, 7, 3, 1},                 // a short run in the same file
+      {kept, 3 * large, 4, 1},         // the file grew past its mapping: read, mapped again
+      {kept, 3 * large - 1, 5, 1},     // from the new mapping
+      {small_only, 4096, 6, 1},        // only small runs: read, not mapped
+      {open_file, large, 7, 1},        // not sealed against shrinking: read each time
+      {open_file, large, 8, 1},
+  };
+  for (const Send& send : sends) {
+    SCOPED_TRACE("fill " + std::to_string(send.fill));
+    struct stat st{};
+    ASSERT_EQ(::fstat(send.fd, &st), 0);
+    if (static_cast<std::size_t>(st.st_size) < send.size) {
+      ASSERT_EQ(::ftruncate(send.fd, static_cast<off_t>(send.size)), 0);
+    }
+    const std::vector<std::uint8_t> bytes(send.size, send.fill);
+    ASSERT_EQ(::pwrite(send.fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    auto run = mappings.take(send.fd, send.size);
+    ASSERT_TRUE(run) << run.error();
+    // The page's process reuses the memory at once: what was taken stays.
+    const std::vector<std::uint8_t> other(send.size, 0xee);
+    ASSERT_EQ(::pwrite(send.fd, other.data(), other.size(), 0), static_cast<ssize_t>(other.size()));
+    EXPECT_TRUE(std::ranges::equal(run->span(), bytes));
+    EXPECT_TRUE(apptest::run_until([&] { return g_main_context_pending(nullptr) == FALSE; }));
+    EXPECT_EQ(mappings.mapped(), send.mapped_after);
+  }
+  ::close(kept);
+  ::close(small_only);
+  ::close(open_file);
+}
+
+TEST(RunMappingsTest, MappingsGoWhenUnusedAndNoMoreThanTheLimitAreKept) {
+  const auto lifetime = std::chrono::milliseconds(100);
+  RunMappings mappings(lifetime, 2);
+  std::vector<int> files;
+  const auto send = [&](int fd) {
+    const std::vector<std::uint8_t> bytes(kRunMappedFrom, static_cast<std::uint8_t>(fd));
+    EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    auto run = mappings.take(fd, bytes.size());
+    EXPECT_TRUE(run && std::ranges::equal(run->span(), bytes));
+    EXPECT_TRUE(apptest::run_until([&] { return g_main_context_pending(nullptr) == FALSE; }));
+  };
+  for (int i = 0; i < 3; ++i) {
+    files.push_back(::memfd_create("test-kept-run", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    ASSERT_EQ(::fcntl(files.back(), F_ADD_SEALS, F_SEAL_SHRINK), 0);
+    send(files.back());
+    EXPECT_EQ(mappings.mapped(), std::min(i + 1, 2));
+  }
+  // Files sent again after theirs went are mapped again, never more than two at once.
+  send(files[2]);
+  send(files[0]);
+  EXPECT_EQ(mappings.mapped(), 2u);
+  send(files[1]);
+  EXPECT_EQ(mappings.mapped(), 2u);
+  const auto used = std::chrono::steady_clock::now();
+  EXPECT_TRUE(apptest::run_until([&] { return std::chrono::steady_clock::now() - used > 4 * lifetime; }));
+  EXPECT_EQ(mappings.mapped(), 0u);
+  for (const int fd : files) ::close(fd);
+}
+
 TEST_F(PageChannelTest, RefusesCallsThatAreNotFromTheProgramsOwnPage) {
   const int fd = memory_file({1, 2, 3});
   const std::string refused = "commands can only be called from the program's own pages";

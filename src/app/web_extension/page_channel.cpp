@@ -20,7 +20,8 @@
 // A held answer never crosses: the page may name it as a run of a later
 // call (a request body it sends on). Each other run travels to the program
 // in a memory file (memfd): one the program copies out at once (up to
-// kCopiedRunLimit) in a file this module keeps and reuses, wiped once the
+// kCopiedRunLimit) in a file this module keeps, maps and reuses (sealed
+// against shrinking, so that the program may map it too), wiped once the
 // answer is in; a larger one, which the program maps, in a new file sealed
 // so that it can no longer be written, grown or shrunk. For a byte answer this module
 // lends the program a memory file to write it into, and keeps that file for
@@ -44,6 +45,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shared_memory.h"
@@ -58,10 +60,13 @@ constexpr const char* kCallMessage = "quillory.call";
 WebKitWebExtension* g_extension = nullptr;
 std::string g_page_origin;  // "quillory-app://localhost": frames that get the channel
 
-// A memory file that carries a run, with how much of it the run filled.
+// A memory file that carries a run, with how much of it the run filled,
+// and this module's mapping of it (null until it has been kept once).
 struct RunMemory {
   int fd;
   std::uint64_t size;
+  void* map = nullptr;
+  std::size_t mapped = 0;
 };
 
 struct PendingCall {
@@ -91,9 +96,16 @@ int take_answer_memory(std::string& error) {
 }
 
 // Memory files that carried runs the program copies, given back once
-// answered: kept for the next runs (at most two).
+// answered: kept for the next runs (at most two), each with a mapping of
+// its whole length, whose pages are then in place: a run is copied into it
+// in this process, without a call into the kernel per page.
 constexpr std::size_t kKeptRuns = 2;
-std::vector<int> g_spare_runs;
+std::vector<RunMemory> g_spare_runs;
+
+void close_run_memory(const RunMemory& run) {
+  if (run.map != nullptr) munmap(run.map, run.mapped);
+  close(run.fd);
+}
 
 // Wipes the first `size` bytes of memory the page lent or a run filled.
 void wipe_memory(int fd, std::uint64_t size) {
@@ -105,6 +117,24 @@ void wipe_memory(int fd, std::uint64_t size) {
     if (n <= 0) break;
     at += static_cast<std::uint64_t>(n);
   }
+}
+
+// Wipes what a run filled in memory kept for the next runs, through a
+// mapping of the file's whole length (made now, while the page is idle, if
+// it has none that long yet); without one, through the kernel.
+void keep_run_memory(RunMemory& run) {
+  struct stat st{};
+  if (fstat(run.fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > run.mapped) {
+    if (run.map != nullptr) munmap(run.map, run.mapped);
+    run.mapped = static_cast<std::size_t>(st.st_size);
+    run.map = mmap(nullptr, run.mapped, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, run.fd, 0);
+    if (run.map == MAP_FAILED) {
+      run.map = nullptr;
+      run.mapped = 0;
+    }
+  }
+  if (run.map != nullptr) std::memset(run.map, 0, static_cast<std::size_t>(std::min<std::uint64_t>(run.size, run.mapped)));
+  else wipe_memory(run.fd, run.size);
 }
 
 void give_back_answer_memory(int fd) {
@@ -225,10 +255,14 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
           wipe_memory(w->answer_fd, w->answer_size);
           give_back_answer_memory(w->answer_fd);
         }
-        for (const RunMemory& run : w->runs) {
-          wipe_memory(run.fd, run.size);
-          if (g_spare_runs.size() < kKeptRuns) g_spare_runs.push_back(run.fd);
-          else close(run.fd);
+        for (RunMemory run : w->runs) {
+          if (g_spare_runs.size() < kKeptRuns) {
+            keep_run_memory(run);
+            g_spare_runs.push_back(run);
+          } else {
+            wipe_memory(run.fd, run.size);
+            close_run_memory(run);
+          }
         }
         delete w;
         return G_SOURCE_REMOVE;
@@ -248,24 +282,40 @@ bool write_all(int fd, const void* data, gsize size) {
   return true;
 }
 
-// Copies one run the program copies out into kept memory; its descriptor
-// (now the call's, to give back when answered), or -1.
-int copy_run(const void* data, gsize size, std::string& error) {
-  int fd = -1;
+// Copies one run the program copies out into kept memory: the memory
+// (now the call's, to give back when answered), or one whose fd is -1.
+RunMemory copy_run(const void* data, gsize size, std::string& error) {
+  RunMemory run{-1, size};
   if (!g_spare_runs.empty()) {
-    fd = g_spare_runs.back();
-    g_spare_runs.pop_back();
+    // The smallest mapping the run fits in, else the largest (which grows):
+    // a small run does not take the memory a large one would fit in.
+    const auto best = std::ranges::min_element(g_spare_runs, {}, [size](const RunMemory& spare) {
+      return spare.mapped >= size ? std::pair{0, spare.mapped} : std::pair{1, SIZE_MAX - spare.mapped};
+    });
+    run = *best;
+    g_spare_runs.erase(best);
+    run.size = size;
   } else {
-    fd = memfd_create("quillory-call", MFD_CLOEXEC);
+    // Sealed against shrinking (it only ever grows), so that the program
+    // may keep a mapping of it too.
+    run.fd = memfd_create("quillory-call", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (run.fd >= 0) fcntl(run.fd, F_ADD_SEALS, F_SEAL_SHRINK);
   }
+  if (run.fd >= 0 && run.mapped >= size) {
+    std::memcpy(run.map, data, size);
+    return run;
+  }
+  // Memory new or too small: written by the kernel, which makes its pages
+  // without a fault each; it is mapped once kept.
   struct stat st{};
-  if (fd < 0 || fstat(fd, &st) != 0 || (static_cast<gsize>(st.st_size) < size && ftruncate(fd, static_cast<off_t>(size)) != 0) ||
-      !write_all(fd, data, size)) {
+  if (run.fd < 0 || fstat(run.fd, &st) != 0 ||
+      (static_cast<gsize>(st.st_size) < size && ftruncate(run.fd, static_cast<off_t>(size)) != 0) ||
+      !write_all(run.fd, data, size)) {
     error = errno_text("cannot pass bytes to the program");
-    if (fd >= 0) close(fd);
-    return -1;
+    if (run.fd >= 0) close_run_memory(run);
+    return RunMemory{-1, 0};
   }
-  return fd;
+  return run;
 }
 
 // Copies one run into a new sealed memory file; its descriptor, or -1.
@@ -355,17 +405,17 @@ void channel_call(GPtrArray* args, gpointer page_id_ptr) {
       }
     } else if (!run_bytes(run, &data, &size)) {
       error = "byte run " + std::to_string(i) + " is neither a Uint8Array nor an ArrayBuffer";
-    } else if (const int fd = size <= quillory::app::kCopiedRunLimit ? copy_run(data, size, error)
-                                                                     : seal_run(data, size, error);
-               fd >= 0) {
+    } else if (const RunMemory memory = size <= quillory::app::kCopiedRunLimit ? copy_run(data, size, error)
+                                                                             : RunMemory{seal_run(data, size, error), size};
+               memory.fd >= 0) {
       const bool copied = size <= quillory::app::kCopiedRunLimit;
       GError* append_error = nullptr;
-      if (g_unix_fd_list_append(fds, fd, &append_error) < 0) {
+      if (g_unix_fd_list_append(fds, memory.fd, &append_error) < 0) {
         error = std::string("cannot pass bytes to the program: ") + append_error->message;
         g_error_free(append_error);
       }
-      if (copied) kept_runs.push_back(RunMemory{fd, size});
-      else close(fd);
+      if (copied) kept_runs.push_back(memory);
+      else close(memory.fd);
       g_variant_builder_add(&sizes, "t", static_cast<guint64>(size));
       g_variant_builder_add(&held_runs, "t", guint64{0});
     }
@@ -396,7 +446,7 @@ void channel_call(GPtrArray* args, gpointer page_id_ptr) {
     g_object_unref(fds);
     for (const RunMemory& run : kept_runs) {
       wipe_memory(run.fd, run.size);
-      close(run.fd);
+      close_run_memory(run);
     }
     call_done(done, false, error, nullptr);
     return;
