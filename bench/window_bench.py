@@ -7,7 +7,8 @@ reported):
     save_upload; the floor is AES-256-GCM of the same number of bytes written
     to a new file in the same folder and synced (bench/tools/byte_floor.cpp);
   - stored file to a Uint8Array in the page: read_file_bytes_cmd asked for
-    bytes; the floor is reading and decrypting that very stored file;
+    bytes; the floor is reading and decrypting that very stored file, into
+    buffers whose pages are already in place;
   - the memory of the whole program (the window process and its web
     processes, proportional set size) while a 200 MB file is uploaded;
   - the document cloud copy of the same 20 MB, from the page's call until

@@ -7,7 +7,8 @@
 //   byte_floor seal DIR SIZE ROUNDS   AES-256-GCM of SIZE bytes, streamed in
 //                                     pieces into a new file in DIR and synced
 //                                     (then removed)
-//   byte_floor open FILE ROUNDS       the stored file read and decrypted with
+//   byte_floor open FILE ROUNDS       the stored file read and decrypted, into
+//                                     buffers whose pages are in place, with
 //                                     this installation's device key (from the
 //                                     keychain, as the program reads it)
 //   byte_floor cloud SIZE ROUNDS      AES-256-GCM of SIZE bytes and the base64
@@ -17,9 +18,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +35,8 @@
 #include "paths/resolver.h"
 #include "security/keys.h"
 #include "tools/floors.h"
+#include "util/huge_pages.h"
+#include "util/positional_io.h"
 
 namespace {
 
@@ -76,6 +82,36 @@ void cloud_rounds(std::size_t size, int rounds) {
   }
 }
 
+// A buffer of `size` bytes backed by huge pages where the kernel gives
+// them, and touched, so that the timed work faults nothing in.
+struct WarmBuffer {
+  explicit WarmBuffer(std::size_t size) : size(size) {
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    const std::size_t room = std::max(kHuge, (size + kHuge - 1) / kHuge * kHuge);
+    data = static_cast<std::uint8_t*>(std::aligned_alloc(kHuge, room));
+    if (data == nullptr) die("out of memory");
+    util::prefer_huge_pages(data, room);
+    std::memset(data, 0, room);
+  }
+  ~WarmBuffer() { std::free(data); }
+  WarmBuffer(const WarmBuffer&) = delete;
+  WarmBuffer& operator=(const WarmBuffer&) = delete;
+  std::span<std::uint8_t> span() const { return {data, size}; }
+  std::uint8_t* data;
+  std::size_t size;
+};
+
+// The stored file (nonce, ciphertext, tag) read into `sealed` and decrypted
+// into `plain`, both buffers whose pages are in place.
+bool open_from_file(std::span<const std::uint8_t> key, const std::filesystem::path& file, std::span<std::uint8_t> sealed,
+                    std::span<std::uint8_t> plain) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool read = util::read_all_at(fd, sealed) == 0;
+  ::close(fd);
+  return read && crypto::open_blob_into(key, sealed, plain).has_value();
+}
+
 void open_rounds(const std::filesystem::path& file, int rounds) {
   keychain::LibsecretKeystore keystore;
   const paths::SystemAppPathsResolver app_paths;
@@ -83,20 +119,12 @@ void open_rounds(const std::filesystem::path& file, int rounds) {
   auto key = keys.get_device_key();
   if (!key) die(key.error());
   const auto size = static_cast<std::size_t>(std::filesystem::file_size(file));
-  std::vector<std::uint8_t> sealed(size);
-  std::vector<std::uint8_t> plain(crypto::blob_plaintext_size(size));
+  if (size < crypto::kBlobOverhead) die(file.string() + " is too short");
+  const WarmBuffer sealed(size);
+  const WarmBuffer plain(crypto::blob_plaintext_size(size));
   for (int r = 0; r < rounds; ++r) {
     const auto start = Clock::now();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    std::size_t done = 0;
-    while (fd >= 0 && done < size) {
-      const ssize_t n = ::read(fd, sealed.data() + done, size - done);
-      if (n <= 0) die("cannot read " + file.string());
-      done += static_cast<std::size_t>(n);
-    }
-    if (fd < 0) die("cannot open " + file.string());
-    ::close(fd);
-    if (!crypto::open_blob_into(key->span(), sealed, plain)) die("decryption failed");
+    if (!open_from_file(key->span(), file, sealed.span(), plain.span())) die("cannot read or decrypt " + file.string());
     std::printf("%.3f\n", ms_since(start));
     std::fflush(stdout);
   }

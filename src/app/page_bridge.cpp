@@ -189,7 +189,7 @@ void PageBridge::channel_call(ChannelCall in, ChannelAnswer answer) {
   // The lent memory is checked before anything touches it, runs included.
   std::shared_ptr<AnswerBuffer> answer_memory;
   if (in.want_bytes && !in.hold_answer) {
-    auto lent = AnswerBuffer::lend(in.answer_fd);
+    auto lent = AnswerBuffer::lend(in.answer_fd, run_mappings_->lend_for_answer(in.answer_fd));
     if (!lent) return fail(lent.error());
     answer_memory = std::move(*lent);
   }
@@ -219,6 +219,7 @@ void PageBridge::channel_call(ChannelCall in, ChannelAnswer answer) {
                if (answer_memory) {
                  auto size = answer_memory->finish();
                  if (!size) return answer(ChannelResult{false, size.error(), 0});
+                 run_mappings_->answered(answer_memory->fd(), *size);
                  return answer(ChannelResult{true, std::move(text), *size});
                }
                if (held_memory) {

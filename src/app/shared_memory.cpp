@@ -9,8 +9,11 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <ranges>
 
 #include "util/file_io.h"
+#include "util/positional_io.h"
+#include "util/result.h"
 
 namespace quillory::app {
 namespace {
@@ -20,19 +23,6 @@ constexpr int kRequiredSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 std::unexpected<std::string> fail(const std::string& what, int err) {
   return std::unexpected(what + ": " + util::os_error_text(err));
 }
-
-// A read-only mapping, unmapped by whoever holds it last.
-class Mapping {
- public:
-  Mapping(void* address, std::size_t size) : address_(address), size_(size) {}
-  Mapping(const Mapping&) = delete;
-  Mapping& operator=(const Mapping&) = delete;
-  ~Mapping() { ::munmap(address_, size_); }
-
- private:
-  void* address_;
-  std::size_t size_;
-};
 
 }  // namespace
 
@@ -45,7 +35,7 @@ struct RunFile {
   bool copied;
 };
 
-std::expected<RunFile, std::string> check_run(int fd, std::uint64_t declared_size) {
+[[nodiscard]] std::expected<RunFile, std::string> check_run(int fd, std::uint64_t declared_size) {
   RunFile file{};
   file.copied = declared_size <= kCopiedRunLimit;
   // A run that is copied at once needs no seals: what the page's process
@@ -66,114 +56,139 @@ std::expected<RunFile, std::string> check_run(int fd, std::uint64_t declared_siz
   return file;
 }
 
-std::expected<util::SharedBytes, std::string> take_checked_run(int fd, const RunFile& file, std::size_t size) {
+[[nodiscard]] std::expected<util::SharedBytes, std::string> take_checked_run(int fd, const RunFile& file,
+                                                                             std::size_t size) {
   if (size == 0) return util::SharedBytes();
   if (file.copied) {
     // Copied by the kernel into a buffer of our own: read through a new
     // mapping of the file, every page would cost a fault on its way.
     auto copy = std::make_shared<util::ScratchBuffer>(util::ScratchBuffer::take(size));
     const std::span<std::uint8_t> into = copy->span();
-    std::size_t done = 0;
-    while (done < size) {
-      const ssize_t n = ::pread(fd, into.data() + done, size - done, static_cast<off_t>(done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return fail("a byte run from the page cannot be read", n < 0 ? errno : EIO);
-      done += static_cast<std::size_t>(n);
-    }
+    if (const int error = util::read_all_at(fd, into)) return fail("a byte run from the page cannot be read", error);
     return util::SharedBytes(std::move(copy), into);
   }
   void* address = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
   if (address == MAP_FAILED) return fail("a byte run from the page cannot be mapped", errno);
-  auto mapping = std::make_shared<const Mapping>(address, size);
+  auto mapping = std::make_shared<const FileMapping>(address, size);
   return util::SharedBytes(mapping, std::span(static_cast<const std::uint8_t*>(address), size));
 }
 
 struct MapWhenIdle {
   RunMappings* owner;
   int fd;
+  bool writable;
 };
 
 }  // namespace
 
 std::expected<util::SharedBytes, std::string> map_sealed_run(int fd, std::uint64_t declared_size) {
-  auto file = check_run(fd, declared_size);
-  if (!file) return std::unexpected(file.error());
-  return take_checked_run(fd, *file, static_cast<std::size_t>(declared_size));
+  const RunFile file = TRY(check_run(fd, declared_size));
+  return take_checked_run(fd, file, static_cast<std::size_t>(declared_size));
 }
+
+FileMapping::~FileMapping() { ::munmap(address_, size_); }
 
 RunMappings::~RunMappings() {
   for (const Waiting& waiting : waiting_) {
     g_source_remove(waiting.source);
     ::close(waiting.fd);
   }
-  while (!kept_.empty()) drop(kept_.front().device, kept_.front().inode);
+  while (!kept_.empty()) drop(kept_.front().device, kept_.front().inode, kept_.front().writable);
+}
+
+RunMappings::Kept* RunMappings::find(const struct stat& st, bool writable) {
+  const auto it = std::ranges::find_if(kept_, [&](const Kept& k) {
+    return k.device == st.st_dev && k.inode == st.st_ino && k.writable == writable;
+  });
+  return it == kept_.end() ? nullptr : &*it;
 }
 
 std::expected<util::SharedBytes, std::string> RunMappings::take(int fd, std::uint64_t declared_size) {
-  auto file = check_run(fd, declared_size);
-  if (!file) return std::unexpected(file.error());
+  const RunFile file = TRY(check_run(fd, declared_size));
   const auto size = static_cast<std::size_t>(declared_size);
-  if (!file->copied || size == 0 || (file->seals & F_SEAL_SHRINK) == 0) return take_checked_run(fd, *file, size);
-  ++takes_;
-  const auto kept = std::ranges::find_if(kept_, [&](const Kept& k) {
-    return k.device == file->st.st_dev && k.inode == file->st.st_ino;
-  });
-  if (kept != kept_.end() && kept->size >= size) {
+  if (!file.copied || size == 0 || (file.seals & F_SEAL_SHRINK) == 0) return take_checked_run(fd, file, size);
+  Kept* kept = find(file.st, false);
+  if (kept != nullptr && kept->mapping->size_ >= size) {
     auto copy = std::make_shared<util::ScratchBuffer>(util::ScratchBuffer::take(size));
-    std::memcpy(copy->span().data(), kept->address, size);
-    kept->used = takes_;
+    std::memcpy(copy->span().data(), kept->mapping->address_, size);
+    kept->used = ++uses_;
     restart_timer(*kept);
     const std::span<std::uint8_t> bytes = copy->span();
     return util::SharedBytes(std::move(copy), bytes);
   }
-  auto run = take_checked_run(fd, *file, size);
+  auto run = take_checked_run(fd, file, size);
   // Mapped anew (at its new length, when it grew) once the program is idle,
   // when it carried a run large enough for the mapping to be worth it.
-  const bool waiting = std::ranges::any_of(waiting_, [&](const Waiting& w) {
-    struct stat st{};
-    return ::fstat(w.fd, &st) == 0 && st.st_dev == file->st.st_dev && st.st_ino == file->st.st_ino;
-  });
-  if (run && !waiting && size >= kRunMappedFrom) map_when_idle(fd);
+  if (run && size >= kRunMappedFrom) map_when_idle(fd, file.st, false);
   return run;
 }
 
-void RunMappings::map_when_idle(int fd) {
+std::unique_ptr<LentMapping> RunMappings::lend_for_answer(int fd) {
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return nullptr;
+  Kept* kept = find(st, true);
+  if (kept == nullptr || kept->mapping->lent_.exchange(true)) return nullptr;
+  kept->used = ++uses_;
+  restart_timer(*kept);
+  return std::make_unique<LentMapping>(kept->mapping);
+}
+
+void RunMappings::answered(int fd, std::size_t size) {
+  struct stat st{};
+  if (size < kRunMappedFrom || ::fstat(fd, &st) != 0) return;
+  const Kept* kept = find(st, true);
+  if (kept == nullptr || kept->mapping->size_ < size) map_when_idle(fd, st, true);
+}
+
+void RunMappings::map_when_idle(int fd, const struct stat& file, bool writable) {
+  const bool waiting = std::ranges::any_of(waiting_, [&](const Waiting& w) {
+    struct stat st{};
+    return w.writable == writable && ::fstat(w.fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino;
+  });
+  if (waiting) return;
   const int owned = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (owned < 0) return;  // read through the kernel, as before
+  if (owned < 0) return;  // copied through the kernel, as before
   const guint source = g_idle_add_full(
       G_PRIORITY_LOW,
       [](gpointer data) -> gboolean {
         const auto* job = static_cast<MapWhenIdle*>(data);
         RunMappings& owner = *job->owner;
         std::erase_if(owner.waiting_, [&](const Waiting& w) { return w.fd == job->fd; });
-        owner.map_now(job->fd);
+        owner.map_now(job->fd, job->writable);
         ::close(job->fd);
         return G_SOURCE_REMOVE;
       },
-      new MapWhenIdle{this, owned}, [](gpointer data) { delete static_cast<MapWhenIdle*>(data); });
-  waiting_.push_back(Waiting{owned, source});
+      new MapWhenIdle{this, owned, writable}, [](gpointer data) { delete static_cast<MapWhenIdle*>(data); });
+  waiting_.push_back(Waiting{owned, writable, source});
 }
 
-void RunMappings::map_now(int fd) {
+void RunMappings::map_now(int fd, bool writable) {
   struct stat st{};
   // Seals are never taken back: a file sealed against shrinking stays at least this long.
   if (::fstat(fd, &st) != 0 || st.st_size <= 0 || static_cast<std::uint64_t>(st.st_size) > kCopiedRunLimit ||
       (::fcntl(fd, F_GET_SEALS) & F_SEAL_SHRINK) == 0) {
     return;
   }
-  drop(st.st_dev, st.st_ino);
+  drop(st.st_dev, st.st_ino, writable);
   const auto size = static_cast<std::size_t>(st.st_size);
-  void* address = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  void* address = ::mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
   if (address == MAP_FAILED) return;
-  // The first touch of each page is what costs; done now, not during a call.
-  const auto* bytes = static_cast<const volatile std::uint8_t*>(address);
+  auto mapping = std::make_shared<FileMapping>(address, size);
+  // The first touch of each page is what costs; done now, not during a
+  // call. A page to be written is touched by a write that changes nothing,
+  // even while the page's process writes beside it (it may be wiping it).
   const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  for (std::size_t at = 0; at < size; at += page) static_cast<void>(bytes[at]);
-  while (!kept_.empty() && kept_.size() >= max_kept_) {
-    const auto oldest = std::ranges::min_element(kept_, {}, &Kept::used);
-    drop(oldest->device, oldest->inode);
+  for (std::size_t at = 0; at < size; at += page) {
+    std::uint8_t* byte = mapping->address_ + at;
+    if (writable) __atomic_fetch_or(byte, std::uint8_t{0}, __ATOMIC_RELAXED);
+    else static_cast<void>(*static_cast<const volatile std::uint8_t*>(byte));
   }
-  kept_.push_back(Kept{st.st_dev, st.st_ino, static_cast<const std::uint8_t*>(address), size, 0, takes_});
+  while (std::ranges::count(kept_, writable, &Kept::writable) >= static_cast<std::ptrdiff_t>(max_kept_)) {
+    auto same_kind = kept_ | std::views::filter([&](const Kept& k) { return k.writable == writable; });
+    const auto oldest = std::ranges::min_element(same_kind, {}, &Kept::used);
+    drop(oldest->device, oldest->inode, writable);
+  }
+  kept_.push_back(Kept{st.st_dev, st.st_ino, writable, std::move(mapping), 0, ++uses_});
   restart_timer(kept_.back());
 }
 
@@ -183,6 +198,7 @@ void RunMappings::restart_timer(Kept& kept) {
     RunMappings* owner;
     dev_t device;
     ino_t inode;
+    bool writable;
   };
   kept.timer = g_timeout_add_full(
       G_PRIORITY_DEFAULT, static_cast<guint>(kept_for_.count()),
@@ -190,23 +206,25 @@ void RunMappings::restart_timer(Kept& kept) {
         const auto* expiry = static_cast<Expiry*>(data);
         RunMappings& owner = *expiry->owner;
         for (Kept& k : owner.kept_) {
-          if (k.device == expiry->device && k.inode == expiry->inode) k.timer = 0;  // this source ends as it returns
+          if (k.device == expiry->device && k.inode == expiry->inode && k.writable == expiry->writable) {
+            k.timer = 0;  // this source ends as it returns
+          }
         }
-        owner.drop(expiry->device, expiry->inode);
+        owner.drop(expiry->device, expiry->inode, expiry->writable);
         return G_SOURCE_REMOVE;
       },
-      new Expiry{this, kept.device, kept.inode}, [](gpointer data) { delete static_cast<Expiry*>(data); });
+      new Expiry{this, kept.device, kept.inode, kept.writable}, [](gpointer data) { delete static_cast<Expiry*>(data); });
 }
 
-void RunMappings::drop(dev_t device, ino_t inode) {
-  const auto it = std::ranges::find_if(kept_, [&](const Kept& k) { return k.device == device && k.inode == inode; });
+void RunMappings::drop(dev_t device, ino_t inode, bool writable) {
+  const auto it = std::ranges::find_if(
+      kept_, [&](const Kept& k) { return k.device == device && k.inode == inode && k.writable == writable; });
   if (it == kept_.end()) return;
   if (it->timer != 0) g_source_remove(it->timer);
-  ::munmap(const_cast<std::uint8_t*>(it->address), it->size);
-  kept_.erase(it);
+  kept_.erase(it);  // an answer being written into it keeps it until done
 }
 
-std::expected<std::unique_ptr<AnswerBuffer>, std::string> AnswerBuffer::lend(int fd) {
+std::expected<std::unique_ptr<AnswerBuffer>, std::string> AnswerBuffer::lend(int fd, std::unique_ptr<LentMapping> mapping) {
   constexpr const char* kWhat = "the page's memory for the answer";
   if (fd < 0) return std::unexpected(std::string("the page lent no memory for the answer"));
   struct stat st{};
@@ -223,7 +241,7 @@ std::expected<std::unique_ptr<AnswerBuffer>, std::string> AnswerBuffer::lend(int
   }
   const int owned = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (owned < 0) return fail(std::string(kWhat) + " cannot be used", errno);
-  return std::unique_ptr<AnswerBuffer>(new AnswerBuffer(owned));
+  return std::unique_ptr<AnswerBuffer>(new AnswerBuffer(owned, std::move(mapping)));
 }
 
 AnswerBuffer::~AnswerBuffer() {
@@ -241,6 +259,12 @@ std::expected<std::span<std::uint8_t>, std::string> AnswerBuffer::allocate(std::
     return fail("the page's memory for the answer cannot be sealed", errno);
   }
   allocated_ = true;
+  if (mapping_ && mapping_->span().size() >= size) {
+    // Written straight into the page's memory, whose pages are in place.
+    mapped_size_ = size;
+    return mapping_->span().first(size);
+  }
+  mapping_.reset();
   staging_ = util::ScratchBuffer::take(size);
   return staging_.span();
 }
@@ -248,18 +272,16 @@ std::expected<std::span<std::uint8_t>, std::string> AnswerBuffer::allocate(std::
 std::expected<std::uint64_t, std::string> AnswerBuffer::finish() {
   if (!allocated_) return 0;
   allocated_ = false;
+  if (mapping_) {
+    mapping_.reset();  // lent to the next answer from now on
+    return mapped_size_;
+  }
   // Copied in by the kernel rather than through a fresh mapping of the
   // file, which would fault in page by page.
-  std::size_t done = 0;
   const std::size_t size = staging_.size();
-  while (done < size) {
-    const ssize_t n = ::pwrite(fd_, staging_.span().data() + done, size - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      staging_ = {};
-      return fail("the answer cannot be handed to the page", n < 0 ? errno : EIO);
-    }
-    done += static_cast<std::size_t>(n);
+  if (const int error = util::write_all_at(fd_, staging_.span())) {
+    staging_ = {};
+    return fail("the answer cannot be handed to the page", error);
   }
   return size;  // the staging buffer is wiped when this goes, after the answer is sent
 }

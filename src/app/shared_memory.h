@@ -12,8 +12,10 @@
 #pragma once
 
 #include <glib.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -38,26 +40,62 @@ inline constexpr std::size_t kCopiedRunLimit = std::size_t{64} << 20;
 // the caller's.
 [[nodiscard]] std::expected<util::SharedBytes, std::string> map_sealed_run(int fd, std::uint64_t declared_size);
 
-// How long a mapping of a run's memory file stays after the file last came,
-// and how many are kept at once (the page's process keeps two such files).
+// How long a mapping of a memory file of the page's process stays after the
+// file last came, and how many are kept at once of each kind (the page's
+// process keeps two files for runs and two for answers).
 inline constexpr std::chrono::milliseconds kRunMappingLifetime{60'000};
 inline constexpr std::size_t kMaxRunMappings = 2;
-// Only a file that carried a run of at least this size is mapped: a smaller
-// run costs little to read through the kernel.
+// Only a file that carried a run or an answer of at least this size is
+// mapped: a smaller one costs little to copy through the kernel.
 inline constexpr std::size_t kRunMappedFrom = std::size_t{1} << 20;
 
-// Takes runs as map_sealed_run does, and keeps mappings of the memory files
-// the page's process sends again and again. Copying a run out of a mapping
-// whose pages are in place costs about a third of reading it through the
-// kernel, but the first pass over a new mapping costs about three times as
-// much: so a file is read through the kernel when it first comes with a
-// large run, and mapped (its pages touched) once the program is idle; later
-// runs in it are
-// copied out of the mapping. Only a file sealed against shrinking is mapped,
+// A mapping of a memory file of the page's process, unmapped when its last
+// holder lets go (on any thread).
+class FileMapping {
+ public:
+  FileMapping(void* address, std::size_t size) : address_(static_cast<std::uint8_t*>(address)), size_(size) {}
+  FileMapping(const FileMapping&) = delete;
+  FileMapping& operator=(const FileMapping&) = delete;
+  ~FileMapping();
+
+  std::span<std::uint8_t> span() const { return {address_, size_}; }
+
+ private:
+  friend class LentMapping;
+  friend class RunMappings;
+  std::uint8_t* address_;
+  std::size_t size_;
+  std::atomic<bool> lent_ = false;  // written into by an answer now
+};
+
+// The mapping of an answer's memory file, lent to one answer at a time:
+// given back when this goes (on any thread).
+class LentMapping {
+ public:
+  explicit LentMapping(std::shared_ptr<FileMapping> mapping) : mapping_(std::move(mapping)) {}
+  LentMapping(const LentMapping&) = delete;
+  LentMapping& operator=(const LentMapping&) = delete;
+  ~LentMapping() { mapping_->lent_ = false; }
+
+  std::span<std::uint8_t> span() const { return mapping_->span(); }
+
+ private:
+  std::shared_ptr<FileMapping> mapping_;
+};
+
+// Keeps mappings of the memory files the page's process sends again and
+// again: those that carry its runs and those it lends for answers. Copying
+// into or out of a mapping whose pages are in place costs about a third of
+// copying through the kernel, but the first pass over a new mapping costs
+// about three times as much: so a file is copied through the kernel when it
+// first comes with a large run or answer, and mapped (its pages touched)
+// once the program is idle. Later runs in it are copied out of the mapping
+// (take, instead of map_sealed_run), and later answers are written straight
+// into it (lend_for_answer). Only a file sealed against shrinking is mapped,
 // so that no part of a mapping can ever lie past the file's end. A mapping
-// goes when its file has not come for `kept_for`, or when more files come
-// than it keeps (the one used longest ago goes). Used on the GTK thread only
-// (its idle work and timers run on the default main context).
+// goes when its file has not come for `kept_for`, or when more files of its
+// kind come than it keeps (the one used longest ago goes). Used on the GTK
+// thread only (its idle work and timers run on the default main context).
 class RunMappings {
  public:
   explicit RunMappings(std::chrono::milliseconds kept_for = kRunMappingLifetime, std::size_t max_kept = kMaxRunMappings)
@@ -67,6 +105,12 @@ class RunMappings {
   ~RunMappings();
 
   [[nodiscard]] std::expected<util::SharedBytes, std::string> take(int fd, std::uint64_t declared_size);
+  // The mapping of the memory file `fd` lent for an answer; null when it has
+  // none yet, or when another answer is being written into it.
+  std::unique_ptr<LentMapping> lend_for_answer(int fd);
+  // After an answer of `size` bytes was written into `fd`: maps the file
+  // once idle when it has no mapping that long yet and the answer was large.
+  void answered(int fd, std::size_t size);
   // How many files are mapped now.
   std::size_t mapped() const { return kept_.size(); }
 
@@ -74,24 +118,26 @@ class RunMappings {
   struct Kept {
     dev_t device;
     ino_t inode;
-    const std::uint8_t* address;
-    std::size_t size;
+    bool writable;  // an answer's file
+    std::shared_ptr<FileMapping> mapping;
     guint timer;
-    std::uint64_t used;  // when it was last used, in takes: the smallest goes first
+    std::uint64_t used;  // when it was last used, in uses: the smallest goes first
   };
   struct Waiting {
     int fd;  // a duplicate, closed once mapped
+    bool writable;
     guint source;
   };
 
-  void map_when_idle(int fd);
-  void map_now(int fd);
+  Kept* find(const struct stat& st, bool writable);
+  void map_when_idle(int fd, const struct stat& st, bool writable);
+  void map_now(int fd, bool writable);
   void restart_timer(Kept& kept);
-  void drop(dev_t device, ino_t inode);
+  void drop(dev_t device, ino_t inode, bool writable);
 
   std::chrono::milliseconds kept_for_;
   std::size_t max_kept_;
-  std::uint64_t takes_ = 0;
+  std::uint64_t uses_ = 0;
   std::vector<Kept> kept_;
   std::vector<Waiting> waiting_;
 };
@@ -99,8 +145,9 @@ class RunMappings {
 // Where a byte answer goes: a memory file that the page's process lends
 // with the call and keeps for later answers, so its pages are not allocated
 // afresh every time. allocate() grows the file to the answer's size when
-// needed (and seals it against shrinking) and gives a buffer of our own;
-// finish() copies the buffer into the file and wipes it.
+// needed (and seals it against shrinking) and gives the mapping of the file
+// lent with it when that is long enough, else a buffer of our own, which
+// finish() copies into the file and wipes.
 class AnswerBuffer {
  public:
   // Takes the memory the page lends, after checking it and before changing
@@ -108,7 +155,10 @@ class AnswerBuffer {
   // is sealed neither against growing nor against writing. Anything else (a
   // plain file, a memfd made without sealing, one sealed already) is
   // refused untouched. Takes a duplicate of `fd`; the caller keeps its own.
-  [[nodiscard]] static std::expected<std::unique_ptr<AnswerBuffer>, std::string> lend(int fd);
+  // `mapping`, when given, is a mapping of that file the answer may be
+  // written into.
+  [[nodiscard]] static std::expected<std::unique_ptr<AnswerBuffer>, std::string> lend(
+      int fd, std::unique_ptr<LentMapping> mapping = nullptr);
   AnswerBuffer(const AnswerBuffer&) = delete;
   AnswerBuffer& operator=(const AnswerBuffer&) = delete;
   ~AnswerBuffer();
@@ -117,12 +167,16 @@ class AnswerBuffer {
   // Hands what was written to the page's memory; the answer's size (0 when
   // nothing was allocated).
   [[nodiscard]] std::expected<std::uint64_t, std::string> finish();
+  // The lent memory file (this buffer's own duplicate).
+  int fd() const { return fd_; }
 
  private:
-  explicit AnswerBuffer(int owned_fd) : fd_(owned_fd) {}
+  AnswerBuffer(int owned_fd, std::unique_ptr<LentMapping> mapping) : fd_(owned_fd), mapping_(std::move(mapping)) {}
 
   int fd_ = -1;
   bool allocated_ = false;
+  std::unique_ptr<LentMapping> mapping_;
+  std::size_t mapped_size_ = 0;  // the answer's size when written into the mapping
   util::ScratchBuffer staging_;
 };
 

@@ -219,6 +219,69 @@ TEST(RunMappingsTest, MappingsGoWhenUnusedAndNoMoreThanTheLimitAreKept) {
   for (const int fd : files) ::close(fd);
 }
 
+// The page's process lends the same memory file for its byte answers, and
+// wipes it after each: whether an answer goes through the kernel (the
+// first) or straight into the program's mapping of the file (once mapped
+// while idle), the page finds the stored file's bytes in it.
+TEST_F(PageChannelTest, EveryAnswerInALentFileHoldsTheStoredBytes) {
+  std::vector<std::uint8_t> content(kRunMappedFrom + 3);
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  const int run = memory_file(content);
+  const auto saved = call(upload_call({run}, {content.size()}));
+  ::close(run);
+  ASSERT_TRUE(saved.ok) << saved.text;
+  const std::string read_args = R"({"fileId":)" + nlohmann::json::parse(saved.text)["id"].dump() + "}";
+  const int lent = memory_file({}, false);
+  for (int answer = 0; answer < 3; ++answer) {
+    SCOPED_TRACE(answer);
+    const auto read = call({"read_file_bytes_cmd", read_args, bridge.secret(), true, {}, {}, lent});
+    ASSERT_TRUE(read.ok) << read.text;
+    ASSERT_EQ(read.answer_size, content.size());
+    EXPECT_EQ(file_bytes(lent, content.size()), content);
+    const std::vector<std::uint8_t> zeros(content.size(), 0);
+    ASSERT_EQ(::pwrite(lent, zeros.data(), zeros.size(), 0), static_cast<ssize_t>(zeros.size()));
+    EXPECT_TRUE(apptest::run_until([&] { return g_main_context_pending(nullptr) == FALSE; }));
+  }
+  ::close(lent);
+}
+
+// A lent file is mapped only after a large answer went into it, and its
+// mapping is lent to one answer at a time; an answer longer than the
+// mapping (the file grew) goes through the kernel.
+TEST(RunMappingsTest, AnAnswersMappingIsLentToOneAnswerAtATime) {
+  RunMappings mappings;
+  const int lent = ::memfd_create("test-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  const auto answer_of = [&](std::size_t size, std::uint8_t fill) {
+    auto buffer = AnswerBuffer::lend(lent, mappings.lend_for_answer(lent));
+    EXPECT_TRUE(buffer) << buffer.error();
+    auto room = (*buffer)->allocate(size);
+    EXPECT_TRUE(room) << room.error();
+    std::ranges::fill(*room, fill);
+    auto written = (*buffer)->finish();
+    EXPECT_TRUE(written && *written == size);
+    EXPECT_EQ(file_bytes(lent, size), std::vector<std::uint8_t>(size, fill));
+    mappings.answered(lent, size);
+    EXPECT_TRUE(apptest::run_until([&] { return g_main_context_pending(nullptr) == FALSE; }));
+  };
+  answer_of(4096, 1);
+  EXPECT_EQ(mappings.mapped(), 0u) << "a small answer";
+  EXPECT_FALSE(mappings.lend_for_answer(lent));
+  answer_of(kRunMappedFrom, 2);
+  EXPECT_EQ(mappings.mapped(), 1u);
+  answer_of(kRunMappedFrom, 3);  // into the mapping
+  {
+    auto first = mappings.lend_for_answer(lent);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->span().size(), kRunMappedFrom);
+    EXPECT_FALSE(mappings.lend_for_answer(lent));
+  }
+  answer_of(2 * kRunMappedFrom, 4);  // longer than the mapping: through the kernel, then mapped anew
+  auto again = mappings.lend_for_answer(lent);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->span().size(), 2 * kRunMappedFrom);
+  ::close(lent);
+}
+
 TEST_F(PageChannelTest, RefusesCallsThatAreNotFromTheProgramsOwnPage) {
   const int fd = memory_file({1, 2, 3});
   const std::string refused = "commands can only be called from the program's own pages";

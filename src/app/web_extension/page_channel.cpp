@@ -51,6 +51,7 @@
 #include "app/shared_memory.h"
 #include "commands/json_args.h"
 #include "util/huge_pages.h"
+#include "util/positional_io.h"
 
 namespace {
 
@@ -60,9 +61,9 @@ constexpr const char* kCallMessage = "quillory.call";
 WebKitWebExtension* g_extension = nullptr;
 std::string g_page_origin;  // "quillory-app://localhost": frames that get the channel
 
-// A memory file that carries a run, with how much of it the run filled,
-// and this module's mapping of it (null until it has been kept once).
-struct RunMemory {
+// A memory file that carries a run or an answer, with how much of it that
+// filled, and this module's mapping of it (null until it has been kept once).
+struct MemoryFile {
   int fd;
   std::uint64_t size;
   void* map = nullptr;
@@ -72,9 +73,8 @@ struct RunMemory {
 struct PendingCall {
   guint64 page_id;
   JSCValue* done;     // the page's callback
-  int answer_fd = -1;  // the memory lent for a byte answer
-  std::uint64_t answer_size = 0;  // how much of it may hold plaintext
-  std::vector<RunMemory> runs = {};  // kept run memory, to wipe and keep once answered
+  MemoryFile answer;  // the memory lent for a byte answer (fd -1: none); size: how much of it may hold plaintext
+  std::vector<MemoryFile> runs = {};  // kept run memory, to wipe and keep once answered
 };
 
 // Memory files lent for byte answers and given back: kept for the next
@@ -82,17 +82,17 @@ struct PendingCall {
 // does not hold its size in memory for good).
 constexpr std::size_t kKeptAnswers = 2;
 constexpr off_t kKeptAnswerLimit = off_t{64} << 20;
-std::vector<int> g_spare_answers;
+std::vector<MemoryFile> g_spare_answers;
 
-int take_answer_memory(std::string& error) {
+MemoryFile take_answer_memory(std::string& error) {
   if (!g_spare_answers.empty()) {
-    const int fd = g_spare_answers.back();
+    const MemoryFile answer = g_spare_answers.back();
     g_spare_answers.pop_back();
-    return fd;
+    return answer;
   }
   const int fd = memfd_create("quillory-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) error = std::string("cannot make room for the answer: ") + std::strerror(errno);
-  return fd;
+  return MemoryFile{fd, 0};
 }
 
 // Memory files that carried runs the program copies, given back once
@@ -100,49 +100,52 @@ int take_answer_memory(std::string& error) {
 // its whole length, whose pages are then in place: a run is copied into it
 // in this process, without a call into the kernel per page.
 constexpr std::size_t kKeptRuns = 2;
-std::vector<RunMemory> g_spare_runs;
+std::vector<MemoryFile> g_spare_runs;
 
-void close_run_memory(const RunMemory& run) {
-  if (run.map != nullptr) munmap(run.map, run.mapped);
-  close(run.fd);
+void close_memory_file(const MemoryFile& file) {
+  if (file.map != nullptr) munmap(file.map, file.mapped);
+  close(file.fd);
 }
 
 // Wipes the first `size` bytes of memory the page lent or a run filled.
 void wipe_memory(int fd, std::uint64_t size) {
-  static const std::vector<char> zeros(std::size_t{1} << 20, 0);
-  for (std::uint64_t at = 0; at < size;) {
-    const ssize_t n = pwrite(fd, zeros.data(), static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), size - at)),
-                             static_cast<off_t>(at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    at += static_cast<std::uint64_t>(n);
+  static const std::vector<std::uint8_t> zeros(std::size_t{1} << 20, 0);
+  for (std::uint64_t at = 0; at < size; at += zeros.size()) {
+    const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), size - at));
+    if (quillory::util::write_all_at(fd, std::span(zeros).first(piece), at) != 0) break;
   }
 }
 
-// Wipes what a run filled in memory kept for the next runs, through a
-// mapping of the file's whole length (made now, while the page is idle, if
-// it has none that long yet); without one, through the kernel.
-void keep_run_memory(RunMemory& run) {
+// Wipes what a run or an answer filled in memory kept for the next ones,
+// through a mapping of the file's whole length; one made now, while the
+// page is idle, if it has none that long yet (all of it is wiped then: the
+// first touch of each page is what costs).
+void keep_memory_file(MemoryFile& file) {
   struct stat st{};
-  if (fstat(run.fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > run.mapped) {
-    if (run.map != nullptr) munmap(run.map, run.mapped);
-    run.mapped = static_cast<std::size_t>(st.st_size);
-    run.map = mmap(nullptr, run.mapped, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, run.fd, 0);
-    if (run.map == MAP_FAILED) {
-      run.map = nullptr;
-      run.mapped = 0;
+  std::uint64_t wiped = file.size;
+  if (fstat(file.fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > file.mapped) {
+    if (file.map != nullptr) munmap(file.map, file.mapped);
+    file.mapped = static_cast<std::size_t>(st.st_size);
+    file.map = mmap(nullptr, file.mapped, PROT_READ | PROT_WRITE, MAP_SHARED, file.fd, 0);
+    if (file.map == MAP_FAILED) {
+      file.map = nullptr;
+      file.mapped = 0;
     }
+    wiped = file.mapped;
   }
-  if (run.map != nullptr) std::memset(run.map, 0, static_cast<std::size_t>(std::min<std::uint64_t>(run.size, run.mapped)));
-  else wipe_memory(run.fd, run.size);
+  if (file.map != nullptr) std::memset(file.map, 0, static_cast<std::size_t>(std::min<std::uint64_t>(wiped, file.mapped)));
+  else wipe_memory(file.fd, file.size);
 }
 
-void give_back_answer_memory(int fd) {
+// Keeps memory lent for an answer for the next ones (wiped), or lets it go.
+void give_back_answer_memory(MemoryFile answer) {
   struct stat st{};
-  if (g_spare_answers.size() < kKeptAnswers && fstat(fd, &st) == 0 && st.st_size <= kKeptAnswerLimit) {
-    g_spare_answers.push_back(fd);
+  if (g_spare_answers.size() < kKeptAnswers && fstat(answer.fd, &st) == 0 && st.st_size <= kKeptAnswerLimit) {
+    keep_memory_file(answer);
+    g_spare_answers.push_back(answer);
   } else {
-    close(fd);
+    wipe_memory(answer.fd, answer.size);
+    close_memory_file(answer);
   }
 }
 
@@ -166,8 +169,10 @@ void call_done(JSCValue* done, bool ok, const std::string& text, JSCValue* bytes
 std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 // Copies the first `size` bytes of the answer's memory into a new
-// Uint8Array of the page, and wipes them in the lent memory.
-JSCValue* read_answer(JSCContext* context, int fd, std::uint64_t size, std::string& error) {
+// Uint8Array of the page (out of this module's mapping of it when that is
+// long enough, else through the kernel).
+JSCValue* read_answer(JSCContext* context, const MemoryFile& answer, std::uint64_t size, std::string& error) {
+  const int fd = answer.fd;
   struct stat st{};
   if (fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < size) {
     error = "the program's answer does not fit its memory";
@@ -185,16 +190,14 @@ JSCValue* read_answer(JSCContext* context, int fd, std::uint64_t size, std::stri
   auto* data = static_cast<char*>(jsc_value_typed_array_get_data(array, &length));
   // The array's memory is new and untouched.
   quillory::util::prefer_huge_pages(data, size);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = pread(fd, data + done, size - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      g_object_unref(array);
-      error = n < 0 ? errno_text("the answer cannot be read") : "the answer ended early";
-      return nullptr;
-    }
-    done += static_cast<std::size_t>(n);
+  if (answer.map != nullptr && answer.mapped >= size) {
+    std::memcpy(data, answer.map, size);
+    return array;
+  }
+  if (const int failure = quillory::util::read_all_at(fd, std::span(reinterpret_cast<std::uint8_t*>(data), size))) {
+    g_object_unref(array);
+    error = failure == EIO ? "the answer ended early" : std::string("the answer cannot be read: ") + std::strerror(failure);
+    return nullptr;
   }
   return array;
 }
@@ -220,12 +223,12 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
       g_variant_get(params, "(b&stt)", &ok, &text, &size, &held);
       JSCValue* bytes = nullptr;
       std::string read_error;
-      if (pending->answer_fd >= 0) {
+      if (pending->answer.fd >= 0) {
         struct stat st{};
-        pending->answer_size = fstat(pending->answer_fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+        pending->answer.size = fstat(pending->answer.fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
       }
-      if (ok && pending->answer_fd >= 0) {
-        bytes = read_answer(jsc_value_get_context(pending->done), pending->answer_fd, size, read_error);
+      if (ok && pending->answer.fd >= 0) {
+        bytes = read_answer(jsc_value_get_context(pending->done), pending->answer, size, read_error);
       }
       if (!read_error.empty()) call_done(pending->done, false, read_error, nullptr);
       else call_done(pending->done, ok, text, bytes, held, held != 0 ? size : 0);
@@ -237,13 +240,12 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   // The memory keeps no plaintext once the program has the runs and the
   // page its answer: wiped (and kept for the next call) when idle.
   struct Wipe {
-    int answer_fd;
-    std::uint64_t answer_size;
-    std::vector<RunMemory> runs;
+    MemoryFile answer;
+    std::vector<MemoryFile> runs;
   };
-  auto* wipe = new Wipe{pending->answer_fd, pending->answer_size, std::move(pending->runs)};
+  auto* wipe = new Wipe{pending->answer, std::move(pending->runs)};
   delete pending;
-  if (wipe->answer_fd < 0 && wipe->runs.empty()) {
+  if (wipe->answer.fd < 0 && wipe->runs.empty()) {
     delete wipe;
     return;
   }
@@ -251,17 +253,14 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
       G_PRIORITY_DEFAULT_IDLE,
       [](gpointer data) -> gboolean {
         auto* w = static_cast<Wipe*>(data);
-        if (w->answer_fd >= 0) {
-          wipe_memory(w->answer_fd, w->answer_size);
-          give_back_answer_memory(w->answer_fd);
-        }
-        for (RunMemory run : w->runs) {
+        if (w->answer.fd >= 0) give_back_answer_memory(w->answer);
+        for (MemoryFile run : w->runs) {
           if (g_spare_runs.size() < kKeptRuns) {
-            keep_run_memory(run);
+            keep_memory_file(run);
             g_spare_runs.push_back(run);
           } else {
             wipe_memory(run.fd, run.size);
-            close_run_memory(run);
+            close_memory_file(run);
           }
         }
         delete w;
@@ -270,26 +269,14 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
       wipe, nullptr);
 }
 
-// Copies all of `data` into `fd` from its start; false on failure.
-bool write_all(int fd, const void* data, gsize size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = pwrite(fd, static_cast<const char*>(data) + done, size - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Copies one run the program copies out into kept memory: the memory
 // (now the call's, to give back when answered), or one whose fd is -1.
-RunMemory copy_run(const void* data, gsize size, std::string& error) {
-  RunMemory run{-1, size};
+MemoryFile copy_run(const void* data, gsize size, std::string& error) {
+  MemoryFile run{-1, size};
   if (!g_spare_runs.empty()) {
     // The smallest mapping the run fits in, else the largest (which grows):
     // a small run does not take the memory a large one would fit in.
-    const auto best = std::ranges::min_element(g_spare_runs, {}, [size](const RunMemory& spare) {
+    const auto best = std::ranges::min_element(g_spare_runs, {}, [size](const MemoryFile& spare) {
       return spare.mapped >= size ? std::pair{0, spare.mapped} : std::pair{1, SIZE_MAX - spare.mapped};
     });
     run = *best;
@@ -310,10 +297,10 @@ RunMemory copy_run(const void* data, gsize size, std::string& error) {
   struct stat st{};
   if (run.fd < 0 || fstat(run.fd, &st) != 0 ||
       (static_cast<gsize>(st.st_size) < size && ftruncate(run.fd, static_cast<off_t>(size)) != 0) ||
-      !write_all(run.fd, data, size)) {
+      quillory::util::write_all_at(run.fd, std::span(static_cast<const std::uint8_t*>(data), size)) != 0) {
     error = errno_text("cannot pass bytes to the program");
-    if (run.fd >= 0) close_run_memory(run);
-    return RunMemory{-1, 0};
+    if (run.fd >= 0) close_memory_file(run);
+    return MemoryFile{-1, 0};
   }
   return run;
 }
@@ -330,7 +317,10 @@ int seal_run(const void* data, gsize size, std::string& error) {
     close(fd);
     return -1;
   };
-  if (ftruncate(fd, static_cast<off_t>(size)) != 0 || !write_all(fd, data, size)) return fail();
+  if (ftruncate(fd, static_cast<off_t>(size)) != 0 ||
+      quillory::util::write_all_at(fd, std::span(static_cast<const std::uint8_t*>(data), size)) != 0) {
+    return fail();
+  }
   if (fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) return fail();
   return fd;
 }
@@ -380,7 +370,7 @@ void channel_call(GPtrArray* args, gpointer page_id_ptr) {
   const int count = jsc_value_to_int32(length_value);
   g_object_unref(length_value);
   std::string error;
-  std::vector<RunMemory> kept_runs;
+  std::vector<MemoryFile> kept_runs;
   std::vector<std::uint64_t> run_sizes;
   for (int i = 0; i < count && run_sizes.size() <= quillory::commands::kMaxByteRuns; ++i) {
     JSCValue* run = jsc_value_object_get_property_at_index(runs, static_cast<guint>(i));
@@ -405,8 +395,8 @@ void channel_call(GPtrArray* args, gpointer page_id_ptr) {
       }
     } else if (!run_bytes(run, &data, &size)) {
       error = "byte run " + std::to_string(i) + " is neither a Uint8Array nor an ArrayBuffer";
-    } else if (const RunMemory memory = size <= quillory::app::kCopiedRunLimit ? copy_run(data, size, error)
-                                                                             : RunMemory{seal_run(data, size, error), size};
+    } else if (const MemoryFile memory = size <= quillory::app::kCopiedRunLimit ? copy_run(data, size, error)
+                                                                             : MemoryFile{seal_run(data, size, error), size};
                memory.fd >= 0) {
       const bool copied = size <= quillory::app::kCopiedRunLimit;
       GError* append_error = nullptr;
@@ -429,24 +419,24 @@ void channel_call(GPtrArray* args, gpointer page_id_ptr) {
     return hold;
   }();
   const bool wants_bytes = hold_answer || (jsc_value_is_boolean(want_bytes) && jsc_value_to_boolean(want_bytes));
-  int answer_fd = -1;
+  MemoryFile answer{-1, 0};
   if (error.empty() && wants_bytes && !hold_answer) {
-    answer_fd = take_answer_memory(error);
+    answer = take_answer_memory(error);
     GError* append_error = nullptr;
-    if (answer_fd >= 0 && g_unix_fd_list_append(fds, answer_fd, &append_error) < 0) {
+    if (answer.fd >= 0 && g_unix_fd_list_append(fds, answer.fd, &append_error) < 0) {
       error = std::string("cannot make room for the answer: ") + append_error->message;
       g_error_free(append_error);
-      give_back_answer_memory(answer_fd);
-      answer_fd = -1;
+      give_back_answer_memory(answer);
+      answer.fd = -1;
     }
   }
   if (!error.empty()) {
     g_variant_builder_clear(&sizes);
     g_variant_builder_clear(&held_runs);
     g_object_unref(fds);
-    for (const RunMemory& run : kept_runs) {
+    for (const MemoryFile& run : kept_runs) {
       wipe_memory(run.fd, run.size);
-      close_run_memory(run);
+      close_memory_file(run);
     }
     call_done(done, false, error, nullptr);
     return;
@@ -462,7 +452,7 @@ void channel_call(GPtrArray* args, gpointer page_id_ptr) {
   g_free(secret_text);
   WebKitUserMessage* message = webkit_user_message_new_with_fd_list(kCallMessage, params, fds);
   g_object_unref(fds);
-  auto* pending = new PendingCall{page_id, JSC_VALUE(g_object_ref(done)), answer_fd, 0, std::move(kept_runs)};
+  auto* pending = new PendingCall{page_id, JSC_VALUE(g_object_ref(done)), answer, std::move(kept_runs)};
   webkit_web_page_send_message_to_view(page, message, nullptr, on_reply, pending);
 }
 
