@@ -16,7 +16,7 @@ import {
   eventually,
   invoke,
   resetAll,
-  showingView,
+  showView,
   useBrowser,
 } from '../support/harness.mjs';
 import { checkScreen } from '../support/a11y.mjs';
@@ -38,10 +38,9 @@ const signedInPage = ({ cloudMode = false, clock = false } = {}) =>
   signedInAccount({ prefix: 'dash', cloudMode, beforeSignIn: clock ? (page) => page.clock.install() : undefined });
 
 const completion = (page, card) => page.getByRole('group', { name: card }).getByTestId('completion-percent');
-async function openChecklist(page) {
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Checklist' }).click();
-  await showingView(page);
-}
+// Through the sidebar, which widens under the pointer and pushes the view
+// aside: the view's boxes are ticked once it has narrowed again.
+const openChecklist = (page) => showView(page, 'Checklist');
 const taskBox = (page, title) => page.getByRole('checkbox', { name: `Completed: ${title}` });
 
 /** The checklist as the cloud copy holds it, opened with the key the credential map keeps. */

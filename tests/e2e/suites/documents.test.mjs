@@ -17,6 +17,7 @@ import {
   invoke,
   newPage,
   onPage,
+  pressSidebarButton,
   registerAccount,
   registerInstallation,
   resetAll,
@@ -451,7 +452,7 @@ describe('documents on a new computer', () => {
           await route.continue();
         });
         await signInWithPassword(page, email, 'correct horse', computer.url);
-        await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Documents' }).click();
+        await pressSidebarButton(page, 'Documents');
         await item(page, 'Information Profile Documents').dblclick();
         await page.getByRole('navigation', { name: 'Breadcrumb' }).getByRole('button', { name: 'Info Profile' }).waitFor();
         release();
