@@ -81,7 +81,7 @@ struct PendingCall {
 // answers (at most two, none larger than 64 MiB, so one large file read
 // does not hold its size in memory for good).
 constexpr std::size_t kKeptAnswers = 2;
-constexpr off_t kKeptAnswerLimit = off_t{64} << 20;
+constexpr off_t kKeptFileLimit = off_t{64} << 20;  // runs kept are never larger (kCopiedRunLimit)
 std::vector<MemoryFile> g_spare_answers;
 
 MemoryFile take_answer_memory(std::string& error) {
@@ -137,17 +137,21 @@ void keep_memory_file(MemoryFile& file) {
   else wipe_memory(file.fd, file.size);
 }
 
-// Keeps memory lent for an answer for the next ones (wiped), or lets it go.
-void give_back_answer_memory(MemoryFile answer) {
+// Keeps memory lent for an answer or filled by a run for the next ones
+// (wiped) among `spares`, which keep at most `kept` files (none larger than
+// kKeptFileLimit), or wipes it and lets it go.
+void give_back(std::vector<MemoryFile>& spares, std::size_t kept, MemoryFile file) {
   struct stat st{};
-  if (g_spare_answers.size() < kKeptAnswers && fstat(answer.fd, &st) == 0 && st.st_size <= kKeptAnswerLimit) {
-    keep_memory_file(answer);
-    g_spare_answers.push_back(answer);
+  if (spares.size() < kept && fstat(file.fd, &st) == 0 && st.st_size <= kKeptFileLimit) {
+    keep_memory_file(file);
+    spares.push_back(file);
   } else {
-    wipe_memory(answer.fd, answer.size);
-    close_memory_file(answer);
+    wipe_memory(file.fd, file.size);
+    close_memory_file(file);
   }
 }
+
+void give_back_answer_memory(MemoryFile answer) { give_back(g_spare_answers, kKeptAnswers, answer); }
 
 void call_done(JSCValue* done, bool ok, const std::string& text, JSCValue* bytes, std::uint64_t held = 0,
                std::uint64_t held_size = 0) {
@@ -254,15 +258,7 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
       [](gpointer data) -> gboolean {
         auto* w = static_cast<Wipe*>(data);
         if (w->answer.fd >= 0) give_back_answer_memory(w->answer);
-        for (MemoryFile run : w->runs) {
-          if (g_spare_runs.size() < kKeptRuns) {
-            keep_memory_file(run);
-            g_spare_runs.push_back(run);
-          } else {
-            wipe_memory(run.fd, run.size);
-            close_memory_file(run);
-          }
-        }
+        for (const MemoryFile& run : w->runs) give_back(g_spare_runs, kKeptRuns, run);
         delete w;
         return G_SOURCE_REMOVE;
       },
