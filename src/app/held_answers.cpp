@@ -1,16 +1,9 @@
 #include "app/held_answers.h"
 
+#include "app/main_thread.h"
 #include "app/stream_reader.h"
 
 namespace quillory::app {
-namespace {
-
-struct Expiry {
-  HeldAnswers* owner;
-  std::uint64_t rid;
-};
-
-}  // namespace
 
 HeldAnswers::~HeldAnswers() {
   for (auto& [rid, entry] : entries_) {
@@ -45,16 +38,10 @@ bool HeldAnswers::release(std::uint64_t rid) {
 void HeldAnswers::restart_timer(std::uint64_t rid) {
   Entry& entry = entries_.at(rid);
   if (entry.timer != 0) g_source_remove(entry.timer);
-  entry.timer = g_timeout_add_full(
-      G_PRIORITY_DEFAULT, static_cast<guint>(held_for_.count()),
-      [](gpointer data) -> gboolean {
-        const auto* expiry = static_cast<Expiry*>(data);
-        HeldAnswers& owner = *expiry->owner;
-        owner.entries_.at(expiry->rid).timer = 0;  // this source ends as it returns
-        owner.drop(expiry->rid);
-        return G_SOURCE_REMOVE;
-      },
-      new Expiry{this, rid}, [](gpointer data) { delete static_cast<Expiry*>(data); });
+  entry.timer = run_after(held_for_, [this, rid] {
+    entries_.at(rid).timer = 0;  // this source ends as it returns
+    drop(rid);
+  });
 }
 
 void HeldAnswers::drop(std::uint64_t rid) {

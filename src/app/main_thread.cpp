@@ -26,4 +26,9 @@ void run_on_main(std::move_only_function<void()> work) {
   g_source_unref(source);
 }
 
+guint run_after(std::chrono::milliseconds after, std::move_only_function<void()> work) {
+  return g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(after.count()), run_once,
+                            new std::move_only_function<void()>(std::move(work)), destroy);
+}
+
 }  // namespace quillory::app

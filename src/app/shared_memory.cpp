@@ -11,6 +11,7 @@
 #include <memory>
 #include <ranges>
 
+#include "app/main_thread.h"
 #include "util/file_io.h"
 #include "util/positional_io.h"
 #include "util/result.h"
@@ -23,10 +24,6 @@ constexpr int kRequiredSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 std::unexpected<std::string> fail(const std::string& what, int err) {
   return std::unexpected(what + ": " + util::os_error_text(err));
 }
-
-}  // namespace
-
-namespace {
 
 // What the checks of a run's memory file found.
 struct RunFile {
@@ -93,13 +90,12 @@ RunMappings::~RunMappings() {
     g_source_remove(waiting.source);
     ::close(waiting.fd);
   }
-  while (!kept_.empty()) drop(kept_.front().device, kept_.front().inode, kept_.front().writable);
+  while (!kept_.empty()) drop(kept_.front());
 }
 
-RunMappings::Kept* RunMappings::find(const struct stat& st, bool writable) {
-  const auto it = std::ranges::find_if(kept_, [&](const Kept& k) {
-    return k.device == st.st_dev && k.inode == st.st_ino && k.writable == writable;
-  });
+RunMappings::Kept* RunMappings::find(dev_t device, ino_t inode, bool writable) {
+  const auto it = std::ranges::find_if(
+      kept_, [&](const Kept& k) { return k.device == device && k.inode == inode && k.writable == writable; });
   return it == kept_.end() ? nullptr : &*it;
 }
 
@@ -107,7 +103,7 @@ std::expected<util::SharedBytes, std::string> RunMappings::take(int fd, std::uin
   const RunFile file = TRY(check_run(fd, declared_size));
   const auto size = static_cast<std::size_t>(declared_size);
   if (!file.copied || size == 0 || (file.seals & F_SEAL_SHRINK) == 0) return take_checked_run(fd, file, size);
-  Kept* kept = find(file.st, false);
+  Kept* kept = find(file.st.st_dev, file.st.st_ino, false);
   if (kept != nullptr && kept->mapping->size_ >= size) {
     auto copy = std::make_shared<util::ScratchBuffer>(util::ScratchBuffer::take(size));
     std::memcpy(copy->span().data(), kept->mapping->address_, size);
@@ -126,7 +122,7 @@ std::expected<util::SharedBytes, std::string> RunMappings::take(int fd, std::uin
 std::unique_ptr<LentMapping> RunMappings::lend_for_answer(int fd) {
   struct stat st{};
   if (::fstat(fd, &st) != 0) return nullptr;
-  Kept* kept = find(st, true);
+  Kept* kept = find(st.st_dev, st.st_ino, true);
   if (kept == nullptr || kept->mapping->lent_.exchange(true)) return nullptr;
   kept->used = ++uses_;
   restart_timer(*kept);
@@ -136,7 +132,7 @@ std::unique_ptr<LentMapping> RunMappings::lend_for_answer(int fd) {
 void RunMappings::answered(int fd, std::size_t size) {
   struct stat st{};
   if (size < kRunMappedFrom || ::fstat(fd, &st) != 0) return;
-  const Kept* kept = find(st, true);
+  const Kept* kept = find(st.st_dev, st.st_ino, true);
   if (kept == nullptr || kept->mapping->size_ < size) map_when_idle(fd, st, true);
 }
 
@@ -169,7 +165,7 @@ void RunMappings::map_now(int fd, bool writable) {
       (::fcntl(fd, F_GET_SEALS) & F_SEAL_SHRINK) == 0) {
     return;
   }
-  drop(st.st_dev, st.st_ino, writable);
+  if (Kept* old = find(st.st_dev, st.st_ino, writable)) drop(*old);
   const auto size = static_cast<std::size_t>(st.st_size);
   void* address = ::mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
   if (address == MAP_FAILED) return;
@@ -185,8 +181,7 @@ void RunMappings::map_now(int fd, bool writable) {
   }
   while (std::ranges::count(kept_, writable, &Kept::writable) >= static_cast<std::ptrdiff_t>(max_kept_)) {
     auto same_kind = kept_ | std::views::filter([&](const Kept& k) { return k.writable == writable; });
-    const auto oldest = std::ranges::min_element(same_kind, {}, &Kept::used);
-    drop(oldest->device, oldest->inode, writable);
+    drop(*std::ranges::min_element(same_kind, {}, &Kept::used));
   }
   kept_.push_back(Kept{st.st_dev, st.st_ino, writable, std::move(mapping), 0, ++uses_});
   restart_timer(kept_.back());
@@ -194,34 +189,17 @@ void RunMappings::map_now(int fd, bool writable) {
 
 void RunMappings::restart_timer(Kept& kept) {
   if (kept.timer != 0) g_source_remove(kept.timer);
-  struct Expiry {
-    RunMappings* owner;
-    dev_t device;
-    ino_t inode;
-    bool writable;
-  };
-  kept.timer = g_timeout_add_full(
-      G_PRIORITY_DEFAULT, static_cast<guint>(kept_for_.count()),
-      [](gpointer data) -> gboolean {
-        const auto* expiry = static_cast<Expiry*>(data);
-        RunMappings& owner = *expiry->owner;
-        for (Kept& k : owner.kept_) {
-          if (k.device == expiry->device && k.inode == expiry->inode && k.writable == expiry->writable) {
-            k.timer = 0;  // this source ends as it returns
-          }
-        }
-        owner.drop(expiry->device, expiry->inode, expiry->writable);
-        return G_SOURCE_REMOVE;
-      },
-      new Expiry{this, kept.device, kept.inode, kept.writable}, [](gpointer data) { delete static_cast<Expiry*>(data); });
+  kept.timer = run_after(kept_for_, [this, device = kept.device, inode = kept.inode, writable = kept.writable] {
+    Kept* expired = find(device, inode, writable);
+    expired->timer = 0;  // this source ends as it returns
+    drop(*expired);
+  });
 }
 
-void RunMappings::drop(dev_t device, ino_t inode, bool writable) {
-  const auto it = std::ranges::find_if(
-      kept_, [&](const Kept& k) { return k.device == device && k.inode == inode && k.writable == writable; });
-  if (it == kept_.end()) return;
-  if (it->timer != 0) g_source_remove(it->timer);
-  kept_.erase(it);  // an answer being written into it keeps it until done
+void RunMappings::drop(Kept& kept) {
+  if (kept.timer != 0) g_source_remove(kept.timer);
+  // An answer being written into the mapping keeps it until done.
+  kept_.erase(kept_.begin() + (&kept - kept_.data()));
 }
 
 std::expected<std::unique_ptr<AnswerBuffer>, std::string> AnswerBuffer::lend(int fd, std::unique_ptr<LentMapping> mapping) {

@@ -129,11 +129,11 @@ class RunMappings {
     guint source;
   };
 
-  Kept* find(const struct stat& st, bool writable);
+  Kept* find(dev_t device, ino_t inode, bool writable);
   void map_when_idle(int fd, const struct stat& st, bool writable);
   void map_now(int fd, bool writable);
   void restart_timer(Kept& kept);
-  void drop(dev_t device, ino_t inode, bool writable);
+  void drop(Kept& kept);
 
   std::chrono::milliseconds kept_for_;
   std::size_t max_kept_;
