@@ -175,7 +175,13 @@ class ChannelReply {
 
 }  // namespace
 
-void PageBridge::channel_call(ChannelCall in, ChannelAnswer answer) {
+void PageBridge::channel_call(ChannelCall in, ChannelAnswer given) {
+  // Runs read in place stay the page's process's memory, which it reuses
+  // once answered: the answer waits until the call has let go of them.
+  auto in_place = std::make_shared<RunsInPlace>();
+  ChannelAnswer answer = [in_place, given = std::move(given)](ChannelResult result) mutable {
+    in_place->then([given = std::move(given), result = std::move(result)]() mutable { given(std::move(result)); });
+  };
   const auto fail = [&answer](std::string text) { answer(ChannelResult{false, std::move(text), 0}); };
   if (auto refused = refusal(in.secret)) return fail(*refused);
   if (in.name.empty()) return fail("a command call must name its command");
@@ -195,7 +201,7 @@ void PageBridge::channel_call(ChannelCall in, ChannelAnswer answer) {
   }
   commands::Call call{std::move(in.args_json), {}, {}};
   for (std::size_t i = 0, fd = 0; i < in.run_sizes.size(); ++i) {
-    auto run = in.held_runs[i] != 0 ? held_->use(in.held_runs[i]) : run_mappings_->take(in.run_fds[fd++], in.run_sizes[i]);
+    auto run = in.held_runs[i] != 0 ? held_->use(in.held_runs[i]) : run_mappings_->take(in.run_fds[fd++], in.run_sizes[i], *in_place);
     if (!run) return fail(run.error());
     call.attachments.push_back(std::move(*run));
   }

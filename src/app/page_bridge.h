@@ -68,7 +68,7 @@ class PageBridge {
   void call(std::string_view name, commands::Call call, PluginReply reply);
 
   // One call of the page channel, as it arrives. The descriptors stay the
-  // caller's: the byte runs are mapped, and a byte answer is written into
+  // caller's: the byte runs are copied, read in place or mapped, and a byte answer is written into
   // the memory file the page lends for it (`answer_fd`, needed with
   // `want_bytes`).
   // `held_runs` gives, per run, the number of a held answer that stands
@@ -97,7 +97,8 @@ class PageBridge {
   };
   using ChannelAnswer = std::move_only_function<void(ChannelResult)>;
   // Checks and routes a page-channel call; `answer` is called exactly once,
-  // on the GTK thread.
+  // on the GTK thread, and not before the call has let go of the runs it
+  // read in place (the page's process reuses their memory once answered).
   void channel_call(ChannelCall call, ChannelAnswer answer);
 
   // Whether `uri` is a page of the program's own scheme.

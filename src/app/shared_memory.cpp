@@ -99,18 +99,46 @@ RunMappings::Kept* RunMappings::find(dev_t device, ino_t inode, bool writable) {
   return it == kept_.end() ? nullptr : &*it;
 }
 
-std::expected<util::SharedBytes, std::string> RunMappings::take(int fd, std::uint64_t declared_size) {
+std::shared_ptr<const void> RunsInPlace::hold(std::shared_ptr<const FileMapping> mapping) {
+  {
+    const std::lock_guard guard(lock_);
+    ++held_;
+  }
+  return std::shared_ptr<const void>(mapping.get(), [self = shared_from_this(), mapping](const void*) { self->let_go(); });
+}
+
+void RunsInPlace::then(std::move_only_function<void()> answer) {
+  {
+    const std::lock_guard guard(lock_);
+    if (held_ > 0) {
+      waiting_ = std::move(answer);
+      return;
+    }
+  }
+  answer();
+}
+
+void RunsInPlace::let_go() {
+  std::move_only_function<void()> answer;
+  {
+    const std::lock_guard guard(lock_);
+    if (--held_ == 0) answer = std::move(waiting_);
+  }
+  if (answer) run_on_main(std::move(answer));
+}
+
+std::expected<util::SharedBytes, std::string> RunMappings::take(int fd, std::uint64_t declared_size,
+                                                                RunsInPlace& in_place) {
   const RunFile file = TRY(check_run(fd, declared_size));
   const auto size = static_cast<std::size_t>(declared_size);
   if (!file.copied || size == 0 || (file.seals & F_SEAL_SHRINK) == 0) return take_checked_run(fd, file, size);
   Kept* kept = find(file.st.st_dev, file.st.st_ino, false);
   if (kept != nullptr && kept->mapping->size_ >= size) {
-    auto copy = std::make_shared<util::ScratchBuffer>(util::ScratchBuffer::take(size));
-    std::memcpy(copy->span().data(), kept->mapping->address_, size);
+    // The file cannot shrink, and the page's process leaves it alone until
+    // it has the answer, which waits for this run to be let go.
     kept->used = ++uses_;
     restart_timer(*kept);
-    const std::span<std::uint8_t> bytes = copy->span();
-    return util::SharedBytes(std::move(copy), bytes);
+    return util::SharedBytes(in_place.hold(kept->mapping), std::span<const std::uint8_t>(kept->mapping->address_, size));
   }
   auto run = take_checked_run(fd, file, size);
   // Mapped anew (at its new length, when it grew) once the program is idle,

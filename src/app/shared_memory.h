@@ -1,9 +1,11 @@
 // Memory files: how runs of bytes cross between the page's process and the
 // program without being copied into messages.
 //
-// A run up to kCopiedRunLimit is copied out of its memory file at once,
-// before the call runs, so the page's process may keep that file and reuse
-// it. A larger run is mapped: it must arrive as a memfd that can no longer
+// A run up to kCopiedRunLimit comes in a memory file the page's process
+// keeps and reuses once it has the call's answer: the run is copied out of
+// it before the call runs, or, from a file the program keeps mapped, read
+// in place while the answer waits until the command has let go of it
+// (RunsInPlace). A larger run is mapped: it must arrive as a memfd that can no longer
 // be written, grown or shrunk (its seals say so), so the page's process
 // keeps no way to change or truncate it under us. A byte answer is written
 // into a memory file the page's process lends, which is checked before
@@ -20,7 +22,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -83,15 +87,36 @@ class LentMapping {
   std::shared_ptr<FileMapping> mapping_;
 };
 
+// The runs of one call read in place, in memory the page's process keeps:
+// that process reuses the memory as soon as it has the call's answer, so
+// the answer waits until the command has let go of every such run. Runs
+// are let go on any thread.
+class RunsInPlace : public std::enable_shared_from_this<RunsInPlace> {
+ public:
+  // An owner for bytes read in place out of `mapping`: while it lives, the
+  // mapping stays and the answer waits.
+  std::shared_ptr<const void> hold(std::shared_ptr<const FileMapping> mapping);
+  // Calls `answer` once no run is held: at once when none is, else on the
+  // GTK thread once the last goes. Called once, on the GTK thread.
+  void then(std::move_only_function<void()> answer);
+
+ private:
+  void let_go();
+
+  std::mutex lock_;
+  std::size_t held_ = 0;
+  std::move_only_function<void()> waiting_;
+};
+
 // Keeps mappings of the memory files the page's process sends again and
-// again: those that carry its runs and those it lends for answers. Copying
-// into or out of a mapping whose pages are in place costs about a third of
+// again: those that carry its runs and those it lends for answers. Reading
+// or writing a mapping whose pages are in place costs about a third of
 // copying through the kernel, but the first pass over a new mapping costs
 // about three times as much: so a file is copied through the kernel when it
 // first comes with a large run or answer, and mapped (its pages touched)
-// once the program is idle. Later runs in it are copied out of the mapping
-// (take, instead of map_sealed_run), and later answers are written straight
-// into it (lend_for_answer). Only a file sealed against shrinking is mapped,
+// once the program is idle. Later runs in it are read in place (take,
+// instead of map_sealed_run), and later answers are written straight into
+// it (lend_for_answer). Only a file sealed against shrinking is mapped,
 // so that no part of a mapping can ever lie past the file's end. A mapping
 // goes when its file has not come for `kept_for`, or when more files of its
 // kind come than it keeps (the one used longest ago goes). Used on the GTK
@@ -104,7 +129,10 @@ class RunMappings {
   RunMappings& operator=(const RunMappings&) = delete;
   ~RunMappings();
 
-  [[nodiscard]] std::expected<util::SharedBytes, std::string> take(int fd, std::uint64_t declared_size);
+  // A run of `declared_size` bytes in the memory file `fd`: read in place
+  // when the file is mapped (held by `in_place` while used), else copied.
+  [[nodiscard]] std::expected<util::SharedBytes, std::string> take(int fd, std::uint64_t declared_size,
+                                                                   RunsInPlace& in_place);
   // The mapping of the memory file `fd` lent for an answer; null when it has
   // none yet, or when another answer is being written into it.
   std::unique_ptr<LentMapping> lend_for_answer(int fd);

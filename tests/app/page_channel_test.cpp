@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_config.h"
@@ -139,11 +140,13 @@ TEST_F(PageChannelTest, CopiedRunsMayComeInReusedMemory) {
 
 // The page's process sends its runs again and again in the memory files it
 // keeps (sealed against shrinking): the program maps such a file once idle
-// and copies later runs out of that mapping. Whichever way it is taken, a
-// run gives exactly the bytes the file held when it was sent, also after
-// the file grew beyond the mapping; a file that may shrink, or that only
-// carried small runs, is not mapped.
-TEST(RunMappingsTest, EveryRunGivesTheBytesItWasSentWithWhetherReadOrMapped) {
+// and reads later runs in place, out of that mapping; the call's answer,
+// after which the page's process reuses the memory, waits until such a run
+// is let go. Whichever way it is taken, a run gives exactly the bytes the
+// file held when it was sent, also after the file grew beyond the mapping;
+// a file that may shrink, or that only carried small runs, is not mapped,
+// and a run copied out of it stays as sent whatever the memory holds next.
+TEST(RunMappingsTest, EveryRunGivesTheBytesItWasSentWithWhetherCopiedOrReadInPlace) {
   RunMappings mappings;
   const int kept = ::memfd_create("test-kept-run", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   ASSERT_EQ(::fcntl(kept, F_ADD_SEALS, F_SEAL_SHRINK), 0);
@@ -154,18 +157,19 @@ TEST(RunMappingsTest, EveryRunGivesTheBytesItWasSentWithWhetherReadOrMapped) {
     int fd;
     std::size_t size;
     std::uint8_t fill;
+    bool in_place;
     std::size_t mapped_after;  // files mapped once idle
   };
   const std::size_t large = kRunMappedFrom;
   const Send sends[] = {
-      {kept, large + 5, 1, 1},         // read, then mapped
-      {kept, large + 5, 2, 1},         // from the mapping
-      {kept, 7, 3, 1},                 // a short run in the same file
-      {kept, 3 * large, 4, 1},         // the file grew past its mapping: read, mapped again
-      {kept, 3 * large - 1, 5, 1},     // from the new mapping
-      {small_only, 4096, 6, 1},        // only small runs: read, not mapped
-      {open_file, large, 7, 1},        // not sealed against shrinking: read each time
-      {open_file, large, 8, 1},
+      {kept, large + 5, 1, false, 1},      // copied, then mapped
+      {kept, large + 5, 2, true, 1},       // read in place
+      {kept, 7, 3, true, 1},               // a short run in the same file
+      {kept, 3 * large, 4, false, 1},      // the file grew past its mapping: copied, mapped again
+      {kept, 3 * large - 1, 5, true, 1},   // in the new mapping
+      {small_only, 4096, 6, false, 1},     // only small runs: copied, not mapped
+      {open_file, large, 7, false, 1},     // not sealed against shrinking: copied each time
+      {open_file, large, 8, false, 1},
   };
   for (const Send& send : sends) {
     SCOPED_TRACE("fill " + std::to_string(send.fill));
@@ -176,18 +180,52 @@ TEST(RunMappingsTest, EveryRunGivesTheBytesItWasSentWithWhetherReadOrMapped) {
     }
     const std::vector<std::uint8_t> bytes(send.size, send.fill);
     ASSERT_EQ(::pwrite(send.fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-    auto run = mappings.take(send.fd, send.size);
+    auto in_place = std::make_shared<RunsInPlace>();
+    auto run = mappings.take(send.fd, send.size, *in_place);
     ASSERT_TRUE(run) << run.error();
-    // The page's process reuses the memory at once: what was taken stays.
-    const std::vector<std::uint8_t> other(send.size, 0xee);
-    ASSERT_EQ(::pwrite(send.fd, other.data(), other.size(), 0), static_cast<ssize_t>(other.size()));
     EXPECT_TRUE(std::ranges::equal(run->span(), bytes));
-    EXPECT_TRUE(apptest::run_until([&] { return g_main_context_pending(nullptr) == FALSE; }));
+    bool answered = false;
+    in_place->then([&answered] { answered = true; });
+    EXPECT_EQ(answered, !send.in_place) << "the answer waits only for a run read in place";
+    const std::vector<std::uint8_t> other(send.size, 0xee);
+    if (!send.in_place) {
+      ASSERT_EQ(::pwrite(send.fd, other.data(), other.size(), 0), static_cast<ssize_t>(other.size()));
+      EXPECT_TRUE(std::ranges::equal(run->span(), bytes));
+    }
+    *run = {};
+    EXPECT_TRUE(apptest::run_until([&] { return answered && g_main_context_pending(nullptr) == FALSE; }));
+    ASSERT_EQ(::pwrite(send.fd, other.data(), other.size(), 0), static_cast<ssize_t>(other.size()));
     EXPECT_EQ(mappings.mapped(), send.mapped_after);
   }
   ::close(kept);
   ::close(small_only);
   ::close(open_file);
+}
+
+// The answer of a call waits for every run read in place, let go on any
+// thread; the mapping they were read from stays while one is held.
+TEST(RunMappingsTest, TheAnswerWaitsUntilEveryRunReadInPlaceIsLetGo) {
+  constexpr std::size_t kSize = 4096;
+  void* address = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(address, MAP_FAILED);
+  static_cast<std::uint8_t*>(address)[0] = 42;
+  auto mapping = std::make_shared<FileMapping>(address, kSize);
+  auto in_place = std::make_shared<RunsInPlace>();
+  std::shared_ptr<const void> first = in_place->hold(mapping);
+  std::shared_ptr<const void> second = in_place->hold(mapping);
+  mapping.reset();
+  bool answered = false;
+  in_place->then([&answered] { answered = true; });
+  std::thread([run = std::move(first)]() mutable { run.reset(); }).join();
+  EXPECT_TRUE(apptest::run_until([] { return g_main_context_pending(nullptr) == FALSE; }));
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(static_cast<const std::uint8_t*>(address)[0], 42) << "the mapping stays while a run is held";
+  std::thread([run = std::move(second)]() mutable { run.reset(); }).join();
+  EXPECT_TRUE(apptest::run_until([&] { return answered; }));
+
+  bool at_once = false;
+  std::make_shared<RunsInPlace>()->then([&at_once] { at_once = true; });
+  EXPECT_TRUE(at_once) << "with no run held the answer goes at once";
 }
 
 TEST(RunMappingsTest, MappingsGoWhenUnusedAndNoMoreThanTheLimitAreKept) {
@@ -197,8 +235,10 @@ TEST(RunMappingsTest, MappingsGoWhenUnusedAndNoMoreThanTheLimitAreKept) {
   const auto send = [&](int fd) {
     const std::vector<std::uint8_t> bytes(kRunMappedFrom, static_cast<std::uint8_t>(fd));
     EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-    auto run = mappings.take(fd, bytes.size());
+    auto in_place = std::make_shared<RunsInPlace>();
+    auto run = mappings.take(fd, bytes.size(), *in_place);
     EXPECT_TRUE(run && std::ranges::equal(run->span(), bytes));
+    run = util::SharedBytes();
     EXPECT_TRUE(apptest::run_until([&] { return g_main_context_pending(nullptr) == FALSE; }));
   };
   for (int i = 0; i < 3; ++i) {
@@ -243,6 +283,32 @@ TEST_F(PageChannelTest, EveryAnswerInALentFileHoldsTheStoredBytes) {
     EXPECT_TRUE(apptest::run_until([&] { return g_main_context_pending(nullptr) == FALSE; }));
   }
   ::close(lent);
+}
+
+// The page's process sends every upload in the same kept memory file: once
+// the program has mapped it, runs are read in place. Each upload stores the
+// bytes it was sent with, though the page's process rewrites the memory as
+// soon as it has the answer.
+TEST_F(PageChannelTest, UploadsFromAKeptMemoryFileStoreTheBytesSentEachTime) {
+  const std::size_t size = kRunMappedFrom + 3;
+  const int kept = ::memfd_create("test-kept-run", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  ASSERT_EQ(::fcntl(kept, F_ADD_SEALS, F_SEAL_SHRINK), 0);
+  ASSERT_EQ(::ftruncate(kept, static_cast<off_t>(size)), 0);
+  for (int upload = 1; upload <= 3; ++upload) {
+    SCOPED_TRACE(upload);
+    std::vector<std::uint8_t> content(size);
+    for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<std::uint8_t>(i * upload + upload);
+    ASSERT_EQ(::pwrite(kept, content.data(), size, 0), static_cast<ssize_t>(size));
+    const auto saved = call(upload_call({kept}, {size}));
+    ASSERT_TRUE(saved.ok) << saved.text;
+    const std::vector<std::uint8_t> wiped(size, 0);
+    ASSERT_EQ(::pwrite(kept, wiped.data(), size, 0), static_cast<ssize_t>(size));
+    EXPECT_TRUE(apptest::run_until([&] { return g_main_context_pending(nullptr) == FALSE; }));
+    const auto stored = core.call("read_file_bytes_cmd", R"({"fileId":)" + nlohmann::json::parse(saved.text)["id"].dump() + "}");
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->get<std::string>() == util::base64_encode(content)) << "upload " << upload << " stored other bytes";
+  }
+  ::close(kept);
 }
 
 // A lent file is mapped only after a large answer went into it, and its

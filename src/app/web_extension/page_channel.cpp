@@ -19,10 +19,10 @@
 //
 // A held answer never crosses: the page may name it as a run of a later
 // call (a request body it sends on). Each other run travels to the program
-// in a memory file (memfd): one the program copies out at once (up to
-// kCopiedRunLimit) in a file this module keeps, maps and reuses (sealed
-// against shrinking, so that the program may map it too), wiped once the
-// answer is in; a larger one, which the program maps, in a new file sealed
+// in a memory file (memfd): one up to kCopiedRunLimit in a file this module
+// keeps, maps and reuses (sealed against shrinking, so that the program may
+// map it too and read the run in place), left alone until the answer is in
+// and wiped then; a larger one, which the program maps, in a new file sealed
 // so that it can no longer be written, grown or shrunk. For a byte answer this module
 // lends the program a memory file to write it into, and keeps that file for
 // later answers, so its pages are not allocated afresh each time. A large
@@ -265,7 +265,7 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
       wipe, nullptr);
 }
 
-// Copies one run the program copies out into kept memory: the memory
+// Copies one run of up to kCopiedRunLimit into kept memory: the memory
 // (now the call's, to give back when answered), or one whose fd is -1.
 MemoryFile copy_run(const void* data, gsize size, std::string& error) {
   MemoryFile run{-1, size};
