@@ -2,7 +2,7 @@
 """Bytes between the page and the program, in the real window.
 
 Measures, each beside its floor in the same run (rounds alternate, medians
-reported):
+reported; each floor round is the second of two in the floor's process):
   - page to sealed on disk: the page holds the file as a Uint8Array and calls
     save_upload; the floor is AES-256-GCM of the same number of bytes written
     to a new file in the same folder and synced (bench/tools/byte_floor.cpp);
@@ -134,9 +134,13 @@ class PeakSampler:
         return self.peak
 
 
-def floor(*args):
-    out = subprocess.run([FLOOR, *map(str, args)], check=True, capture_output=True, text=True).stdout
-    return [float(x) for x in out.split()]
+def floor(kind, *args):
+    """The floor's time for one round of `kind`, in ms: of two rounds in one
+    process, the second, as the program's own path runs in a process long
+    started (the first also pays for the cipher's first use and for the
+    pages of the floor's buffers)."""
+    out = subprocess.run([FLOOR, kind, *map(str, args), "2"], check=True, capture_output=True, text=True).stdout
+    return [float(x) for x in out.split()][-1]
 
 
 FILL = """
@@ -273,8 +277,7 @@ def cloud_copy(window, work, size, rounds):
     plain_body = same_shaped_body(size)
     for _ in range(rounds):
         copies.append(window.run(CLOUD % (token, CLOUD_PORT)))
-        # The floor's first round pays for its buffers' pages; the second reuses them.
-        floors.append(floor("cloud", size, 2)[-1])
+        floors.append(floor("cloud", size))
         if cloud:
             plain.append(cloud.upload(plain_body))
     line("document cloud copy, 20 MB, until the body", statistics.median(c["ready"] for c in copies),
@@ -318,7 +321,7 @@ def main():
                 else:
                     window.run('await window.__QUILLORY__.invoke("delete_file_cmd", { fileId: %d }); return null;'
                                % answer["saved"]["id"])
-                floors += floor("seal", documents, size, 1)
+                floors.append(floor("seal", documents, size))
             line("page to sealed on disk, %d MB" % (size // MB), statistics.median(page),
                  statistics.median(floors), 1.5)
             if sampler:
@@ -335,7 +338,7 @@ def main():
                     if not answer["ok"]:
                         raise SystemExit("the bytes read back differ")
                     reads.append(answer["ms"])
-                    read_floors += floor("open", stored, 1)
+                    read_floors.append(floor("open", stored))
                 line("stored file to Uint8Array in the page, 20 MB", statistics.median(reads),
                      statistics.median(read_floors), 1.5)
                 cloud_copy(window, work, size, rounds)
