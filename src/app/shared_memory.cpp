@@ -128,17 +128,22 @@ void RunsInPlace::let_go() {
 }
 
 std::expected<util::SharedBytes, std::string> RunMappings::take(int fd, std::uint64_t declared_size,
-                                                                RunsInPlace& in_place) {
+                                                                RunsInPlace* in_place) {
   const RunFile file = TRY(check_run(fd, declared_size));
   const auto size = static_cast<std::size_t>(declared_size);
   if (!file.copied || size == 0 || (file.seals & F_SEAL_SHRINK) == 0) return take_checked_run(fd, file, size);
   Kept* kept = find(file.st.st_dev, file.st.st_ino, false);
   if (kept != nullptr && kept->mapping->size_ >= size) {
-    // The file cannot shrink, and the page's process leaves it alone until
-    // it has the answer, which waits for this run to be let go.
     kept->used = ++uses_;
     restart_timer(*kept);
-    return util::SharedBytes(in_place.hold(kept->mapping), std::span<const std::uint8_t>(kept->mapping->address_, size));
+    const std::span<const std::uint8_t> in_mapping(kept->mapping->address_, size);
+    // The file cannot shrink, and the page's process leaves it alone until
+    // it has the answer, which waits for this run to be let go.
+    if (in_place != nullptr) return util::SharedBytes(in_place->hold(kept->mapping), in_mapping);
+    auto copy = std::make_shared<util::ScratchBuffer>(util::ScratchBuffer::take(size));
+    std::ranges::copy(in_mapping, copy->span().begin());
+    const std::span<std::uint8_t> bytes = copy->span();
+    return util::SharedBytes(std::move(copy), bytes);
   }
   auto run = take_checked_run(fd, file, size);
   // Mapped anew (at its new length, when it grew) once the program is idle,

@@ -90,7 +90,9 @@ class LentMapping {
 // The runs of one call read in place, in memory the page's process keeps:
 // that process reuses the memory as soon as it has the call's answer, so
 // the answer waits until the command has let go of every such run. Runs
-// are let go on any thread.
+// are let go on any thread. Only for calls whose runs are let go once they
+// are done (the command table's commands): a run kept past the answer,
+// waiting for the page's next call, would keep that answer from it.
 class RunsInPlace : public std::enable_shared_from_this<RunsInPlace> {
  public:
   // An owner for bytes read in place out of `mapping`: while it lives, the
@@ -129,10 +131,11 @@ class RunMappings {
   RunMappings& operator=(const RunMappings&) = delete;
   ~RunMappings();
 
-  // A run of `declared_size` bytes in the memory file `fd`: read in place
-  // when the file is mapped (held by `in_place` while used), else copied.
+  // A run of `declared_size` bytes in the memory file `fd`: when the file
+  // is mapped and `in_place` is given, read in place (held by `in_place`
+  // while used); else copied, out of the mapping or through the kernel.
   [[nodiscard]] std::expected<util::SharedBytes, std::string> take(int fd, std::uint64_t declared_size,
-                                                                   RunsInPlace& in_place);
+                                                                   RunsInPlace* in_place);
   // The mapping of the memory file `fd` lent for an answer; null when it has
   // none yet, or when another answer is being written into it.
   std::unique_ptr<LentMapping> lend_for_answer(int fd);

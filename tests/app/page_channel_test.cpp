@@ -157,19 +157,21 @@ TEST(RunMappingsTest, EveryRunGivesTheBytesItWasSentWithWhetherCopiedOrReadInPla
     int fd;
     std::size_t size;
     std::uint8_t fill;
+    bool gate;  // the call lets its runs be read in place
     bool in_place;
     std::size_t mapped_after;  // files mapped once idle
   };
   const std::size_t large = kRunMappedFrom;
   const Send sends[] = {
-      {kept, large + 5, 1, false, 1},      // copied, then mapped
-      {kept, large + 5, 2, true, 1},       // read in place
-      {kept, 7, 3, true, 1},               // a short run in the same file
-      {kept, 3 * large, 4, false, 1},      // the file grew past its mapping: copied, mapped again
-      {kept, 3 * large - 1, 5, true, 1},   // in the new mapping
-      {small_only, 4096, 6, false, 1},     // only small runs: copied, not mapped
-      {open_file, large, 7, false, 1},     // not sealed against shrinking: copied each time
-      {open_file, large, 8, false, 1},
+      {kept, large + 5, 1, true, false, 1},     // copied, then mapped
+      {kept, large + 5, 2, true, true, 1},      // read in place
+      {kept, 7, 3, true, true, 1},              // a short run in the same file
+      {kept, large, 4, false, false, 1},        // a call that keeps no runs in place: copied out of the mapping
+      {kept, 3 * large, 5, true, false, 1},     // the file grew past its mapping: copied, mapped again
+      {kept, 3 * large - 1, 6, true, true, 1},  // in the new mapping
+      {small_only, 4096, 7, true, false, 1},    // only small runs: copied, not mapped
+      {open_file, large, 8, true, false, 1},    // not sealed against shrinking: copied each time
+      {open_file, large, 9, true, false, 1},
   };
   for (const Send& send : sends) {
     SCOPED_TRACE("fill " + std::to_string(send.fill));
@@ -181,7 +183,7 @@ TEST(RunMappingsTest, EveryRunGivesTheBytesItWasSentWithWhetherCopiedOrReadInPla
     const std::vector<std::uint8_t> bytes(send.size, send.fill);
     ASSERT_EQ(::pwrite(send.fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
     auto in_place = std::make_shared<RunsInPlace>();
-    auto run = mappings.take(send.fd, send.size, *in_place);
+    auto run = mappings.take(send.fd, send.size, send.gate ? in_place.get() : nullptr);
     ASSERT_TRUE(run) << run.error();
     EXPECT_TRUE(std::ranges::equal(run->span(), bytes));
     bool answered = false;
@@ -236,7 +238,7 @@ TEST(RunMappingsTest, MappingsGoWhenUnusedAndNoMoreThanTheLimitAreKept) {
     const std::vector<std::uint8_t> bytes(kRunMappedFrom, static_cast<std::uint8_t>(fd));
     EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
     auto in_place = std::make_shared<RunsInPlace>();
-    auto run = mappings.take(fd, bytes.size(), *in_place);
+    auto run = mappings.take(fd, bytes.size(), in_place.get());
     EXPECT_TRUE(run && std::ranges::equal(run->span(), bytes));
     run = util::SharedBytes();
     EXPECT_TRUE(apptest::run_until([&] { return g_main_context_pending(nullptr) == FALSE; }));
@@ -308,6 +310,35 @@ TEST_F(PageChannelTest, UploadsFromAKeptMemoryFileStoreTheBytesSentEachTime) {
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->get<std::string>() == util::base64_encode(content)) << "upload " << upload << " stored other bytes";
   }
+  ::close(kept);
+}
+
+// The shell's own commands may keep a run past their answer, as a request
+// keeps its body while the page goes on to read the response: their runs
+// are copied, also out of a file the program keeps mapped, and their answer
+// does not wait for them.
+TEST_F(PageChannelTest, AShellCommandKeepingItsRunIsAnsweredAndKeepsTheBytesSent) {
+  std::vector<util::SharedBytes> kept_runs;
+  plugins.add_taking_bytes("plugin:http|fetch", [&](const nlohmann::json&, const ByteRuns& runs, PluginReply reply) {
+    kept_runs = runs;
+    reply(nlohmann::json(1));
+  });
+  const std::size_t size = kRunMappedFrom;
+  const int kept = ::memfd_create("test-kept-run", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  ASSERT_EQ(::fcntl(kept, F_ADD_SEALS, F_SEAL_SHRINK), 0);
+  ASSERT_EQ(::ftruncate(kept, static_cast<off_t>(size)), 0);
+  ASSERT_TRUE(call(upload_call({kept}, {size})).ok);
+  EXPECT_TRUE(apptest::run_until([&] { return g_main_context_pending(nullptr) == FALSE; }));  // mapped now
+
+  const std::vector<std::uint8_t> body(size, 0x5a);
+  ASSERT_EQ(::pwrite(kept, body.data(), size, 0), static_cast<ssize_t>(size));
+  const auto sent = call({"plugin:http|fetch", R"({"url":"http://127.0.0.1:9/","body":{"$bytes":0}})", bridge.secret(),
+                          false, {size}, {kept}});
+  EXPECT_TRUE(sent.ok) << sent.text;
+  const std::vector<std::uint8_t> wiped(size, 0);
+  ASSERT_EQ(::pwrite(kept, wiped.data(), size, 0), static_cast<ssize_t>(size));
+  ASSERT_EQ(kept_runs.size(), 1u);
+  EXPECT_TRUE(std::ranges::equal(kept_runs.front().span(), body));
   ::close(kept);
 }
 
