@@ -19,8 +19,8 @@ export async function loadHomePage() {
   return home;
 }
 
-/** How long entering the home page waits for the stored profile at the most. */
-export const PROFILE_WAIT_MS = 1_000;
+/** How long entering the home page waits for the first view's reads on this computer at the most. */
+export const LOCAL_READS_WAIT_MS = 1_000;
 
 /** How long the home page's own work waits for the first view's reads at the most. */
 export const FIRST_READS_WAIT_MS = 2_000;
@@ -38,16 +38,16 @@ function within(promise: Promise<void>, ms: number): Promise<void> {
  * the home page is being entered. When the home page was loaded ahead, they
  * begin in this very call (a dynamic import answers only in a later task,
  * which waits behind the rendering of the sign-in). The page is entered
- * once the stored profile has been read (`PROFILE_WAIT_MS` at the most):
- * its first paint then shows the completion figures, and the answers of the
- * reads that follow are not kept waiting behind the rendering of the whole
- * page, as they would be while the sign-in page stands idle.
+ * once the reads on this computer are done (the stored profile and the
+ * documents; `LOCAL_READS_WAIT_MS` at the most): its first paint then shows
+ * every figure but the service's activity, whose answer is not kept waiting
+ * behind a second rendering of the whole page.
  */
 export async function prefetchHomeData(): Promise<null> {
   const load = (dashboard ?? (await loadDashboardModule())).prefetchDashboard();
   firstReads = load.done;
   localReads = load.localReads;
-  await within(load.profileRead, PROFILE_WAIT_MS);
+  await within(load.localReads, LOCAL_READS_WAIT_MS);
   return null;
 }
 

@@ -106,7 +106,7 @@ describe('loading the dashboard', () => {
     expect(seen).toHaveLength(2);
   });
 
-  it('tells when the profile has been read and when the reads on this computer are done, whether or not they succeed', async () => {
+  it('tells when the reads on this computer are done, whether or not they succeed', async () => {
     const cases: { name: string; loadProfile: DashboardDeps['loadProfile']; listFiles: DashboardDeps['listFiles'] }[] = [
       { name: 'both answer', loadProfile: async () => ({ ok: true, profile: {} }), listFiles: async () => [] },
       { name: 'both fail', loadProfile: () => Promise.reject(new Error('no key')), listFiles: () => Promise.reject(new Error('no such table')) },
@@ -123,18 +123,17 @@ describe('loading the dashboard', () => {
           loadActivities: () => activities.promise,
         }),
       );
-      void load.profileRead.then(() => steps.push('profile read'));
       void load.localReads.then(() => steps.push('local reads'));
       const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
       await settle();
       expect(steps, name).toEqual([]);
       profile.resolve();
       await settle();
-      expect(steps, name).toEqual(['profile read']);
+      expect(steps, name).toEqual([]);
       files.resolve();
       await settle();
       // The service's activity is still out: the reads on this computer are done all the same.
-      expect(steps, name).toEqual(['profile read', 'local reads']);
+      expect(steps, name).toEqual(['local reads']);
       activities.resolve([]);
       await load.done;
     }

@@ -100,8 +100,6 @@ export async function loadDashboard(report: (part: Partial<DashboardData>) => vo
 export interface DashboardLoad {
   /** Settles when every part has been reported (or dropped). */
   readonly done: Promise<void>;
-  /** Settles when the profile's part has been reported (or the load ended without it). */
-  readonly profileRead: Promise<void>;
   /** Settles when the reads on this computer are done: the documents' part has been reported (or the load ended). */
   readonly localReads: Promise<void>;
   /**
@@ -115,22 +113,15 @@ export interface DashboardLoad {
 export function beginDashboardLoad(deps: DashboardDeps = defaultDashboardDeps): DashboardLoad {
   const waiting: Partial<DashboardData>[] = [];
   let listener: ((part: Partial<DashboardData>) => void) | null = null;
-  let profileReported = () => {};
   let localDone = () => {};
-  const profileRead = new Promise<void>((resolve) => (profileReported = resolve));
   const localReads = new Promise<void>((resolve) => (localDone = resolve));
   const done = loadDashboard((part) => {
     if (listener) listener(part);
     else waiting.push(part);
-    if ('profile' in part) profileReported();
     if ('storage' in part) localDone();
-  }, deps).finally(() => {
-    profileReported();
-    localDone();
-  });
+  }, deps).finally(localDone);
   return {
     done,
-    profileRead,
     localReads,
     subscribe(report) {
       for (const part of waiting.splice(0)) report(part);
