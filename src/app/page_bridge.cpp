@@ -202,9 +202,10 @@ void PageBridge::channel_call(ChannelCall in, ChannelAnswer given) {
   commands::Call call{std::move(in.args_json), {}, {}};
   // The shell's own commands may keep a run past their answer (a request's
   // body, sent while the page goes on): theirs are copied.
-  const bool to_command_table = !in.name.starts_with(kPluginPrefix);
+  RunsInPlace* const read_in_place = in.name.starts_with(kPluginPrefix) ? nullptr : in_place.get();
   for (std::size_t i = 0, fd = 0; i < in.run_sizes.size(); ++i) {
-    auto run = in.held_runs[i] != 0 ? held_->use(in.held_runs[i]) : run_mappings_->take(in.run_fds[fd++], in.run_sizes[i], to_command_table ? in_place.get() : nullptr);
+    auto run = in.held_runs[i] != 0 ? held_->use(in.held_runs[i])
+                                    : run_mappings_->take(in.run_fds[fd++], in.run_sizes[i], read_in_place);
     if (!run) return fail(run.error());
     call.attachments.push_back(std::move(*run));
   }

@@ -68,9 +68,9 @@ class PageBridge {
   void call(std::string_view name, commands::Call call, PluginReply reply);
 
   // One call of the page channel, as it arrives. The descriptors stay the
-  // caller's: the byte runs are copied, read in place or mapped, and a byte answer is written into
-  // the memory file the page lends for it (`answer_fd`, needed with
-  // `want_bytes`).
+  // caller's: the byte runs are copied, read in place or mapped, and a byte
+  // answer is written into the memory file the page lends for it
+  // (`answer_fd`, needed with `want_bytes`).
   // `held_runs` gives, per run, the number of a held answer that stands
   // for it (its descriptor is then absent: `run_fds` holds the others in
   // order), or 0. With `hold_answer` a byte answer is held, not written

@@ -104,7 +104,8 @@ std::shared_ptr<const void> RunsInPlace::hold(std::shared_ptr<const FileMapping>
     const std::lock_guard guard(lock_);
     ++held_;
   }
-  return std::shared_ptr<const void>(mapping.get(), [self = shared_from_this(), mapping](const void*) { self->let_go(); });
+  return std::shared_ptr<const void>(mapping.get(),
+                                     [self = shared_from_this(), mapping](const void*) { self->let_go(); });
 }
 
 void RunsInPlace::then(std::move_only_function<void()> answer) {

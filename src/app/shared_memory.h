@@ -5,11 +5,11 @@
 // keeps and reuses once it has the call's answer: the run is copied out of
 // it before the call runs, or, from a file the program keeps mapped, read
 // in place while the answer waits until the command has let go of it
-// (RunsInPlace). A larger run is mapped: it must arrive as a memfd that can no longer
-// be written, grown or shrunk (its seals say so), so the page's process
-// keeps no way to change or truncate it under us. A byte answer is written
-// into a memory file the page's process lends, which is checked before
-// anything touches it. Everything here may be used from any thread;
+// (RunsInPlace). A larger run is mapped: it must arrive as a memfd that can
+// no longer be written, grown or shrunk (its seals say so), so the page's
+// process keeps no way to change or truncate it under us. A byte answer is
+// written into a memory file the page's process lends, which is checked
+// before anything touches it. Everything here may be used from any thread;
 // mappings are released when their last owner goes.
 #pragma once
 

@@ -306,9 +306,11 @@ TEST_F(PageChannelTest, UploadsFromAKeptMemoryFileStoreTheBytesSentEachTime) {
     const std::vector<std::uint8_t> wiped(size, 0);
     ASSERT_EQ(::pwrite(kept, wiped.data(), size, 0), static_cast<ssize_t>(size));
     EXPECT_TRUE(apptest::run_until([&] { return g_main_context_pending(nullptr) == FALSE; }));
-    const auto stored = core.call("read_file_bytes_cmd", R"({"fileId":)" + nlohmann::json::parse(saved.text)["id"].dump() + "}");
+    const std::string id = nlohmann::json::parse(saved.text)["id"].dump();
+    const auto stored = core.call("read_file_bytes_cmd", R"({"fileId":)" + id + "}");
     ASSERT_TRUE(stored);
-    EXPECT_TRUE(stored->get<std::string>() == util::base64_encode(content)) << "upload " << upload << " stored other bytes";
+    EXPECT_TRUE(stored->get<std::string>() == util::base64_encode(content)) << "upload " << upload
+                                                                            << " stored other bytes";
   }
   ::close(kept);
 }
