@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/stream_reader.h"
+#include "commands/json_args.h"
 #include "util/base64.h"
+#include "util/result.h"
 #include "util/scratch_buffer.h"
 
 namespace quillory::app {
@@ -38,6 +40,57 @@ std::string uri_text(GUri* uri) {
   std::string out = text != nullptr ? text : "";
   g_free(text);
   return out;
+}
+
+
+// The request body the page gives: base64 text, one byte run (sent from
+// the page's memory as it is, kept alive until the request lets go), or a
+// list of runs joined in one buffer (reused after the request). A run may
+// be named once in a body, and the runs hold at most the byte-run cap in
+// all (at their real sizes): both are checked before anything is
+// allocated, so a short list cannot make the program copy without end.
+[[nodiscard]] std::expected<GBytes*, std::string> request_body(const Json& value, const ByteRuns& runs) {
+  if (value.is_string()) {
+    const auto bytes = TRY(util::base64_decode(value.get<std::string>()));
+    return g_bytes_new(bytes.data(), bytes.size());
+  }
+  std::vector<std::size_t> named;
+  if (auto index = named_run_index(value, runs.size())) named.push_back(*index);
+  for (const Json& part : value.is_array() ? value : Json::array()) {
+    auto index = named_run_index(part, runs.size());
+    if (!index) {
+      named.clear();
+      break;
+    }
+    named.push_back(*index);
+  }
+  if (named.empty()) return std::unexpected("expected base64 text, a byte run or a list of them");
+  std::vector<std::size_t> sorted = named;
+  std::ranges::sort(sorted);
+  if (std::ranges::adjacent_find(sorted) != sorted.end()) {
+    return std::unexpected("a byte run may be named only once in a body");
+  }
+  std::vector<std::uint64_t> sizes;
+  for (const std::size_t index : named) sizes.push_back(runs[index].size());
+  if (auto too_much = commands::byte_runs_refusal(sizes)) return std::unexpected(*too_much);
+
+  if (named.size() == 1) {
+    auto* keep = new util::SharedBytes(runs[named.front()]);
+    return g_bytes_new_with_free_func(keep->data(), keep->size(),
+                                      [](gpointer owner) { delete static_cast<util::SharedBytes*>(owner); }, keep);
+  }
+  std::size_t total = 0;
+  for (const std::uint64_t size : sizes) total += static_cast<std::size_t>(size);
+  auto joined = std::make_unique<util::ScratchBuffer>(util::ScratchBuffer::take(total));
+  std::size_t at = 0;
+  for (const std::size_t index : named) {
+    const util::SharedBytes& part = runs[index];
+    if (!part.empty()) std::memcpy(joined->span().data() + at, part.data(), part.size());
+    at += part.size();
+  }
+  auto* owner = joined.release();
+  return g_bytes_new_with_free_func(owner->span().data(), total,
+                                    [](gpointer data) { delete static_cast<util::ScratchBuffer*>(data); }, owner);
 }
 
 }  // namespace
@@ -136,7 +189,11 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
           return std::unexpected("the response body is larger than " + std::to_string(kMaxResponseBody >> 20) +
                                  " MiB");
         }
-        request->body.append(bytes, size);
+        try {
+          request->body.append(bytes, size);
+        } catch (const std::bad_alloc&) {
+          return std::unexpected("there was not enough memory for the response");
+        }
         return {};
       },
       [request](std::expected<void, std::string> done) {
@@ -215,46 +272,12 @@ void HttpFacility::fetch(const Json& args, const ByteRuns& runs, PluginReply rep
     }
   }
   if (const auto it = args.find("body"); it != args.end() && !it->is_null()) {
-    GBytes* body = nullptr;
-    std::vector<util::SharedBytes> parts;
-    if (auto run = named_run(*it, runs)) parts.push_back(std::move(*run));
-    for (const Json& part : it->is_array() ? *it : Json::array()) {
-      auto named = named_run(part, runs);
-      if (!named) {
-        parts.clear();
-        break;
-      }
-      parts.push_back(std::move(*named));
+    auto body = request_body(*it, runs);
+    if (!body) {
+      return reply(std::unexpected("invalid args `body` for command `plugin:http|fetch`: " + body.error()));
     }
-    if (parts.size() == 1) {
-      // Sent from the page's memory as it is, kept alive until the request lets go.
-      auto* keep = new util::SharedBytes(std::move(parts.front()));
-      body = g_bytes_new_with_free_func(keep->data(), keep->size(),
-                                        [](gpointer owner) { delete static_cast<util::SharedBytes*>(owner); }, keep);
-    } else if (!parts.empty()) {
-      // Parts, one after another, in a buffer that is reused after the request.
-      std::size_t total = 0;
-      for (const auto& part : parts) total += part.size();
-      auto* joined = new util::ScratchBuffer(util::ScratchBuffer::take(total));
-      std::size_t at = 0;
-      for (const auto& part : parts) {
-        if (!part.empty()) std::memcpy(joined->span().data() + at, part.data(), part.size());
-        at += part.size();
-      }
-      body = g_bytes_new_with_free_func(joined->span().data(), total,
-                                        [](gpointer owner) { delete static_cast<util::ScratchBuffer*>(owner); }, joined);
-    } else if (it->is_string()) {
-      auto bytes = util::base64_decode(it->get<std::string>());
-      if (!bytes) {
-        return reply(std::unexpected("invalid args `body` for command `plugin:http|fetch`: " + bytes.error()));
-      }
-      body = g_bytes_new(bytes->data(), bytes->size());
-    } else {
-      return reply(std::unexpected(
-          "invalid args `body` for command `plugin:http|fetch`: expected base64 text, a byte run or a list of them"));
-    }
-    soup_message_set_request_body_from_bytes(message, nullptr, body);
-    g_bytes_unref(body);
+    soup_message_set_request_body_from_bytes(message, nullptr, *body);
+    g_bytes_unref(*body);
   }
 
   g_signal_connect(message, "restarted", G_CALLBACK(on_restarted), request.get());

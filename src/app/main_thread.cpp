@@ -2,11 +2,21 @@
 
 #include <glib.h>
 
+#include <exception>
+
 namespace quillory::app {
 namespace {
 
+// An exception must not leave the main loop's callback (it would end the
+// program); the work that threw is reported and dropped.
 gboolean run_once(gpointer data) {
-  (*static_cast<std::move_only_function<void()>*>(data))();
+  try {
+    (*static_cast<std::move_only_function<void()>*>(data))();
+  } catch (const std::exception& e) {
+    g_printerr("quillory: work on the main loop failed: %s\n", e.what());
+  } catch (...) {
+    g_printerr("quillory: work on the main loop failed\n");
+  }
   return G_SOURCE_REMOVE;
 }
 

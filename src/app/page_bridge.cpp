@@ -36,7 +36,9 @@ class PageReply {
     g_object_unref(context_);
   }
 
+  // Answers the call; a second answer is dropped.
   void answer(const Reply& result) {
+    if (std::exchange(answered_, true)) return;
     const Json envelope = result ? Json{{"ok", *result}} : Json{{"err", result.error()}};
     const std::string text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
     JSCValue* value = jsc_value_new_from_json(context_, text.c_str());
@@ -51,6 +53,7 @@ class PageReply {
  private:
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
+  bool answered_ = false;
 };
 
 // A text property: its text, nothing when absent (undefined), or an error
@@ -68,6 +71,20 @@ class PageReply {
   }
   g_object_unref(value);
   return out;
+}
+
+// The text a call is answered with when its handling threw: no exception
+// may leave a signal handler of GTK or WebKit (it would end the program).
+std::string exception_text(std::string_view name) {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return "there was not enough memory to carry out " + std::string(name);
+  } catch (const std::exception& e) {
+    return std::string(name) + " failed: " + e.what();
+  } catch (...) {
+    return std::string(name) + " failed";
+  }
 }
 
 bool same_text(std::string_view a, std::string_view b) {
@@ -140,7 +157,11 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebK
     answer(std::unexpected(args.error()));
     return TRUE;
   }
-  bridge->call(**name, commands::Call{args->value_or("{}"), {}, {}}, std::move(answer));
+  try {
+    bridge->call(**name, commands::Call{args->value_or("{}"), {}, {}}, std::move(answer));
+  } catch (...) {
+    page_reply->answer(std::unexpected(exception_text(**name)));
+  }
   return TRUE;
 }
 
@@ -163,7 +184,9 @@ class ChannelReply {
   ChannelReply& operator=(const ChannelReply&) = delete;
   ~ChannelReply() { g_object_unref(message_); }
 
+  // Answers the call; a second answer is dropped.
   void answer(const PageBridge::ChannelResult& result) {
+    if (std::exchange(answered_, true)) return;
     GVariant* params = g_variant_new("(bstt)", static_cast<gboolean>(result.ok), result.text.c_str(),
                                      static_cast<guint64>(result.answer_size), static_cast<guint64>(result.held));
     webkit_user_message_send_reply(message_, webkit_user_message_new("quillory.reply", params));
@@ -171,6 +194,7 @@ class ChannelReply {
 
  private:
   WebKitUserMessage* message_;
+  bool answered_ = false;
 };
 
 }  // namespace
@@ -178,10 +202,25 @@ class ChannelReply {
 void PageBridge::channel_call(ChannelCall in, ChannelAnswer given) {
   // Runs read in place stay the page's process's memory, which it reuses
   // once answered: the answer waits until the call has let go of them.
+  // The call is answered once, by the command or, should anything on the
+  // way to it throw, with the error instead.
   auto in_place = std::make_shared<RunsInPlace>();
-  ChannelAnswer answer = [in_place, given = std::move(given)](ChannelResult result) mutable {
-    in_place->then([given = std::move(given), result = std::move(result)]() mutable { given(std::move(result)); });
+  auto once = std::make_shared<ChannelAnswer>(std::move(given));
+  const AnswerOnce answer = [in_place, once](ChannelResult result) {
+    if (!*once) return;
+    in_place->then([given = std::exchange(*once, nullptr), result = std::move(result)]() mutable {
+      given(std::move(result));
+    });
   };
+  const std::string name = in.name;
+  try {
+    route_channel_call(std::move(in), answer, *in_place);
+  } catch (...) {
+    answer(ChannelResult{false, exception_text(name), 0});
+  }
+}
+
+void PageBridge::route_channel_call(ChannelCall in, const AnswerOnce& answer, RunsInPlace& in_place) {
   const auto fail = [&answer](std::string text) { answer(ChannelResult{false, std::move(text), 0}); };
   if (auto refused = refusal(in.secret)) return fail(*refused);
   if (in.name.empty()) return fail("a command call must name its command");
@@ -202,7 +241,17 @@ void PageBridge::channel_call(ChannelCall in, ChannelAnswer given) {
   commands::Call call{std::move(in.args_json), {}, {}};
   // The shell's own commands may keep a run past their answer (a request's
   // body, sent while the page goes on): theirs are copied.
-  RunsInPlace* const read_in_place = in.name.starts_with(kPluginPrefix) ? nullptr : in_place.get();
+  RunsInPlace* const read_in_place = in.name.starts_with(kPluginPrefix) ? nullptr : &in_place;
+  // A held answer's size is its own, not the one the page announces for
+  // it: the runs are checked against the caps again at their real sizes.
+  std::vector<std::uint64_t> real_sizes = in.run_sizes;
+  for (std::size_t i = 0; i < in.run_sizes.size(); ++i) {
+    if (in.held_runs[i] == 0) continue;
+    auto held = held_->use(in.held_runs[i]);
+    if (!held) return fail(held.error());
+    real_sizes[i] = held->size();
+  }
+  if (auto too_much = commands::byte_runs_refusal(real_sizes)) return fail(*too_much);
   for (std::size_t i = 0, fd = 0; i < in.run_sizes.size(); ++i) {
     auto run = in.held_runs[i] != 0 ? held_->use(in.held_runs[i])
                                     : run_mappings_->take(in.run_fds[fd++], in.run_sizes[i], read_in_place);
@@ -222,34 +271,51 @@ void PageBridge::channel_call(ChannelCall in, ChannelAnswer given) {
     };
   }
   this->call(in.name, std::move(call),
-             [this, answer = std::move(answer), answer_memory, held_memory](Reply result) mutable {
-               if (!result) return answer(ChannelResult{false, result.error(), 0});
-               // The value that goes beside the bytes (null when they are the whole answer).
-               std::string text = result->dump(-1, ' ', false, Json::error_handler_t::replace);
-               if (answer_memory) {
-                 auto size = answer_memory->finish();
-                 if (!size) return answer(ChannelResult{false, size.error(), 0});
-                 run_mappings_->answered(answer_memory->fd(), *size);
-                 return answer(ChannelResult{true, std::move(text), *size});
+             [this, answer, answer_memory, held_memory, name = in.name](Reply result) mutable {
+               try {
+                 answer(channel_result(std::move(result), answer_memory.get(), std::move(held_memory)));
+               } catch (...) {
+                 answer(ChannelResult{false, exception_text(name), 0});
                }
-               if (held_memory) {
-                 const std::span<const std::uint8_t> bytes = held_memory->span();
-                 const std::uint64_t number = held_->keep(util::SharedBytes(std::move(held_memory), bytes));
-                 return answer(ChannelResult{true, std::move(text), bytes.size(), number});
-               }
-               answer(ChannelResult{true, std::move(text), 0});
              });
+}
+
+PageBridge::ChannelResult PageBridge::channel_result(Reply result, AnswerBuffer* answer_memory,
+                                                     std::shared_ptr<util::ScratchBuffer> held_memory) {
+  if (!result) return ChannelResult{false, result.error(), 0};
+  // The value that goes beside the bytes (null when they are the whole answer).
+  std::string text = result->dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (answer_memory != nullptr) {
+    auto size = answer_memory->finish();
+    if (!size) return ChannelResult{false, size.error(), 0};
+    run_mappings_->answered(answer_memory->fd(), *size);
+    return ChannelResult{true, std::move(text), *size};
+  }
+  if (held_memory) {
+    const std::span<const std::uint8_t> bytes = held_memory->span();
+    const std::uint64_t number = held_->keep(util::SharedBytes(std::move(held_memory), bytes));
+    return ChannelResult{true, std::move(text), bytes.size(), number};
+  }
+  return ChannelResult{true, std::move(text), 0};
 }
 
 gboolean PageBridge::on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
   if (std::string_view(webkit_user_message_get_name(message)) != kChannelMessageName) return FALSE;
   auto* bridge = static_cast<PageBridge*>(self);
   auto reply = std::make_shared<ChannelReply>(message);
-  ChannelAnswer answer = [reply](ChannelResult result) { reply->answer(result); };
+  try {
+    bridge->take_user_message(message, [reply](ChannelResult result) { reply->answer(result); });
+  } catch (...) {
+    reply->answer(ChannelResult{false, exception_text(webkit_user_message_get_name(message)), 0});
+  }
+  return TRUE;
+}
+
+void PageBridge::take_user_message(WebKitUserMessage* message, ChannelAnswer answer) {
   GVariant* params = webkit_user_message_get_parameters(message);
   if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(sssbbatat)"))) {
     answer(ChannelResult{false, "a command call through the page channel is malformed", 0});
-    return TRUE;
+    return;
   }
   const char* name = nullptr;
   const char* args_json = nullptr;
@@ -273,11 +339,11 @@ gboolean PageBridge::on_user_message(WebKitWebView*, WebKitUserMessage* message,
   g_variant_iter_free(held_runs);
   if (call.held_runs.size() != call.run_sizes.size()) {
     answer(ChannelResult{false, "a command call through the page channel is malformed", 0});
-    return TRUE;
+    return;
   }
   if (auto too_much = commands::byte_runs_refusal(call.run_sizes)) {
     answer(ChannelResult{false, *too_much, 0});
-    return TRUE;
+    return;
   }
 
   // One descriptor per byte run, then, for a byte answer, the memory the
@@ -285,6 +351,13 @@ gboolean PageBridge::on_user_message(WebKitWebView*, WebKitUserMessage* message,
   GUnixFDList* fds = webkit_user_message_get_fd_list(message);
   const int fd_count = fds != nullptr ? g_unix_fd_list_get_length(fds) : 0;
   std::vector<int> owned;
+  owned.reserve(static_cast<std::size_t>(fd_count));
+  struct CloseAll {
+    std::vector<int>& fds;
+    ~CloseAll() {
+      for (int fd : fds) ::close(fd);
+    }
+  } close_all{owned};
   for (int i = 0; i < fd_count; ++i) {
     const int fd = g_unix_fd_list_get(fds, i, nullptr);
     if (fd >= 0) owned.push_back(fd);
@@ -293,15 +366,12 @@ gboolean PageBridge::on_user_message(WebKitWebView*, WebKitUserMessage* message,
   const bool lends = call.want_bytes && !call.hold_answer;
   const std::size_t expected = by_memory + (lends ? 1 : 0);
   if (owned.size() != static_cast<std::size_t>(fd_count) || owned.size() != expected) {
-    for (int fd : owned) ::close(fd);
     answer(ChannelResult{false, "a command call through the page channel is malformed", 0});
-    return TRUE;
+    return;
   }
   call.run_fds.assign(owned.begin(), owned.begin() + static_cast<std::ptrdiff_t>(by_memory));
   if (lends) call.answer_fd = owned.back();
-  bridge->channel_call(std::move(call), std::move(answer));
-  for (int fd : owned) ::close(fd);
-  return TRUE;
+  channel_call(std::move(call), std::move(answer));
 }
 
 void PageBridge::attach_view(WebKitWebView* view) {

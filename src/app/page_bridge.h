@@ -44,6 +44,7 @@
 #include "app/shared_memory.h"
 #include "app/shell_trace.h"
 #include "commands/dispatcher.h"
+#include "util/scratch_buffer.h"
 
 namespace quillory::app {
 
@@ -115,9 +116,18 @@ class PageBridge {
   static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer self);
   static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
+  // Reads a page-channel call out of its message and routes it.
+  void take_user_message(WebKitUserMessage* message, ChannelAnswer answer);
   // Why a call must be refused (not from our own page, no or a wrong
   // secret), or nothing when it may run.
   std::optional<std::string> refusal(const std::optional<std::string>& secret) const;
+  // The checks and routing of channel_call(); `answer` answers once.
+  using AnswerOnce = std::function<void(ChannelResult)>;
+  void route_channel_call(ChannelCall in, const AnswerOnce& answer, RunsInPlace& in_place);
+  // What a command's result answers: its value, beside its bytes in the
+  // lent memory or held under a number.
+  ChannelResult channel_result(Reply result, AnswerBuffer* answer_memory,
+                               std::shared_ptr<util::ScratchBuffer> held_memory);
 
   commands::Dispatcher& dispatcher_;
   const PluginHost& plugins_;

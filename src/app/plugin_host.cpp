@@ -56,14 +56,14 @@ std::expected<std::uint64_t, std::string> id_arg(const Json& args, const char* k
   return it->get<std::uint64_t>();
 }
 
-std::optional<util::SharedBytes> named_run(const Json& value, const ByteRuns& runs) {
+std::optional<std::size_t> named_run_index(const Json& value, std::size_t run_count) {
   if (!value.is_object() || value.size() != 1) return std::nullopt;
   const auto it = value.find("$bytes");
   if (it == value.end() || !it->is_number_integer() || it->get<std::int64_t>() < 0 ||
-      it->get<std::uint64_t>() >= runs.size()) {
+      it->get<std::uint64_t>() >= run_count) {
     return std::nullopt;
   }
-  return runs[it->get<std::size_t>()];
+  return it->get<std::size_t>();
 }
 
 }  // namespace quillory::app

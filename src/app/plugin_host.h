@@ -56,7 +56,8 @@ class PluginHost {
                                                                std::string_view command);
 [[nodiscard]] std::expected<std::uint64_t, std::string> id_arg(const Json& args, const char* key,
                                                                std::string_view command);
-// The byte run that `value` names ({"$bytes": N}), or nothing when it names none of `runs`.
-[[nodiscard]] std::optional<util::SharedBytes> named_run(const Json& value, const ByteRuns& runs);
+// The index of the byte run that `value` names ({"$bytes": N}), or nothing
+// when it names none of the call's `run_count` runs.
+[[nodiscard]] std::optional<std::size_t> named_run_index(const Json& value, std::size_t run_count);
 
 }  // namespace quillory::app

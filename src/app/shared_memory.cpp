@@ -175,7 +175,7 @@ void RunMappings::map_when_idle(int fd, const struct stat& file, bool writable) 
     struct stat st{};
     return w.writable == writable && ::fstat(w.fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino;
   });
-  if (waiting) return;
+  if (waiting || waiting_.size() >= kMaxWaitingMappings) return;
   const int owned = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (owned < 0) return;  // copied through the kernel, as before
   const guint source = g_idle_add_full(

@@ -49,6 +49,12 @@ inline constexpr std::size_t kCopiedRunLimit = std::size_t{64} << 20;
 // process keeps two files for runs and two for answers).
 inline constexpr std::chrono::milliseconds kRunMappingLifetime{60'000};
 inline constexpr std::size_t kMaxRunMappings = 2;
+// How many files may wait for their idle mapping at once, each holding a
+// descriptor of its own: no more than can be kept. A file that comes while
+// so many wait is copied through the kernel and not mapped, as when its
+// descriptor cannot be duplicated, so a page that floods calls cannot make
+// the program hold descriptors without end.
+inline constexpr std::size_t kMaxWaitingMappings = 2 * kMaxRunMappings;
 // Only a file that carried a run or an answer of at least this size is
 // mapped: a smaller one costs little to copy through the kernel.
 inline constexpr std::size_t kRunMappedFrom = std::size_t{1} << 20;
@@ -142,8 +148,9 @@ class RunMappings {
   // After an answer of `size` bytes was written into `fd`: maps the file
   // once idle when it has no mapping that long yet and the answer was large.
   void answered(int fd, std::size_t size);
-  // How many files are mapped now.
+  // How many files are mapped now, and how many wait to be.
   std::size_t mapped() const { return kept_.size(); }
+  std::size_t waiting() const { return waiting_.size(); }
 
  private:
   struct Kept {

@@ -9,12 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/app_config.h"
+#include "app/http_facility.h"
 #include "app/page_bridge.h"
 #include "app/plugin_host.h"
 #include "app/shared_memory.h"
@@ -608,6 +611,95 @@ TEST_F(HeldAnswerTest, UnusedAnswersExpireAndTheOldestGoesWhenTooManyAreHeld) {
   EXPECT_TRUE(run_until([&] { return std::chrono::steady_clock::now() - used > 4 * lifetime; }));
   EXPECT_FALSE(store_around(brief, rid).ok);
   EXPECT_FALSE(brief.release_held(rid));
+}
+
+
+// A request body through the real HTTP facility: each run may be named once,
+// and the parts are counted at their real sizes (a held answer's own, not
+// the one announced for it) against the cap before anything is allocated.
+// A refused body starts no request, and the program goes on answering.
+TEST_F(HeldAnswerTest, ARequestBodyNamesEachRunOnceAndStaysWithinTheCap) {
+  auto allow = AllowList::parse({"http://127.0.0.1:9/*"});
+  ASSERT_TRUE(allow);
+  HttpFacility http(*allow, std::nullopt, "Quillory-test");
+  http.register_commands(plugins);
+  const auto fetch = [&](const char* body, std::vector<std::uint64_t> sizes, std::vector<int> fds,
+                         std::vector<std::uint64_t> held = {}) {
+    return call({"plugin:http|fetch", std::string(R"({"url":"http://127.0.0.1:9/up","method":"POST","body":)") + body + "}",
+                 bridge.secret(), false, std::move(sizes), std::move(fds), -1, false, std::move(held)});
+  };
+  const std::string refused = "invalid args `body` for command `plugin:http|fetch`: ";
+
+  const int run = memory_file({1, 2, 3});
+  EXPECT_EQ(fetch(R"([{"$bytes":0},{"$bytes":0}])", {3}, {run}).text,
+            refused + "a byte run may be named only once in a body");
+  EXPECT_EQ(fetch(R"([{"$bytes":0},{"$bytes":1},{"$bytes":0}])", {3, 3}, {run, run}).text,
+            refused + "a byte run may be named only once in a body");
+  const auto once = fetch(R"([{"$bytes":0},{"$bytes":1}])", {3, 3}, {run, run});
+  EXPECT_TRUE(once.ok) << once.text;
+  EXPECT_TRUE(http.close(nlohmann::json::parse(once.text).get<std::uint64_t>()));
+
+  // A held answer announced as empty beside a mapped run that fills the cap
+  // all but a little: over it at their real sizes. The run is a sparse
+  // memory file, so the test itself needs no gigabyte.
+  const auto [rid, held_size] = hold(bridge, std::vector<std::uint8_t>(4096, 7));
+  ASSERT_NE(rid, 0u);
+  const std::uint64_t big = commands::kMaxByteRunTotal - held_size + 1;
+  const int sparse = ::memfd_create("test-sparse-run", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  ASSERT_EQ(::ftruncate(sparse, static_cast<off_t>(big)), 0);
+  ASSERT_EQ(::fcntl(sparse, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE), 0);
+  const auto over = fetch(R"([{"$bytes":0},{"$bytes":1}])", {big, 0}, {sparse}, {0, rid});
+  EXPECT_FALSE(over.ok);
+  EXPECT_EQ(over.text, "the byte runs of a call hold at most 1024 MiB in all");
+  ::close(sparse);
+
+  // Still answering, the held answer included.
+  const auto after = fetch(R"([{"$bytes":0},{"$bytes":1}])", {3, 0}, {run}, {0, rid});
+  EXPECT_TRUE(after.ok) << after.text;
+  if (after.ok) http.close(nlohmann::json::parse(after.text).get<std::uint64_t>());
+  ::close(run);
+}
+
+// Whatever a command's handling throws (here: memory running out) answers
+// the call with an error, on either channel's path; nothing leaves the
+// signal handler, and later calls are answered as before.
+TEST_F(PageChannelTest, ACallWhoseHandlingThrowsIsAnsweredWithAnError) {
+  plugins.add_taking_bytes("plugin:http|fetch", [](const nlohmann::json&, const ByteRuns&, PluginReply) {
+    throw std::bad_alloc();
+  });
+  const int run = memory_file({1, 2, 3});
+  const auto thrown = call({"plugin:http|fetch", R"({"body":{"$bytes":0}})", bridge.secret(), false, {3}, {run}});
+  ::close(run);
+  EXPECT_FALSE(thrown.ok);
+  EXPECT_EQ(thrown.text, "there was not enough memory to carry out plugin:http|fetch");
+  EXPECT_TRUE(call(upload_call({memory_file({4})}, {1})).ok);
+}
+
+// The idle mapping of memory files keeps a descriptor for each file that
+// waits for it: a page flooding calls with new files makes no more wait
+// than can be kept, and every call is answered.
+TEST_F(PageChannelTest, AFloodOfCallsHoldsABoundedNumberOfDescriptors) {
+  plugins.add_taking_bytes("plugin:http|fetch", [](const nlohmann::json&, const ByteRuns&, PluginReply reply) {
+    reply(nlohmann::json(nullptr));
+  });
+  const auto open_descriptors = [] {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                  std::filesystem::directory_iterator()));
+  };
+  const std::size_t before = open_descriptors();
+  std::size_t answered = 0;
+  for (int i = 0; i < 200; ++i) {
+    const int fd = ::memfd_create("test-flood", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kRunMappedFrom)), 0);
+    ASSERT_EQ(::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK), 0);
+    bridge.channel_call({"plugin:http|fetch", R"({"body":{"$bytes":0}})", bridge.secret(), false, {kRunMappedFrom}, {fd}},
+                        [&answered](PageBridge::ChannelResult r) { answered += r.ok; });
+    ::close(fd);
+  }
+  // Nothing idle has run yet: what waits holds its descriptors.
+  EXPECT_LE(open_descriptors(), before + kMaxWaitingMappings);
+  EXPECT_TRUE(run_until([&] { return answered == 200 && g_main_context_pending(nullptr) == FALSE; }));
+  EXPECT_TRUE(call(upload_call({memory_file({5})}, {1})).ok);
 }
 
 }  // namespace

@@ -206,8 +206,7 @@ JSCValue* read_answer(JSCContext* context, const MemoryFile& answer, std::uint64
   return array;
 }
 
-void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* pending = static_cast<PendingCall*>(data);
+void take_reply(GObject* source, GAsyncResult* result, PendingCall* pending) {
   GError* error = nullptr;
   WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error);
   if (reply == nullptr) {
@@ -263,6 +262,26 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
         return G_SOURCE_REMOVE;
       },
       wipe, nullptr);
+}
+
+// No exception may leave a callback of WebKit's (it would end the web
+// process): a call whose handling threw is answered with an error.
+void answer_thrown(JSCValue* done, const char* what) {
+  try {
+    call_done(done, false, what, nullptr);
+  } catch (...) {
+  }
+}
+
+void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* pending = static_cast<PendingCall*>(data);
+  JSCValue* done = JSC_VALUE(g_object_ref(pending->done));
+  try {
+    take_reply(source, result, pending);
+  } catch (...) {
+    answer_thrown(done, "the program's answer could not be handed to the page");
+  }
+  g_object_unref(done);
 }
 
 // Copies one run of up to kCopiedRunLimit into kept memory: the memory
@@ -336,8 +355,7 @@ bool run_bytes(JSCValue* run, const void** data, gsize* size) {
   return false;
 }
 
-void channel_call(GPtrArray* args, gpointer page_id_ptr) {
-  if (args->len < 6) return;
+void send_call(GPtrArray* args, gpointer page_id_ptr) {
   auto* cmd = static_cast<JSCValue*>(args->pdata[0]);
   auto* args_json = static_cast<JSCValue*>(args->pdata[1]);
   auto* secret = static_cast<JSCValue*>(args->pdata[2]);
@@ -450,6 +468,16 @@ void channel_call(GPtrArray* args, gpointer page_id_ptr) {
   g_object_unref(fds);
   auto* pending = new PendingCall{page_id, JSC_VALUE(g_object_ref(done)), answer, std::move(kept_runs)};
   webkit_web_page_send_message_to_view(page, message, nullptr, on_reply, pending);
+}
+
+void channel_call(GPtrArray* args, gpointer page_id_ptr) {
+  if (args->len < 6) return;
+  try {
+    send_call(args, page_id_ptr);
+  } catch (...) {
+    auto* done = static_cast<JSCValue*>(args->pdata[5]);
+    if (jsc_value_is_function(done)) answer_thrown(done, "the call could not be passed to the program");
+  }
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
