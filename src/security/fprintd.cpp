@@ -19,8 +19,7 @@ std::string message_of(const GError* error, std::string_view fallback) {
 
 namespace {
 
-// One connection attempt: shared by the caller and GIO's callback, which
-// may come after the caller has given up.
+// One connection attempt: its connection, once made, and how it ended.
 struct Connecting {
   GDBusConnection* connection = nullptr;
   GError* error = nullptr;
@@ -31,10 +30,11 @@ struct Connecting {
   }
 };
 
-void on_connected(GObject*, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<std::shared_ptr<Connecting>> holder(static_cast<std::shared_ptr<Connecting>*>(data));
-  Connecting& attempt = **holder;
-  attempt.connection = g_dbus_connection_new_for_address_finish(result, &attempt.error);
+void on_initialized(GObject* source, GAsyncResult* result, gpointer data) {
+  auto& attempt = *static_cast<Connecting*>(data);
+  if (g_async_initable_init_finish(G_ASYNC_INITABLE(source), result, &attempt.error)) {
+    attempt.connection = G_DBUS_CONNECTION(g_object_ref(source));
+  }
   attempt.done = true;
 }
 
@@ -52,22 +52,27 @@ std::expected<Connection, std::string> Connection::open(const std::string& addre
     g_free(system);
   }
   // A private connection, not the process-wide one: closing it is ours to
-  // decide, and it never ends the process when the bus goes away. Made on a
-  // main context of this call's own, so that the time limit can stop the
-  // handshake with a bus that takes the connection and never answers.
+  // decide, and it never ends the process when the bus goes away. It is
+  // made while the caller's main context is the thread's default, so that
+  // its signals ("closed") reach the caller there; the handshake with the
+  // bus runs on a main context of this call's own, so that the time limit
+  // can stop it with a bus that takes the connection and never answers.
+  util::GObjectPtr<GDBusConnection> connection(G_DBUS_CONNECTION(g_object_new(
+      G_TYPE_DBUS_CONNECTION, "address", target.c_str(), "flags",
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr)));
   util::GMainContextPtr context(g_main_context_new());
   g_main_context_push_thread_default(context.get());
   util::GObjectPtr<GCancellable> cancellable(g_cancellable_new());
-  auto attempt = std::make_shared<Connecting>();
-  g_dbus_connection_new_for_address(target.c_str(),
-                                    static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                                      G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                                    nullptr, cancellable.get(), on_connected, new std::shared_ptr<Connecting>(attempt));
-  // At the limit the attempt is cancelled; it then has a moment to report
-  // that, and one that does not is left to end on its own (its state is
-  // shared with the callback).
+  Connecting attempt;
+  g_async_initable_init_async(G_ASYNC_INITABLE(connection.get()), G_PRIORITY_DEFAULT, cancellable.get(),
+                              on_initialized, &attempt);
+  // At the limit the attempt is cancelled. It is still waited for: its
+  // callback comes on this context only, and every step of the handshake
+  // ends promptly once cancelled (the bus's own greeting is bounded by
+  // GDBus's call timeout), so nothing of a given-up attempt is left behind.
   const auto ms = static_cast<guint>(std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 1, G_MAXINT / 2));
-  bool gave_up = false;
   GSource* limit = g_timeout_source_new(ms);
   g_source_set_callback(
       limit,
@@ -77,28 +82,17 @@ std::expected<Connection, std::string> Connection::open(const std::string& addre
       },
       cancellable.get(), nullptr);
   g_source_attach(limit, context.get());
-  GSource* last = g_timeout_source_new(ms + 1000);
-  g_source_set_callback(
-      last,
-      [](gpointer flag) {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-      },
-      &gave_up, nullptr);
-  g_source_attach(last, context.get());
-  while (!attempt->done && !gave_up) g_main_context_iteration(context.get(), TRUE);
-  for (GSource* source : {limit, last}) {
-    g_source_destroy(source);
-    g_source_unref(source);
-  }
+  while (!attempt.done) g_main_context_iteration(context.get(), TRUE);
+  g_source_destroy(limit);
+  g_source_unref(limit);
   g_main_context_pop_thread_default(context.get());
-  if (attempt->connection == nullptr) {
-    if (!attempt->done || g_error_matches(attempt->error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+  if (attempt.connection == nullptr) {
+    if (g_cancellable_is_cancelled(cancellable.get())) {
       return std::unexpected("the bus did not answer within " + std::to_string(ms) + " ms");
     }
-    return std::unexpected(message_of(attempt->error, "cannot connect to the system bus"));
+    return std::unexpected(message_of(attempt.error, "cannot connect to the system bus"));
   }
-  return Connection(std::exchange(attempt->connection, nullptr));
+  return Connection(std::exchange(attempt.connection, nullptr));
 }
 
 Connection::~Connection() {

@@ -165,6 +165,15 @@ class TestSystemBus {
   const fs::path& dir() const { return dir_.path(); }
   GDBusConnection* connection() const { return connection_; }
 
+  // Ends the bus, as when the system's bus daemon dies: every connection to it closes.
+  void end() {
+    if (connection_ != nullptr) {
+      g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+      g_clear_object(&connection_);
+    }
+    daemon_->stop();
+  }
+
   // A method call from the test; the reply, or the error's text.
   [[nodiscard]] std::expected<GVariant*, std::string> call(const char* name, const char* path, const char* interface,
                                              const char* method, GVariant* args, int timeout_ms = 10000) const {

@@ -225,6 +225,25 @@ TEST(LinuxBiometricFprintdTest, AServiceOrABusThatNeverAnswersIsGivenUp) {
   ::close(mute);
 }
 
+// When the system bus itself goes away during a prompt, the prompt hears
+// its connection close and ends at once, closing the dialog.
+TEST(LinuxBiometricFprintdTest, APromptEndsWhenTheSystemBusGoesAway) {
+  TestSystemBus bus;
+  FprintdStandIn standin(bus);
+  auto dialogs = std::make_shared<RecordingDialogs>();
+  LinuxBiometric biometric(kClock, dialogs, bus.address(), kPatient);
+
+  auto answer = std::async(std::launch::async, [&] { return authenticate(biometric, "Unlock Quillory"); });
+  ASSERT_TRUE(dialogs->wait_shown(1));
+  bus.end();
+  if (answer.wait_for(5s) != std::future_status::ready) {
+    ADD_FAILURE() << "the prompt did not end when the bus went away";
+    dialogs->dismiss(BiometricDismissal::Cancelled);
+  }
+  EXPECT_EQ(answer.get(), rejected("The fingerprint service stopped"));
+  EXPECT_TRUE(dialogs->shown().back().closed) << "the dialog is still open";
+}
+
 // Cancel closes the dialog at once: it is gone while fprintd still holds
 // VerifyStop unanswered, and the answer follows once the reader is stopped
 // and released.
