@@ -245,11 +245,10 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
   auto* w = static_cast<MainWindow*>(self);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     // What a data: or blob: address answers (a download never comes here)
-    // is not shown as the window's page.
+    // is not shown as the page of the window or of any frame in it.
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
     const std::string uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-    if (may_show_in_main_frame(uri, w->config_.page_scheme)) return FALSE;
+    if (may_show_in_frame(uri, w->config_.page_scheme)) return FALSE;
     w->trace_.note("navigation", {{"refused", uri}});
     webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -260,10 +259,12 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const bool gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
   // No second window: links meant for one go to the default application.
-  const Navigation choice = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION
-                                ? Navigation::OpenOutside
-                                : navigation_for(uri, w->config_.page_scheme);
+  Navigation choice = navigation_with_gesture(uri, w->config_.page_scheme, gesture);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    choice = gesture ? Navigation::OpenOutside : Navigation::Refuse;
+  }
   if (choice == Navigation::Follow) return FALSE;
   if (choice == Navigation::OpenOutside && is_openable_link(uri) && w->hooks_.open_external) {
     w->hooks_.open_external(uri);
@@ -295,8 +296,9 @@ gboolean MainWindow::on_print(WebKitWebView*, WebKitPrintOperation*, gpointer se
   return TRUE;
 }
 
-gboolean MainWindow::on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+gboolean MainWindow::on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer self) {
   webkit_permission_request_deny(request);
+  static_cast<MainWindow*>(self)->trace_.note("permission", {{"refused", G_OBJECT_TYPE_NAME(request)}});
   return TRUE;
 }
 

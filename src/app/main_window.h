@@ -4,18 +4,20 @@
 // website data (local storage, IndexedDB, cookies) kept in a persistent
 // folder, the stored pages served under the configuration's page scheme,
 // and the global interface object injected at document start into pages of
-// that scheme only. Navigation (navigation_policy.h): the main frame shows
-// only the program's own pages; web, mail and telephone addresses, and
-// every link that asks for a new window (target "_blank", window.open), go
-// to the desktop's default application through `open_external` (web, mail
-// and telephone addresses only); anything else is not followed, and a
+// that scheme only. Navigation (navigation_policy.h): the main frame and
+// every other frame show only the program's own pages; web, mail and
+// telephone addresses, and every link that asks for a new window (target
+// "_blank", window.open), go to the desktop's default application through
+// `open_external` (web, mail and telephone addresses only) when the person
+// asked for them (a user gesture); anything else is not followed, and a
 // refusal is noted in the trace. A page's own print request, like the print
 // command, opens the print dialog for the window; the print command given
 // the print page's address prints that page from a view of its own instead
 // (page_printer.h). A download that the program's own pages
 // start is saved into the download folder (downloads.h), and the page hears
 // where with the hook `download_done`. Ctrl+Q and closing the window quit.
-// Permission requests (camera, location, notifications...) are refused.
+// Permission requests (camera, location, notifications...) are refused,
+// and noted in the trace.
 // Used on the GTK thread only.
 #pragma once
 

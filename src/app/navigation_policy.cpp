@@ -25,9 +25,14 @@ Navigation navigation_for(std::string_view uri, std::string_view page_scheme) {
   return Navigation::Refuse;
 }
 
-bool may_show_in_main_frame(std::string_view uri, std::string_view page_scheme) {
+bool may_show_in_frame(std::string_view uri, std::string_view page_scheme) {
   const std::string scheme = scheme_of(uri);
   return !scheme.empty() && (scheme == page_scheme || scheme == "about");
+}
+
+Navigation navigation_with_gesture(std::string_view uri, std::string_view page_scheme, bool user_gesture) {
+  const Navigation choice = navigation_for(uri, page_scheme);
+  return choice == Navigation::OpenOutside && !user_gesture ? Navigation::Refuse : choice;
 }
 
 }  // namespace quillory::app

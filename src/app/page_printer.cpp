@@ -1,5 +1,8 @@
 #include "app/page_printer.h"
 
+#include <gtk/gtkunixprint.h>
+
+#include <algorithm>
 #include <utility>
 
 #include "app/page_bridge.h"
@@ -8,24 +11,29 @@ namespace quillory::app {
 namespace {
 
 // How long the print page may take to load, and then to show the stored
-// profile before it is printed as it stands.
+// profile (or the reason it cannot), before the print is given up.
 constexpr guint kLoadLimitSeconds = 15;
-constexpr int kReadyLimitMs = 10'000;
+// How often the page is looked at while it is not ready yet.
+constexpr guint kReadyCheckMs = 100;
 
 constexpr const char* kNotLoaded = "The print page did not load. Please try printing again.";
+constexpr const char* kNotReady = "The print page did not show the stored profile in time. Please try printing again.";
+constexpr const char* kStopped = "The print page stopped before it was printed. Please try again.";
 
 bool is_print_page(std::string_view path) { return path == "/print" || path.starts_with("/print?"); }
 
-// Waits in the page until it says the stored profile is on it, for at most
-// the limit; answers whether it did.
-std::string ready_script() {
-  return "for (let waited = 0; waited < " + std::to_string(kReadyLimitMs) +
-         "; waited += 100) {\n"
-         "  if (document.querySelector('.print-container[data-print-ready]')) return true;\n"
-         "  await new Promise((resolve) => setTimeout(resolve, 100));\n"
-         "}\n"
-         "return false;";
-}
+// What the print page says of itself: {ready: true} once the stored profile
+// is on it, {error: text} when it could not be read, null until then. Run in
+// a script world of the program's own, which shares the page's document but
+// none of its scripts' changes to it, so the page cannot answer in its
+// place.
+constexpr const char* kCheckWorld = "quillory-print-check";
+constexpr const char* kStateScript = R"((() => {
+  const page = document.querySelector(".print-container");
+  if (page === null) return null;
+  if (page.hasAttribute("data-print-error")) return { error: page.getAttribute("data-print-error") || "" };
+  return page.hasAttribute("data-print-ready") ? { ready: true } : null;
+})())";
 
 // The printer of GTK's file backend, by the name it has in the test
 // driver's (untranslated) locale.
@@ -40,23 +48,47 @@ struct PagePrinter::Job {
   PagePrinter* printer = nullptr;  // null once the printer is gone
   std::string uri;
   std::optional<std::filesystem::path> file;
+  guint ready_limit_ms = 0;
   GtkWidget* offscreen = nullptr;
   WebKitWebView* view = nullptr;
   WebKitPrintOperation* operation = nullptr;
+  GCancellable* checks = g_cancellable_new();  // the looks at the page under way
   guint load_timer = 0;
+  guint ready_timer = 0;
+  guint check_timer = 0;
   bool loaded = false;
+  bool in_dialog = false;
   bool ended = false;
+  // How a print that ended while its dialog was open ended: told once the
+  // dialog has returned.
+  std::optional<std::expected<void, std::string>> ended_in_dialog;
   std::string failure;  // the operation's "failed" error
 
+  ~Job() { g_object_unref(checks); }
+
   // Ends the print (once): the view goes, and the printer hears the outcome.
+  // While the print dialog is open both wait for it to return: the dialog's
+  // own loop runs the main context's sources, and the person may still
+  // press "Print" in it.
   void end(std::expected<void, std::string> outcome) {
     if (ended) return;
     ended = true;
-    if (load_timer != 0) g_source_remove(load_timer);
-    load_timer = 0;
-    // The operation and the view are let go once the current signal (of
-    // either) has returned; a signal that still comes finds the job ended.
-    // Their handlers hold the job until then.
+    for (guint* timer : {&load_timer, &ready_timer, &check_timer}) {
+      if (*timer != 0) g_source_remove(std::exchange(*timer, 0));
+    }
+    g_cancellable_cancel(checks);
+    if (in_dialog) {
+      ended_in_dialog = std::move(outcome);
+      return;
+    }
+    release();
+    if (printer != nullptr) printer->finish(std::move(outcome));
+  }
+
+  // The operation and the view are let go once the current signal (of
+  // either) has returned; a signal that still comes finds the job ended.
+  // Their handlers hold the job until then.
+  void release() {
     struct Remains {
       GtkWidget* offscreen;
       WebKitPrintOperation* operation;
@@ -69,7 +101,6 @@ struct PagePrinter::Job {
         },
         new Remains{std::exchange(offscreen, nullptr), std::exchange(operation, nullptr)});
     view = nullptr;
-    if (printer != nullptr) printer->finish(std::move(outcome));
   }
 };
 
@@ -83,29 +114,65 @@ void let_go(gpointer data) { delete static_cast<JobRef*>(data); }
 PagePrinter::Job& held(gpointer data) { return **static_cast<JobRef*>(data); }
 
 void start_printing(const JobRef& job);
+void look_at_page(const JobRef& job);
 
-void on_ready(GObject* source, GAsyncResult* result, gpointer data) {
+void on_page_state(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<JobRef> job(static_cast<JobRef*>(data));
   GError* error = nullptr;
-  JSCValue* value =
-      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-  // Not ready in time, or the wait failed: printed as it stands, as a
-  // slow page would be.
-  if (value != nullptr) g_object_unref(value);
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  nlohmann::json state;
+  if (value != nullptr) {
+    if (jsc_value_is_object(value)) {
+      gchar* json = jsc_value_to_json(value, 0);
+      if (json != nullptr) state = nlohmann::json::parse(json, nullptr, false);
+      g_free(json);
+    }
+    g_object_unref(value);
+  }
   if (error != nullptr) g_error_free(error);
-  if (!(*job)->ended) start_printing(*job);
+  if ((*job)->ended) return;
+  if (state.is_object() && state.contains("error") && state["error"].is_string()) {
+    std::string text = state["error"].get<std::string>();
+    if (text.empty()) text = "The stored profile could not be read for printing.";
+    return (*job)->end(std::unexpected(std::move(text)));
+  }
+  if (state.is_object() && state.value("ready", false)) {
+    if ((*job)->ready_timer != 0) g_source_remove(std::exchange((*job)->ready_timer, 0));
+    return start_printing(*job);
+  }
+  // Not yet (or the look failed, as while the page is replaced): again soon.
+  (*job)->check_timer = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kReadyCheckMs,
+      [](gpointer data) -> gboolean {
+        held(data).check_timer = 0;
+        look_at_page(*static_cast<JobRef*>(data));
+        return G_SOURCE_REMOVE;
+      },
+      hold(*job), let_go);
 }
 
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+void look_at_page(const JobRef& job) {
+  webkit_web_view_evaluate_javascript(job->view, kStateScript, -1, kCheckWorld, nullptr, job->checks, on_page_state,
+                                      hold(job));
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   PagePrinter::Job& job = held(data);
   if (event != WEBKIT_LOAD_FINISHED || job.loaded || job.ended) return;
   job.loaded = true;
-  if (job.load_timer != 0) g_source_remove(job.load_timer);
-  job.load_timer = 0;
-  const std::string script = ready_script();
-  webkit_web_view_call_async_javascript_function(view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                                 nullptr, nullptr, nullptr, on_ready,
-                                                 hold(*static_cast<JobRef*>(data)));
+  if (job.load_timer != 0) g_source_remove(std::exchange(job.load_timer, 0));
+  // The wait for the page to show the profile has a limit of its own,
+  // which nothing in the page can lift.
+  job.ready_timer = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, job.ready_limit_ms,
+      [](gpointer data) -> gboolean {
+        PagePrinter::Job& late = held(data);
+        late.ready_timer = 0;
+        late.end(std::unexpected(std::string(kNotReady)));
+        return G_SOURCE_REMOVE;
+      },
+      hold(*static_cast<JobRef*>(data)), let_go);
+  look_at_page(*static_cast<JobRef*>(data));
 }
 
 void on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
@@ -130,8 +197,15 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 // The page's own "Print" button: the shell prints this page anyway.
 gboolean on_page_print(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
 
+// Camera, location, notifications and the like: refused, as in the window.
+gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer data) {
+  webkit_permission_request_deny(request);
+  if (PagePrinter* printer = held(data).printer) printer->note_refused(request);
+  return TRUE;
+}
+
 void on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-  held(data).end(std::unexpected(std::string("The print page stopped before it was printed. Please try again.")));
+  held(data).end(std::unexpected(std::string(kStopped)));
 }
 
 void on_print_failed(WebKitPrintOperation*, GError* error, gpointer data) {
@@ -152,41 +226,94 @@ GtkPageSetup* a4_setup() {
   return setup;
 }
 
-void start_printing(const JobRef& job) {
+// Prints the view's main frame with `settings` on `setup`; "finished" (or
+// the end of the view) ends the job.
+void print_view(const JobRef& job, GtkPrintSettings* settings, GtkPageSetup* setup) {
   job->operation = webkit_print_operation_new(job->view);
-  GtkPageSetup* setup = a4_setup();
   webkit_print_operation_set_page_setup(job->operation, setup);
-  g_object_unref(setup);
+  webkit_print_operation_set_print_settings(job->operation, settings);
   g_signal_connect_data(job->operation, "failed", G_CALLBACK(on_print_failed), hold(job),
                         [](gpointer data, GClosure*) { let_go(data); }, GConnectFlags(0));
   g_signal_connect_data(job->operation, "finished", G_CALLBACK(on_print_finished), hold(job),
                         [](gpointer data, GClosure*) { let_go(data); }, GConnectFlags(0));
+  webkit_print_operation_print(job->operation);
+}
 
-  if (job->file) {
-    GtkPrintSettings* settings = gtk_print_settings_new();
-    gtk_print_settings_set_printer(settings, kFilePrinter);
-    gchar* uri = g_filename_to_uri(job->file->c_str(), nullptr, nullptr);
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    g_free(uri);
-    webkit_print_operation_set_print_settings(job->operation, settings);
-    g_object_unref(settings);
-    webkit_print_operation_print(job->operation);
-    return;
-  }
-  // The dialog runs in a loop of its own until it closes; `job` keeps the
-  // print alive meanwhile, even if the window goes.
+// Tells the person why what they asked to print was not printed, when the
+// page that asked is gone with the print page (they share a process): a
+// message over the window, closed by its button.
+void tell_not_printed(GtkWindow* parent, const std::string& why) {
+  GtkWidget* message = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
+                                              GTK_BUTTONS_CLOSE, "%s", why.c_str());
+  gtk_window_set_title(GTK_WINDOW(message), "Quillory");
+  g_signal_connect(message, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(message);
+}
+
+// The print dialog, in a loop of its own until it closes. Nothing of the
+// view is printed before it has returned, and only from a view that is
+// still there: the web process may end while the dialog is open (then the
+// job ends, and its view and outcome wait for the dialog).
+void run_print_dialog(const JobRef& job) {
   GtkWindow* parent = job->printer != nullptr ? job->printer->parent_window() : nullptr;
-  const WebKitPrintOperationResponse response = webkit_print_operation_run_dialog(job->operation, parent);
-  if (response == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) job->end({});
-  // Otherwise the pages are being printed: "finished" ends the job.
+  GtkWidget* widget = gtk_print_unix_dialog_new(nullptr, parent);
+  auto* dialog = GTK_PRINT_UNIX_DIALOG(widget);
+  gtk_print_unix_dialog_set_manual_capabilities(
+      dialog, static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_NUMBER_UP | GTK_PRINT_CAPABILITY_NUMBER_UP_LAYOUT |
+                                                GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_REVERSE |
+                                                GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE |
+                                                GTK_PRINT_CAPABILITY_SCALE));
+  gtk_print_unix_dialog_set_embed_page_setup(dialog, TRUE);
+  GtkPageSetup* a4 = a4_setup();
+  gtk_print_unix_dialog_set_page_setup(dialog, a4);
+  g_object_unref(a4);
+
+  job->in_dialog = true;
+  const bool print = gtk_dialog_run(GTK_DIALOG(widget)) == GTK_RESPONSE_OK;
+  job->in_dialog = false;
+  GtkPrintSettings* settings = print ? gtk_print_unix_dialog_get_settings(dialog) : nullptr;
+  GtkPageSetup* setup = print ? GTK_PAGE_SETUP(g_object_ref(gtk_print_unix_dialog_get_page_setup(dialog))) : nullptr;
+  gtk_widget_destroy(widget);
+
+  if (job->ended_in_dialog) {
+    std::expected<void, std::string> outcome = std::move(*job->ended_in_dialog);
+    job->ended_in_dialog.reset();
+    if (print && !outcome && job->printer != nullptr) tell_not_printed(parent, outcome.error());
+    job->release();
+    if (job->printer != nullptr) job->printer->finish(std::move(outcome));
+  } else if (!print) {
+    job->end({});
+  } else {
+    print_view(job, settings, setup);
+  }
+  if (settings != nullptr) g_object_unref(settings);
+  if (setup != nullptr) g_object_unref(setup);
+}
+
+void start_printing(const JobRef& job) {
+  if (!job->file) return run_print_dialog(job);
+  GtkPrintSettings* settings = gtk_print_settings_new();
+  gtk_print_settings_set_printer(settings, kFilePrinter);
+  gchar* uri = g_filename_to_uri(job->file->c_str(), nullptr, nullptr);
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  g_free(uri);
+  GtkPageSetup* setup = a4_setup();
+  print_view(job, settings, setup);
+  g_object_unref(setup);
+  g_object_unref(settings);
 }
 
 }  // namespace
 
 PagePrinter::PagePrinter(WebKitWebView* related, GtkWindow* parent, PageBridge& bridge, std::string page_origin,
-                         ShellTrace& trace)
-    : related_(related), parent_(parent), bridge_(bridge), page_origin_(std::move(page_origin)), trace_(trace) {}
+                         ShellTrace& trace, std::chrono::milliseconds ready_limit)
+    : related_(related),
+      parent_(parent),
+      bridge_(bridge),
+      page_origin_(std::move(page_origin)),
+      trace_(trace),
+      ready_limit_(ready_limit) {}
 
 PagePrinter::~PagePrinter() {
   if (job_) {
@@ -203,6 +330,7 @@ void PagePrinter::print(const std::string& path, Done done) {
   job->printer = this;
   job->uri = page_origin_ + path;
   job->file = to_file_;
+  job->ready_limit_ms = static_cast<guint>(std::clamp<std::chrono::milliseconds::rep>(ready_limit_.count(), 1, G_MAXINT));
   done_ = std::move(done);
   job_ = job;
   trace_.note("print", {{"request", "print-page"}, {"uri", job->uri}});
@@ -217,6 +345,7 @@ void PagePrinter::print(const std::string& path, Done done) {
   connect("load-failed", G_CALLBACK(on_load_failed));
   connect("decide-policy", G_CALLBACK(on_decide_policy));
   connect("print", G_CALLBACK(on_page_print));
+  connect("permission-request", G_CALLBACK(on_permission));
   connect("web-process-terminated", G_CALLBACK(on_process_ended));
 
   // An A4 page's width at 96 dots per inch.
@@ -235,6 +364,10 @@ void PagePrinter::print(const std::string& path, Done done) {
       },
       hold(job), let_go);
   webkit_web_view_load_uri(job->view, job->uri.c_str());
+}
+
+void PagePrinter::note_refused(WebKitPermissionRequest* request) {
+  trace_.note("permission", {{"refused", G_OBJECT_TYPE_NAME(request)}});
 }
 
 void PagePrinter::finish(std::expected<void, std::string> outcome) {

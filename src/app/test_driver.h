@@ -16,7 +16,10 @@
 // "shown" | "status" | "closed", ...} for the fingerprint dialog (see
 // fingerprint_dialog.h), {"kind": "download", url, path or error} when a
 // page's download has ended, {"kind": "download", url, refused: true} when
-// one that no page of the program started was cancelled - and reads
+// one that no page of the program started was cancelled, {"kind":
+// "navigation", refused} when a navigation was refused, {"kind":
+// "permission", refused} (the request's type) when a page's permission
+// request was refused - and reads
 // requests from standard input, one JSON object per
 // line: {"id": N, "script": "<body of an async function>"}. The script runs
 // in the page (the same world as the page's own scripts); the answer is

@@ -8,7 +8,7 @@
 namespace quillory::app {
 namespace {
 
-TEST(NavigationPolicyTest, OnlyTheProgramsOwnPagesShowInTheMainFrame) {
+TEST(NavigationPolicyTest, OnlyTheProgramsOwnPagesShowInAFrame) {
   struct Case {
     const char* uri;
     Navigation navigation;
@@ -34,7 +34,11 @@ TEST(NavigationPolicyTest, OnlyTheProgramsOwnPagesShowInTheMainFrame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.uri);
     EXPECT_EQ(navigation_for(c.uri, "quillory-app"), c.navigation);
-    EXPECT_EQ(may_show_in_main_frame(c.uri, "quillory-app"), c.shown);
+    EXPECT_EQ(may_show_in_frame(c.uri, "quillory-app"), c.shown);
+    // An address that would open outside opens only when the person asked.
+    EXPECT_EQ(navigation_with_gesture(c.uri, "quillory-app", true), c.navigation);
+    EXPECT_EQ(navigation_with_gesture(c.uri, "quillory-app", false),
+              c.navigation == Navigation::OpenOutside ? Navigation::Refuse : c.navigation);
   }
 }
 

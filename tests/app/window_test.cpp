@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <cstring>
 #include <expected>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -417,6 +419,19 @@ std::string command_output(const std::string& command) {
 // The X window of the program, found by its title.
 std::string find_window() { return command_output("xdotool search --onlyvisible --name '^Quillory$' | head -n1"); }
 
+// Clicks the middle of the element that `selector` finds in the window's
+// page with the X pointer, as a person would: the page sees a user gesture.
+template <class Program>
+void click_element(Program& p, const std::string& selector) {
+  const ordered_json at = p.eval("const r = document.querySelector(" + ordered_json(selector).dump() +
+                                 ").getBoundingClientRect(); return [Math.round(r.left + r.width / 2), "
+                                 "Math.round(r.top + r.height / 2)];");
+  ASSERT_TRUE(at.is_array() && at.size() == 2) << at.dump();
+  const std::string window = find_window();
+  ASSERT_FALSE(window.empty()) << "the window is not on the screen";
+  command_output("xdotool mousemove --window " + window + " " + at[0].dump() + " " + at[1].dump() + " click 1");
+}
+
 TEST_F(WindowTest, OpensMainWithTheStoredPageAndAnInterfaceObjectThatAnswers) {
   Program p = start();
   auto window = p.wait_kind("window");
@@ -510,25 +525,82 @@ TEST_F(WindowTest, OpensMainWithTheStoredPageAndAnInterfaceObjectThatAnswers) {
   )");
   EXPECT_EQ(events, ordered_json::parse(R"([{"n":1}])"));
 
-  // A link with target "_blank" goes to the default application, not a new window.
-  p.eval(R"(
+  // The test's scripts run as the person's own actions (the web view counts
+  // a script its program runs as a user gesture): what a page does by
+  // itself is done here once an image has failed to load, which no gesture
+  // reaches.
+  constexpr const char* kByItself = R"(
+    const byItself = (f) => { const i = new Image(); i.onerror = f; i.src = "/no-such-image-" + Math.random() + ".png"; };
+  )";
+
+  // A link with target "_blank" that the person clicks goes to the default
+  // application, not a new window; the same link clicked by the page itself
+  // opens nothing.
+  p.eval(std::string(kByItself) + R"(
     const a = document.createElement("a");
-    a.href = "https://quillory.example/blank"; a.target = "_blank"; a.textContent = "x";
-    document.body.appendChild(a); a.click(); a.remove();
-    await new Promise((r) => setTimeout(r, 300));
+    a.id = "blank-link"; a.href = "https://quillory.example/blank"; a.target = "_blank"; a.textContent = "a link";
+    Object.assign(a.style, { position: "fixed", left: "40px", top: "40px", zIndex: 99999, padding: "8px", background: "#fff" });
+    document.body.appendChild(a);
+    const scripted = document.createElement("a");
+    scripted.href = "https://quillory.example/scripted-blank"; scripted.target = "_blank";
+    document.body.appendChild(scripted);
+    await new Promise((done) => byItself(() => { scripted.click(); scripted.remove(); done(); }));
+    return null;
   )");
+  click_element(p, "#blank-link");
   EXPECT_TRUE(apptest::run_until([&] { return read_file(opened_log).find("/blank") != std::string::npos; }, 5s));
+  p.eval(R"(document.getElementById("blank-link").remove(); return null;)");
   EXPECT_EQ(read_file(opened_log), "https://quillory.example/help\nhttps://quillory.example/blank\n");
 
-  // The main frame shows only the program's own pages: a web address goes to
-  // the default application, a data: page is not shown, and the page stays.
-  p.eval(R"(location.assign("https://quillory.example/elsewhere");)");
+  // The main frame shows only the program's own pages: a web address the
+  // person asks for (a button whose handler moves the page) goes to the
+  // default application, one that the page moves to by itself opens
+  // nothing, a data: page is not shown, and the page stays.
+  p.eval(std::string(kByItself) + R"(
+    byItself(() => location.assign("https://quillory.example/unasked"));
+    const button = document.createElement("button");
+    button.id = "leave"; button.textContent = "Leave";
+    Object.assign(button.style, { position: "fixed", left: "40px", top: "40px", zIndex: 99999, padding: "8px" });
+    button.onclick = () => location.assign("https://quillory.example/elsewhere");
+    document.body.appendChild(button);
+    return null;
+  )");
+  ASSERT_TRUE(p.wait_for([](const ordered_json& l) {
+    return l.value("kind", "") == "navigation" && l.value("refused", "") == "https://quillory.example/unasked";
+  })) << "a page moved to a web address by itself was not refused";
+  click_element(p, "#leave");
   EXPECT_TRUE(apptest::run_until([&] { return read_file(opened_log).find("/elsewhere") != std::string::npos; }, 5s));
-  p.eval(R"(location.href = "data:text/html,<title>planted</title>";)");
-  const auto refused = p.wait_for([](const ordered_json& l) { return l.value("kind", "") == "navigation"; });
+  p.eval(R"(document.getElementById("leave").remove(); location.href = "data:text/html,<title>planted</title>"; return null;)");
+  const auto refused = p.wait_for([](const ordered_json& l) {
+    return l.value("kind", "") == "navigation" && l.value("refused", "").starts_with("data:");
+  });
   ASSERT_TRUE(refused);
   EXPECT_EQ((*refused)["refused"], "data:text/html,<title>planted</title>");
-  const ordered_json stayed = p.eval("return { href: location.href, shell: typeof window.__QUILLORY__ };");
+
+  // No frame holds another origin's page, and no frame takes the person to
+  // a web, mail or telephone address: a data: frame that would move itself
+  // there never shows, and frames moved there by the page open nothing.
+  p.eval(std::string(kByItself) + R"(
+    const data = document.createElement("iframe");
+    data.src = "data:text/html,<script>location.href='https://quillory.example/from-data-frame'</script>";
+    document.body.appendChild(data);
+    for (const address of ["https://quillory.example/from-frame", "mailto:someone@example.com"]) {
+      const frame = document.createElement("iframe");
+      document.body.appendChild(frame);
+      byItself(() => { frame.contentWindow.location.href = address; });
+    }
+    return null;
+  )");
+  for (const char* address : {"data:text/html,<script>location.href='https://quillory.example/from-data-frame'</script>",
+                              "https://quillory.example/from-frame", "mailto:someone@example.com"}) {
+    EXPECT_TRUE(p.wait_for([&](const ordered_json& l) {
+      return l.value("kind", "") == "navigation" && l.value("refused", "") == address;
+    })) << address << " was not refused";
+  }
+  const ordered_json stayed = p.eval(R"(
+    document.querySelectorAll("iframe").forEach((f) => f.remove());
+    return { href: location.href, shell: typeof window.__QUILLORY__ };
+  )");
   EXPECT_TRUE(stayed["href"].get<std::string>().starts_with("quillory-app://localhost/")) << stayed.dump();
   EXPECT_EQ(stayed["shell"], "object");
   EXPECT_EQ(read_file(opened_log),
@@ -725,6 +797,22 @@ std::string print_dialog() { return command_output("xdotool search --onlyvisible
 
 class WindowPrintTest : public WindowTest {
  protected:
+  // Chooses the print dialog's first printer ("Print to File"), then its
+  // "Print" button; GTK enables that once the printer's details have come,
+  // so the clicks are tried again until the dialog goes. Whether it went.
+  static bool print_to_file_in(const std::string& dialog) {
+    return apptest::run_until(
+        [&] {
+          if (print_dialog().empty()) return true;
+          command_output("xdotool mousemove --window " + dialog + " 82 86 click 1");
+          std::this_thread::sleep_for(500ms);
+          command_output("xdotool mousemove --window " + dialog + " 579 485 click 1");
+          std::this_thread::sleep_for(500ms);
+          return print_dialog().empty();
+        },
+        30s);
+  }
+
   // The devcloud, the program signed in with the profile stored and the
   // editor open on it.
   void open_editor(Program& p) {
@@ -900,25 +988,12 @@ TEST_F(WindowPrintTest, TheWindowDrawsAfterThePrintDialogClosesHoweverItCloses) 
   expect_window_draws(p, 0xFF00FF, "after-escape");
   p.eval(R"(document.getElementById("drawn-after-printing").remove(); return null;)");
 
-  // Printed through the dialog: the file printer chosen in its list, then
-  // "Print" (GTK enables it once the printer's details have come, so the
-  // clicks are tried again until the dialog goes). Its file goes where GTK
-  // puts it by default: the program's working folder, the test's home.
+  // Printed through the dialog into a file, which goes where GTK puts it by
+  // default: the program's working folder, the test's home.
   EXPECT_EQ(print_two_sections(p), "Print 2 Sections");
   dialog = dialog_shown(2);
   ASSERT_FALSE(dialog.empty()) << "no print dialog on the screen the second time";
-  const bool printed_from_dialog = apptest::run_until(
-      [&] {
-        if (print_dialog().empty()) return true;
-        // The dialog's first printer ("Print to File"), then its Print button.
-        command_output("xdotool mousemove --window " + dialog + " 82 86 click 1");
-        std::this_thread::sleep_for(500ms);
-        command_output("xdotool mousemove --window " + dialog + " 579 485 click 1");
-        std::this_thread::sleep_for(500ms);
-        return print_dialog().empty();
-      },
-      30s);
-  ASSERT_TRUE(printed_from_dialog) << "the dialog did not print";
+  ASSERT_TRUE(print_to_file_in(dialog)) << "the dialog did not print";
   ASSERT_TRUE(ended(2)) << "the print did not end; stderr: " << read_file(p.stderr_file);
   const ordered_json printed = lines_of(p, "printed")[1];
   EXPECT_FALSE(printed.contains("error")) << printed.dump();
@@ -935,6 +1010,95 @@ TEST_F(WindowPrintTest, TheWindowDrawsAfterThePrintDialogClosesHoweverItCloses) 
   EXPECT_TRUE(print_button_back(p)) << "the editor still waits for the print";
   EXPECT_EQ(lines_of(p, "print").size(), 2u);
   expect_window_draws(p, 0x00FFFF, "after-dialog-print");
+}
+
+// The process ids of the web processes under the program `root` (WebKit
+// starts them, through its sandbox).
+std::vector<pid_t> web_processes(pid_t root) {
+  std::map<pid_t, pid_t> parent_of;
+  std::map<pid_t, std::string> name_of;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream file(entry.path() / "stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size()) continue;
+    const pid_t pid = std::atoi(name.c_str());
+    name_of[pid] = stat.substr(open + 1, close - open - 1);
+    parent_of[pid] = std::atoi(stat.c_str() + close + 4);
+  }
+  std::vector<pid_t> found;
+  for (const auto& [pid, name] : name_of) {
+    if (!name.starts_with("WebKitWebProces")) continue;
+    for (pid_t up = parent_of[pid]; up > 1; up = parent_of[up]) {
+      if (up == root) {
+        found.push_back(pid);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// The web process ends while the print dialog is open (the print page and
+// the window's page share it; the window loads its page again): "Print" in
+// the dialog then prints nothing, the person is told why, the program goes
+// on, and the next print prints.
+TEST_F(WindowPrintTest, APrintWhosePageStopsWhileItsDialogIsOpenPrintsNothingAndTheNextOneDoes) {
+  Program p = start_loaded();
+  open_editor(p);
+  if (HasFatalFailure()) return;
+  const std::string main_window = find_window();
+  EXPECT_EQ(print_two_sections(p), "Print 2 Sections");
+  ASSERT_TRUE(p.wait_for([&](const ordered_json&) { return lines_of(p, "print").size() >= 1; }, 30s));
+  std::string dialog;
+  ASSERT_TRUE(apptest::run_until([&] { return !(dialog = print_dialog()).empty(); }, 30s))
+      << "no print dialog on the screen; stderr: " << read_file(p.stderr_file);
+
+  const std::size_t loads = p.count_kind("load");
+  const auto processes = web_processes(p.child->pid());
+  ASSERT_FALSE(processes.empty()) << "no web process under the program";
+  for (const pid_t pid : processes) ::kill(pid, SIGKILL);
+  ASSERT_TRUE(p.wait_for([&](const ordered_json&) { return p.count_kind("load") > loads; }, 60s))
+      << "the window did not load its page again; stderr: " << read_file(p.stderr_file);
+
+  // "Print to File", then "Print", in the dialog that is still open.
+  ASSERT_TRUE(print_to_file_in(dialog)) << "the dialog did not close";
+  ASSERT_TRUE(p.wait_for([&](const ordered_json&) { return lines_of(p, "printed").size() >= 1; }, 30s))
+      << "the print did not end; stderr: " << read_file(p.stderr_file);
+  EXPECT_EQ(lines_of(p, "printed")[0].value("error", ""),
+            "The print page stopped before it was printed. Please try again.");
+  // The person is told, over the window; nothing was printed.
+  std::string message;
+  ASSERT_TRUE(apptest::run_until(
+      [&] {
+        message = command_output("xdotool search --onlyvisible --name '^Quillory$' | grep -vx '" + main_window +
+                                 "' | head -n1");
+        return !message.empty();
+      },
+      10s))
+      << "no message told the person why nothing was printed";
+  command_output("xdotool windowfocus --sync " + message + " key --clearmodifiers Return");
+  EXPECT_TRUE(apptest::run_until(
+      [] { return command_output("xdotool search --onlyvisible --name '^Quillory$' | wc -l") == "1"; }, 10s))
+      << "the message stayed on the screen";
+  EXPECT_FALSE(fs::exists(tmp.path() / "home" / "output.pdf")) << "a page of a stopped process was printed";
+
+  // The window goes on: its editor again, and the next print prints.
+  const fs::path pdf = tmp.path() / "after.pdf";
+  p.child->send_line(ordered_json{{"id", 0}, {"print_to", pdf.string()}}.dump());
+  ASSERT_EQ(p.wait_in_page("document.querySelector('nav[aria-label=\"Sidebar\"] button[aria-label=\"Information Profile\"]') !== null"),
+            true)
+      << "the window did not come back to its home page";
+  p.eval(R"(document.querySelector('nav[aria-label="Sidebar"] button[aria-label="Information Profile"]').click();)");
+  ASSERT_EQ(p.wait_in_page("document.querySelector('input[name=\"personal.fullName\"]')?.value === 'Ana Tester'"), true);
+  EXPECT_EQ(print_two_sections(p), "Print 2 Sections");
+  ASSERT_TRUE(p.wait_for([&](const ordered_json&) { return lines_of(p, "printed").size() >= 2; }, 60s));
+  EXPECT_FALSE(lines_of(p, "printed")[1].contains("error")) << lines_of(p, "printed")[1].dump();
+  EXPECT_TRUE(apptest::run_until(
+      [&] { return command_output("pdftotext '" + pdf.string() + "' -").find("Ana Tester") != std::string::npos; }, 10s))
+      << "the next print did not print the chosen sections";
 }
 
 // The fingerprint prompt over the window, against the fprintd stand-in on a
