@@ -101,6 +101,10 @@ class DevbridgeTest(unittest.TestCase):
         status, _, data = self.call("save_upload", b'{}xyz', {
             "Content-Type": "application/x-quillory-call", "x-bridge-json-length": "2", "x-bridge-runs": "9"})
         self.assertEqual(status, 400, data)
+        # No more runs than the window's page channel takes.
+        status, _, data = self.framed("save_upload", cases[1][0], [b"a"] * 65)
+        self.assertEqual(status, 400, data)
+        self.assertIn(b"a call carries at most 64 byte runs", data)
         status, _, data = self.framed("list_files_cmd", {}, [], answer_bytes=True)
         self.assertEqual(json.loads(data)["error"], "command `list_files_cmd` does not answer raw bytes")
 

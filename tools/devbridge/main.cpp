@@ -218,6 +218,10 @@ std::string request_body(SoupServerMessage* msg) {
     start = comma + 1;
   }
   if (at != size) return std::unexpected(std::string("the body is longer than its headers say"));
+  // The caps, at the runs' real sizes (a held answer's own), as in the window.
+  std::vector<std::uint64_t> sizes;
+  for (const auto& run : call.attachments) sizes.push_back(run.size());
+  if (auto too_much = quillory::commands::byte_runs_refusal(sizes)) return std::unexpected(std::move(*too_much));
   return call;
 }
 
