@@ -98,6 +98,7 @@ std::string uri_text(GUri* uri) {
 struct HttpFacility::Request {
   std::uint64_t rid = 0;
   AllowList allow;
+  std::chrono::seconds idle_limit{0};
   SoupMessage* message = nullptr;
   GCancellable* cancellable = g_cancellable_new();
   std::optional<std::string> refused_redirect;
@@ -115,10 +116,15 @@ struct HttpFacility::Request {
     g_object_unref(cancellable);
   }
 
-  std::string failure_text(const std::string& transport_error) const {
+  // Why the transport failed, in the page's words, given its error's text
+  // (take_error_text) and what was being done.
+  std::string failure_text(const std::string& transport_error, const char* doing) const {
     if (refused_redirect) return refusal(*refused_redirect);
-    if (cancelled) return "the request was cancelled";
-    return "error sending request: " + transport_error;
+    if (cancelled || transport_error == kCancelled) return "the request was cancelled";
+    if (transport_error == kTimedOut) {
+      return "no data moved for " + std::to_string(idle_limit.count()) + " seconds: the request was given up";
+    }
+    return doing + transport_error;
   }
 
   void fail(const std::string& text) {
@@ -162,7 +168,9 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
   RequestPtr request = *holder;
   GError* error = nullptr;
   GInputStream* stream = soup_session_send_finish(SOUP_SESSION(source), result, &error);
-  if (stream == nullptr) return request->fail(request->failure_text(take_error_text(error)));
+  if (stream == nullptr) {
+    return request->fail(request->failure_text(take_error_text(error), "error sending request: "));
+  }
 
   Json head;
   head["status"] = soup_message_get_status(request->message);
@@ -197,8 +205,7 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
         return {};
       },
       [request](std::expected<void, std::string> done) {
-        if (!done) return request->fail(done.error() == "cancelled" ? request->failure_text(done.error())
-                                                                     : "error reading the response: " + done.error());
+        if (!done) return request->fail(request->failure_text(done.error(), "error reading the response: "));
         request->body_done = true;
         request->settle();
       });
@@ -208,10 +215,15 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 HttpFacility::HttpFacility(AllowList allow, const std::optional<std::filesystem::path>& cookie_db,
-                           const std::string& user_agent)
+                           const std::string& user_agent, std::chrono::seconds idle_limit)
     : allow_(std::move(allow)),
+      idle_limit_(idle_limit),
+      // The session's timeout bounds each wait of its sockets for a byte to
+      // move, not a request's whole time.
       session_(soup_session_new_with_options("user-agent", user_agent.c_str(), "proxy-resolver",
-                                             g_proxy_resolver_get_default(), nullptr)) {
+                                             g_proxy_resolver_get_default(), "timeout",
+                                             static_cast<guint>(std::max<std::chrono::seconds::rep>(idle_limit.count(), 1)),
+                                             nullptr)) {
   if (cookie_db) {
     SoupCookieJar* jar = soup_cookie_jar_db_new(cookie_db->c_str(), FALSE);
     soup_session_add_feature(session_, SOUP_SESSION_FEATURE(jar));
@@ -254,6 +266,7 @@ void HttpFacility::fetch(const Json& args, const ByteRuns& runs, PluginReply rep
   auto request = std::make_shared<Request>();
   request->rid = next_resource_id();
   request->allow = allow_;
+  request->idle_limit = idle_limit_;
   request->message = message;
 
   SoupMessageHeaders* headers = soup_message_get_request_headers(message);

@@ -16,11 +16,16 @@
 // there). The headers Host, Content-Length, Transfer-Encoding and
 // Connection are the transport's and are not taken from the page. The
 // session follows the system proxy settings and keeps its cookies in a
-// SQLite file when given one. Used on the GTK thread only.
+// SQLite file when given one. A request on which no byte moves in either
+// direction for the idle limit (connecting, sending, waiting for the
+// answer, reading it) fails with "no data moved for N seconds: the request
+// was given up"; there is no limit on its whole time, so a large body on a
+// slow line still goes through. Used on the GTK thread only.
 #pragma once
 
 #include <libsoup/soup.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -34,10 +39,12 @@
 namespace quillory::app {
 
 inline constexpr std::size_t kMaxResponseBody = 256u * 1024 * 1024;
+inline constexpr std::chrono::seconds kHttpIdleLimit{60};
 
 class HttpFacility {
  public:
-  HttpFacility(AllowList allow, const std::optional<std::filesystem::path>& cookie_db, const std::string& user_agent);
+  HttpFacility(AllowList allow, const std::optional<std::filesystem::path>& cookie_db, const std::string& user_agent,
+               std::chrono::seconds idle_limit = kHttpIdleLimit);
   ~HttpFacility();
   HttpFacility(const HttpFacility&) = delete;
   HttpFacility& operator=(const HttpFacility&) = delete;
@@ -58,6 +65,7 @@ class HttpFacility {
   std::shared_ptr<Request> find(const Json& args, const char* command, std::string& error);
 
   AllowList allow_;
+  std::chrono::seconds idle_limit_;
   SoupSession* session_;
   std::map<std::uint64_t, std::shared_ptr<Request>> requests_;
   // Expires with the facility, for callbacks that may outlive it.

@@ -59,7 +59,9 @@ void read_stream(GInputStream* stream, GCancellable* cancellable, ChunkSink on_c
 
 std::string take_error_text(GError* error) {
   if (error == nullptr) return "unknown error";
-  std::string text = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ? "cancelled" : error->message;
+  std::string text = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)   ? std::string(kCancelled)
+                     : g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ? std::string(kTimedOut)
+                                                                                : std::string(error->message);
   g_error_free(error);
   return text;
 }

@@ -96,6 +96,23 @@ class LocalServer {
     std::string content_type;
     std::string location;  // for redirects
     std::map<std::string, std::string> headers;
+    // Held: never answered. Trickled: the body goes out in `pieces` chunks,
+    // one every `every`.
+    bool hold = false;
+    int pieces = 1;
+    std::chrono::milliseconds every{0};
+
+    static Route held() {
+      Route r;
+      r.hold = true;
+      return r;
+    }
+    Route trickled(int count, std::chrono::milliseconds gap) const {
+      Route r = *this;
+      r.pieces = count;
+      r.every = gap;
+      return r;
+    }
   };
   struct Seen {
     std::string method;
@@ -151,7 +168,12 @@ class LocalServer {
       return;
     }
     const Route& r = it->second;
+    if (r.hold) {
+      soup_server_message_pause(msg);
+      return;
+    }
     soup_server_message_set_status(msg, r.status, nullptr);
+    if (r.pieces > 1) return trickle(msg, r);
     if (!r.location.empty()) {
       soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Location", r.location.c_str());
     }
@@ -162,6 +184,43 @@ class LocalServer {
     for (const auto& [name, value] : r.headers) {
       soup_message_headers_append(soup_server_message_get_response_headers(msg), name.c_str(), value.c_str());
     }
+  }
+
+  // Sends the body in pieces, one every `r.every`, with chunked encoding.
+  static void trickle(SoupServerMessage* msg, const Route& r) {
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
+    soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+    soup_message_headers_set_content_type(headers, r.content_type.c_str(), nullptr);
+    struct Trickle {
+      SoupServerMessage* msg;
+      std::vector<std::string> pieces;
+      std::size_t next = 0;
+    };
+    auto* t = new Trickle{SOUP_SERVER_MESSAGE(g_object_ref(msg)), {}, 0};
+    const std::size_t size = (r.body.size() + static_cast<std::size_t>(r.pieces) - 1) / static_cast<std::size_t>(r.pieces);
+    for (std::size_t at = 0; at < r.body.size(); at += size) t->pieces.push_back(r.body.substr(at, size));
+    soup_server_message_pause(msg);
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(r.every.count()),
+        [](gpointer data) -> gboolean {
+          auto* t = static_cast<Trickle*>(data);
+          SoupMessageBody* body = soup_server_message_get_response_body(t->msg);
+          const bool last = t->next == t->pieces.size();
+          if (last) {
+            soup_message_body_complete(body);
+          } else {
+            const std::string& piece = t->pieces[t->next++];
+            soup_message_body_append(body, SOUP_MEMORY_COPY, piece.data(), piece.size());
+          }
+          soup_server_message_unpause(t->msg);
+          return last ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+        },
+        t,
+        [](gpointer data) {
+          auto* t = static_cast<Trickle*>(data);
+          g_object_unref(t->msg);
+          delete t;
+        });
   }
 
   SoupServer* server_ = nullptr;

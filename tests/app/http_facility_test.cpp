@@ -24,16 +24,17 @@ class HttpFacilityTest : public ::testing::Test {
     facility = make();
   }
 
-  std::unique_ptr<HttpFacility> make() {
+  std::unique_ptr<HttpFacility> make(std::chrono::seconds idle_limit = kHttpIdleLimit) {
     auto allow = AllowList::parse({"http://127.0.0.1:" + std::to_string(server.port()) + "/api/*"});
     EXPECT_TRUE(allow);
-    return std::make_unique<HttpFacility>(*allow, dir.path() / "cookies.sqlite", "Quillory-test");
+    return std::make_unique<HttpFacility>(*allow, dir.path() / "cookies.sqlite", "Quillory-test", idle_limit);
   }
 
   [[nodiscard]] Reply call(void (HttpFacility::*command)(const Json&, PluginReply), const Json& args) {
     Answer answer;
     (facility.get()->*command)(args, answer.sink());
-    EXPECT_TRUE(answer.wait()) << "no answer in time";
+    EXPECT_TRUE(apptest::run_until([&] { return answer.reply.has_value(); }, std::chrono::seconds(30)))
+        << "no answer in time";
     return answer.reply.value_or(std::unexpected("no answer"));
   }
 
@@ -172,6 +173,30 @@ TEST_F(HttpFacilityTest, CancelledAndUnknownRequests) {
   Reply bad = call(&HttpFacility::fetch, Json{{"url", server.url("/api/echo")}, {"method", "GET X"}});
   ASSERT_FALSE(bad);
   EXPECT_NE(bad.error().find("`method`"), std::string::npos);
+}
+
+// A request on which nothing moves for the idle limit fails with a clear
+// error, whether the request carries a body or not; one
+// whose answer keeps coming, slowly, for longer than the limit completes.
+TEST_F(HttpFacilityTest, ARequestOnWhichNothingMovesForTheIdleLimitIsGivenUp) {
+  facility = make(std::chrono::seconds(1));
+  server.route("/api/never", LocalServer::Route::held());
+  const std::string slow(5000, 's');
+  server.route("/api/slow", LocalServer::Route{200, slow, "text/plain"}.trickled(10, std::chrono::milliseconds(300)));
+
+  const std::string given_up = "no data moved for 1 seconds: the request was given up";
+  for (const char* method : {"GET", "POST"}) {
+    SCOPED_TRACE(method);
+    Json request{{"method", method}, {"url", server.url("/api/never")}};
+    if (std::string_view(method) == "POST") request["body"] = util::base64_encode(std::string(100'000, 'b'));
+    const auto got = fetch(request);
+    ASSERT_FALSE(got.head.has_value());
+    EXPECT_EQ(got.head.error(), given_up);
+  }
+
+  const auto slowly = fetch(Json{{"url", server.url("/api/slow")}});
+  ASSERT_TRUE(slowly.body.has_value()) << slowly.body.error();
+  EXPECT_EQ(*slowly.body, Json(util::base64_encode(slow)));
 }
 
 }  // namespace

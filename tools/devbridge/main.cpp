@@ -27,6 +27,8 @@
 // 127.0.0.1 and the bridge's port, so a page on another origin cannot reach
 // the bridge through DNS rebinding. Sync commands run one at a time on the
 // main-loop thread, as in the window; async commands run on the task pool.
+// --http-idle-seconds N gives the shell's HTTP facility a shorter idle
+// limit than the window's (for tests of a request that stalls).
 #include <glib-unix.h>
 #include <libsoup/soup.h>
 
@@ -35,6 +37,7 @@
 #include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -70,12 +73,14 @@ struct Options {
   std::optional<fs::path> pages;
   unsigned cloud_port = 4001;
   std::vector<std::string> deep_links;
+  // How long a request of the HTTP facility may go with no byte moving.
+  std::chrono::seconds http_idle_limit = quillory::app::kHttpIdleLimit;
 };
 
 int usage(const char* argv0) {
   std::cerr << "usage: " << argv0
             << " [--port N] [--token TEXT] [--keystore memory|secret-service] [--pages DIR]"
-               " [--cloud-port N] [--deep-link URL]...\n";
+               " [--cloud-port N] [--deep-link URL]... [--http-idle-seconds N]\n";
   return 2;
 }
 
@@ -435,6 +440,12 @@ int main(int argc, char** argv) {
       options.pages = fs::path(value);
     } else if (a == "--deep-link") {
       options.deep_links.emplace_back(value);
+    } else if (a == "--http-idle-seconds") {
+      unsigned seconds = 0;
+      const char* end = value + std::strlen(value);
+      const auto [stop, ec] = std::from_chars(value, end, seconds);
+      if (ec != std::errc() || stop != end || seconds == 0) return usage(argv[0]);
+      options.http_idle_limit = std::chrono::seconds(seconds);
     } else {
       return usage(argv[0]);
     }
@@ -496,7 +507,8 @@ int main(int argc, char** argv) {
                                             std::make_unique<quillory::platform::RecordingOpener>(),
                                             std::make_unique<quillory::paths::SystemAppPathsResolver>(),
                                             std::move(clock));
-  auto shell = devbridge::BridgeShell::create(*grants_text, options.cloud_port, options.deep_links);
+  auto shell =
+      devbridge::BridgeShell::create(*grants_text, options.cloud_port, options.deep_links, options.http_idle_limit);
   if (!shell) {
     std::cerr << "quillory-devbridge: " << grants_file->string() << ": " << shell.error() << "\n";
     return 1;

@@ -59,12 +59,14 @@ class BridgeShell {
  public:
   // `grants_json`: the window's grants (config/grants.json).
   [[nodiscard]] static std::expected<std::unique_ptr<BridgeShell>, std::string> create(
-      const std::string& grants_json, unsigned cloud_port, const std::vector<std::string>& start_links) {
+      const std::string& grants_json, unsigned cloud_port, const std::vector<std::string>& start_links,
+      std::chrono::seconds http_idle_limit) {
     const auto doc = nlohmann::ordered_json::parse(grants_json, nullptr, false);
     if (doc.is_discarded()) return std::unexpected(std::string("the grants are not JSON"));
     auto grants = TRY(app::Grants::from_json(doc));
     auto allow = TRY(devcloud_allow_list(cloud_port));
-    return std::unique_ptr<BridgeShell>(new BridgeShell(std::move(grants), std::move(allow), start_links));
+    return std::unique_ptr<BridgeShell>(
+        new BridgeShell(std::move(grants), std::move(allow), start_links, http_idle_limit));
   }
   BridgeShell(const BridgeShell&) = delete;
   BridgeShell& operator=(const BridgeShell&) = delete;
@@ -92,10 +94,11 @@ class BridgeShell {
   app::HeldAnswers& held() { return held_; }
 
  private:
-  BridgeShell(app::Grants grants, app::AllowList allow, const std::vector<std::string>& start_links)
+  BridgeShell(app::Grants grants, app::AllowList allow, const std::vector<std::string>& start_links,
+              std::chrono::seconds http_idle_limit)
       : grants_(std::move(grants)),
         host_(grants_),
-        http_(std::move(allow), std::nullopt, "quillory-devbridge/" QUILLORY_VERSION),
+        http_(std::move(allow), std::nullopt, "quillory-devbridge/" QUILLORY_VERSION, http_idle_limit),
         deep_links_("quillory://") {
     // DeepLinks takes a command line: the program's name, then its arguments.
     std::vector<std::string> command_line = {"quillory"};

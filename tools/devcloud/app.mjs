@@ -636,6 +636,10 @@ export function createDevcloud({ accessTtlMs, webOrigin = null, log = () => {} }
     });
     const failure = switches.takeFailure(req.method, url.pathname);
     if (failure) {
+      if (failure.hold) {
+        req.resume();
+        return undefined;
+      }
       if (failure.delayMs) await new Promise((r) => setTimeout(r, failure.delayMs));
       if (failure.status) {
         if (typeof failure.text === 'string') {

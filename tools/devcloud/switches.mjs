@@ -25,17 +25,20 @@ export class Switches {
   // `times` (default 1) counts the requests it affects; 0 means every one.
   // A rule with `delayMs` and no `status` holds the request that long and
   // then handles it as usual (nothing of it is read or stored before).
+  // A rule with `hold` reads the request and never answers it (the
+  // connection stays open until the client gives up).
   addFailure(rule) {
     if (!rule || typeof rule.path !== 'string' || rule.path === '') throw new Error('a failure needs a path');
     const entry = {
       path: normalisePath(rule.path),
       method: rule.method ? String(rule.method).toUpperCase() : null,
-      status: rule.status === undefined ? (rule.delayMs ? 0 : 500) : Number(rule.status),
+      status: rule.status === undefined ? (rule.delayMs || rule.hold ? 0 : 500) : Number(rule.status),
       remaining: rule.times === undefined ? 1 : Number(rule.times),
       body: rule.body,
       text: rule.text,
       contentType: rule.contentType,
       delayMs: rule.delayMs ? Number(rule.delayMs) : 0,
+      hold: Boolean(rule.hold),
     };
     this.failures.push(entry);
     return { ...entry };

@@ -1,7 +1,8 @@
 // The cloud copy of the profile in cloud mode, against the devcloud and the
 // real native cryptography: the envelope after a burst of edits, the retry
 // that waits for the network (also with the editor closed), uploads one at a
-// time while the devcloud holds one, the download into an empty profile, no
+// time while the devcloud holds one, an upload the devcloud never answers
+// given up and retried, the download into an empty profile, no
 // conflict after this computer's own sync, and the two choices of the
 // conflict dialog with the requests each makes.
 import assert from 'node:assert/strict';
@@ -30,6 +31,7 @@ import {
   resetAll,
   showView,
   signInWithPassword,
+  startBridge,
   uniqueEmail,
   useBrowser,
 } from '../support/harness.mjs';
@@ -214,6 +216,62 @@ describe('cloud mode of the profile editor', () => {
       assert.ok(second.at >= first.answeredAt, `the second upload came ${first.answeredAt - second.at} ms before the first was answered`);
       assert.equal((await envelopeProfile(email))['personal.placeOfBirth'], 'Second');
     }, { clock: true });
+  });
+
+  it('gives up an upload on which nothing moves for the idle limit: the retry lands, a later copy too, and the header leaves "Syncing"', async () => {
+    // An installation whose HTTP facility gives up after 2 s of silence (60 s in the program).
+    const computer = await startBridge({ args: ['--http-idle-seconds', '2'] });
+    try {
+      const email = uniqueEmail('owner');
+      await registerInstallation(computer.call, email);
+      await computer.call('/invoke/save_profile_data', {
+        body: { profileJson: JSON.stringify({ 'personal.fullName': 'Ana Owner', _lastModified: Date.now() }) },
+      });
+      const opened = async () => {
+        const { envelope } = await cloudState(email);
+        if (!envelope) return null;
+        const answer = await computer.call('/invoke/decrypt_cloud_sync_data', {
+          body: { dataType: envelope.dataType, encryptedData: envelope.encryptedData, nonce: envelope.nonce, encryptedDek: envelope.encryptedDek, version: 1 },
+        });
+        return JSON.parse(answer.ok.profile_json);
+      };
+      const page = await newPage();
+      await page.addInitScript(
+        ([tourKey, modeKey]) => {
+          localStorage.setItem(tourKey, 'true');
+          localStorage.setItem(modeKey, 'cloud');
+        },
+        [TOUR_KEY, STORAGE_MODE_KEY],
+      );
+      await onPage(page, async () => {
+        await signInWithPassword(page, email, undefined, computer.url);
+        await openEditor(page);
+        const since = Date.now();
+        // The devcloud takes the first upload and never answers it.
+        await cloud('/__test/fail', { body: { path: 'cloud-sync/upload', method: 'POST', hold: true } });
+        await personal(page, 'Place of Birth').fill('Held');
+        await eventually(async () => (await envelopeUploads(since)).length === 1, 'the held upload arrived');
+        await page.getByTestId('sync-status').getByText('Syncing').waitFor();
+        const [, retry] = await eventually(async () => {
+          const uploads = await envelopeUploads(since);
+          return uploads.length === 2 && uploads[1].status === 200 ? uploads : null;
+        }, 'the retry landed');
+        assert.equal((await envelopeUploads(since))[0].status, null, 'the held upload was answered');
+        await page.getByTestId('sync-status').getByText('Syncing').waitFor({ state: 'detached' });
+        assert.equal((await opened())['personal.placeOfBirth'], 'Held');
+
+        // Nothing holds back the next copy.
+        await personal(page, 'Place of Birth').fill('After');
+        await eventually(async () => {
+          const uploads = await envelopeUploads(retry.at + 1);
+          return uploads.some((upload) => upload.status === 200);
+        }, 'the next copy landed');
+        assert.equal((await opened())['personal.placeOfBirth'], 'After');
+        await page.getByTestId('sync-status').getByText('Syncing').waitFor({ state: 'detached' });
+      });
+    } finally {
+      await computer.stop();
+    }
   });
 
   it('fills an empty local profile from the cloud sections', async () => {

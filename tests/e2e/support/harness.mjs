@@ -183,10 +183,10 @@ export function bridge(route, options) {
 /**
  * Another installation of the program: a devbridge of its own, with its own
  * data folder, keychain and identity key, serving the same pages on its own
- * origin (so its pages have their own local storage). `stop` ends it and
- * removes its folder.
+ * origin (so its pages have their own local storage); `args` go to the
+ * devbridge as well. `stop` ends it and removes its folder.
  */
-export async function startBridge() {
+export async function startBridge({ args = [] } = {}) {
   const bin = requiredEnv('E2E_BRIDGE_BIN');
   const pages = requiredEnv('E2E_PAGES');
   const folder = await mkdtemp(path.join(os.tmpdir(), 'quillory-e2e-'));
@@ -195,7 +195,7 @@ export async function startBridge() {
   const token = randomBytes(16).toString('hex');
   const child = spawn(
     bin,
-    ['--port', '0', '--token', token, '--keystore', 'memory', '--pages', pages, '--cloud-port', new URL(CLOUD_URL).port],
+    ['--port', '0', '--token', token, '--keystore', 'memory', '--pages', pages, '--cloud-port', new URL(CLOUD_URL).port, ...args],
     {
       env: { ...process.env, HOME: path.join(folder, 'home'), XDG_DATA_HOME: path.join(folder, 'data') },
       stdio: ['ignore', 'pipe', 'inherit'],
