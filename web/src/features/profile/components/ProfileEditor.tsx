@@ -233,6 +233,7 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
     markEdited: () => engine.markEdited(),
     markChanged: () => engine.markChanged(),
     hold: (task) => engine.hold(task),
+    saveAhead: (change) => engine.saveAhead(change),
     isHydrating: () => engine.isHydrating,
   }));
   const businessVisible = useBusinessSubViews(containerRef, snapshot, ready);
