@@ -201,7 +201,7 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
     printInFrame(printAddress(sections), {
       onFailure: (error) => {
         console.error('The print dialog could not be opened:', errorText(error));
-        toast.error('Failed to open print dialog');
+        toast.error('Failed to open print dialog', { description: errorText(error) });
       },
       onNotLoaded: () => {
         console.error('The print page did not load in its frame.');
