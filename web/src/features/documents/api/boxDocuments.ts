@@ -2,6 +2,7 @@
 // item when items are removed or dropped: every file that a moved key finds
 // is renamed, all in one step, before the form is saved. When that save
 // fails, the same files take their names back, again in one step.
+import { nativeBridge } from '@/lib/native/bridge';
 import { renamedBoxFile, type BoxDocumentMove } from '../model/uploadBox';
 import { listFiles, renameFiles, type FileRename } from './files';
 import { ensureBoxFolder } from './folders';
@@ -9,8 +10,17 @@ import { ensureBoxFolder } from './folders';
 /** Every file of a folder (the store lists them all for a limit below 0). */
 const ALL_FILES = -1;
 
-/** Renames the files of the moves; answers how to give them their names back. */
-export async function moveBoxDocuments(moves: readonly BoxDocumentMove[]): Promise<() => Promise<void>> {
+const nothingToUndo = async () => {};
+
+/**
+ * Renames the files of the moves; answers how to give them their names
+ * back. Outside the app window nothing is stored, so nothing moves.
+ */
+export function moveBoxDocuments(moves: readonly BoxDocumentMove[]): Promise<() => Promise<void>> {
+  return nativeBridge().run(nothingToUndo, () => renameForMoves(moves));
+}
+
+async function renameForMoves(moves: readonly BoxDocumentMove[]): Promise<() => Promise<void>> {
   const byFolder = new Map<string, BoxDocumentMove[]>();
   for (const move of moves) byFolder.set(move.folder, [...(byFolder.get(move.folder) ?? []), move]);
   const renames: FileRename[] = [];
