@@ -10,6 +10,20 @@ import { checkDialog, checkScreen } from '../support/a11y.mjs';
 
 useBrowser();
 
+/**
+ * The print frame's print function records the call (in `window.__prints`
+ * of the top page) instead of opening a dialog; the page loads again with it.
+ */
+async function recordFramePrints(page) {
+  await page.addInitScript(() => {
+    window.print = () => {
+      const top = window.top;
+      top.__prints = [...(top.__prints ?? []), window.location.pathname + window.location.search];
+    };
+  });
+  await page.reload();
+}
+
 describe('profile editor', () => {
   // The data folders, as the app makes them at its first start.
   before(() => bridge('/invoke/initialize_app'));
@@ -112,14 +126,7 @@ describe('profile editor', () => {
       }),
     );
     await journey({}, async (page) => {
-      // The print frame's print function: record the call instead of opening a dialog.
-      await page.addInitScript(() => {
-        window.print = () => {
-          const top = window.top;
-          top.__prints = [...(top.__prints ?? []), window.location.pathname + window.location.search];
-        };
-      });
-      await page.reload();
+      await recordFramePrints(page);
       await openEditor(page);
 
       const dataDir = (await bridge('/invoke/get_data_dir_cmd')).ok;
@@ -196,6 +203,42 @@ describe('profile editor', () => {
       await page.getByRole('button', { name: 'Print', exact: true }).click();
       await dialog.getByRole('button', { name: 'Print 11 Sections' }).waitFor();
       assert.equal(await dialog.getByRole('button', { name: 'Print 11 Sections' }).isEnabled(), true);
+      await page.unrouteAll({ behavior: 'ignoreErrors' });
+    });
+  });
+
+  it('prints nothing when the print page cannot read the stored profile: the page shows why, and so does the editor\'s toast', async () => {
+    await storeText(JSON.stringify({ 'personal.fullName': 'Ana Tester' }));
+    await journey({}, async (page) => {
+      await recordFramePrints(page);
+      await openEditor(page);
+      // From now on the native side refuses to read the stored profile.
+      await page.route('**/invoke/load_profile_data', (route) =>
+        route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ error: 'file is not a database' }) }),
+      );
+      await page.getByRole('button', { name: 'Print', exact: true }).click();
+      const dialog = await checkDialog(page, 'Print Information Profile');
+      await dialog.getByRole('button', { name: 'Print 11 Sections' }).click();
+      await dialog.waitFor({ state: 'detached' });
+
+      const notice = page.locator('[data-sonner-toast]').filter({ hasText: 'Failed to open print dialog' });
+      await notice.waitFor();
+      assert.match(await notice.innerText(), /file is not a database/);
+      await page.locator('iframe[src^="/print"]').waitFor({ state: 'detached' });
+      assert.deepEqual(await page.evaluate(() => window.__prints ?? []), []);
+      await page.getByRole('button', { name: 'Print', exact: true }).click();
+      assert.equal(await dialog.getByRole('button', { name: 'Print 11 Sections' }).isEnabled(), true);
+      await page.keyboard.press('Escape');
+
+      // The page itself: the read's error in place of the sections, never ready.
+      await page.goto(`${BRIDGE_URL}/print?sections=${encodeURIComponent('assets,personal-info')}`);
+      const container = page.locator('.print-container[data-print-error]');
+      await container.waitFor();
+      assert.equal(await container.getAttribute('data-print-error'), 'file is not a database');
+      assert.equal(await container.getAttribute('data-print-ready'), null);
+      assert.equal(await page.getByRole('alert').innerText(), 'The stored profile could not be read: file is not a database');
+      assert.equal(await page.locator('.section').count(), 0);
+      await checkScreen(page);
       await page.unrouteAll({ behavior: 'ignoreErrors' });
     });
   });

@@ -4,7 +4,7 @@
 // removed, each against the real native core and its database.
 import { before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { journey, openEditor, showPanel, storedProfile, storeText, waitForStored } from '../support/editor.mjs';
+import { journey, openEditor, showPanel, storedProfile, storedText, storeText, waitForStored } from '../support/editor.mjs';
 import { bridge, clearDocuments, eventually, invoke, resetAll, useBrowser } from '../support/harness.mjs';
 
 useBrowser();
@@ -152,6 +152,150 @@ describe('profile integrity', () => {
       // A new second property starts with an empty box.
       await assets.getByRole('button', { name: 'Add Another Property' }).click();
       await property(2).locator('[data-upload-box="real-estate-1-documents"]').getByText('Click to upload').waitFor();
+    });
+  });
+
+  // A list emptied by its answer: its items' documents go under removed-item
+  // names before the list empties, so a new first item's box starts empty.
+  const ANSWERED_LISTS = [
+    {
+      name: 'properties',
+      stored: { 'owns-real-estate': 'yes', 'assets.realEstate.0.address': '1 First Street' },
+      panel: ['Assets', 'assets'],
+      question: 'Do you own real estate?',
+      answerKey: 'owns-real-estate',
+      prefix: 'assets.realEstate.',
+      item: 'Real Estate Property 1',
+      field: { label: 'Property Address', key: 'address', value: '1 First Street' },
+      box: 'real-estate-0-documents',
+      removedName: 'Property Documents (removed item 1).pdf',
+    },
+    {
+      name: 'family trusts',
+      stored: {
+        'estatePlanning.hasFamilyTrusts': 'yes',
+        'estatePlanning.trustsCount': '1',
+        'estatePlanning.trusts.0.trustName': 'Kauri Trust',
+      },
+      panel: ['Estate Planning', 'estate-planning'],
+      question: 'Do you have any family trusts?',
+      answerKey: 'estatePlanning.hasFamilyTrusts',
+      prefix: 'estatePlanning.trusts.',
+      item: 'Trust 1',
+      field: { label: 'Trust Name', key: 'trustName', value: 'Kauri Trust' },
+      box: 'trust-0-documents',
+      removedName: 'Trust Documents (removed item 1).pdf',
+      // Shown again, the trust list starts at its first count: no trust until one is chosen.
+      grow: (panel) => panel.getByLabel('How many family trusts do you have?').selectOption('1'),
+    },
+    {
+      name: 'companies',
+      stored: {
+        'business.hasBusiness': 'yes',
+        'business.isCompany': 'yes',
+        'business.companiesCount': '1',
+        'business.companies.0.companyName': 'Acme Ltd',
+      },
+      panel: ['Business', 'business'],
+      question: 'Company',
+      answerKey: 'business.isCompany',
+      prefix: 'business.companies.',
+      item: 'Company 1',
+      field: { label: 'Company Name', key: 'companyName', value: 'Acme Ltd' },
+      box: 'company-0-certificate-of-incorporation',
+      removedName: 'Certificate of Incorporation (removed item 1).pdf',
+    },
+  ];
+
+  for (const list of ANSWERED_LISTS) {
+    it(`answering No to the ${list.name} keeps their documents under removed-item names, and Yes again shows an empty first item`, async () => {
+      await clearDocuments();
+      await storeText(JSON.stringify(list.stored));
+      await journey({}, async (page) => {
+        await openEditor(page);
+        const panel = await showPanel(page, ...list.panel);
+        const item = panel.getByRole('region', { name: list.item, exact: true });
+        const { label, value } = list.field;
+        assert.equal(await item.getByLabel(label).inputValue(), value);
+        const box = item.locator(`[data-upload-box="${list.box}"]`);
+        await box.and(page.locator('[data-ready="true"]')).waitFor();
+        await box.locator('input[type="file"]').setInputFiles(pdf('old deed.pdf', `the document of ${value}`));
+        await box.getByText(`${list.box}.pdf`, { exact: true }).waitFor();
+
+        const question = panel.getByRole('group', { name: list.question, exact: true });
+        await question.getByRole('radio', { name: 'No' }).check();
+        await waitForStored(
+          (profile) => profile[list.answerKey] === 'no' && !Object.keys(profile).some((key) => key.startsWith(list.prefix)),
+          `took the answer No without the ${list.name}`,
+        );
+        const files = await invoke('list_files_cmd', {});
+        assert.deepEqual(
+          files.map((file) => file.original_name),
+          [list.removedName],
+        );
+        const [kept] = files;
+        assert.equal(Buffer.from(await invoke('read_file_bytes_cmd', { fileId: kept.id }), 'base64').toString(), `the document of ${value}`);
+
+        await question.getByRole('radio', { name: 'Yes' }).check();
+        await list.grow?.(panel);
+        await item.getByLabel(label).waitFor();
+        assert.equal(await item.getByLabel(label).inputValue(), '');
+        const newBox = item.locator(`[data-upload-box="${list.box}"]`);
+        await newBox.and(page.locator('[data-ready="true"]')).waitFor();
+        await newBox.getByText('Click to upload').waitFor();
+        assert.equal(await newBox.getByText(list.removedName).count(), 0);
+        await waitForStored((profile) => profile[list.answerKey] === 'yes', 'took the answer Yes');
+        assert.equal((await storedProfile())[`${list.prefix}0.${list.field.key}`] ?? '', '');
+      });
+    });
+  }
+
+  it('a removal whose save is refused leaves the list, the stored profile and the documents as they were, and says so', async () => {
+    await clearDocuments();
+    const stored = {
+      'owns-real-estate': 'yes',
+      'assets.realEstate.0.address': '1 First Street',
+      'assets.realEstate.1.address': '2 Second Street',
+    };
+    await storeText(JSON.stringify(stored));
+    await journey({}, async (page) => {
+      await openEditor(page);
+      const assets = await showPanel(page, 'Assets', 'assets');
+      const property = (n) => assets.getByRole('region', { name: `Real Estate Property ${n}` });
+      for (const n of [1, 2]) {
+        const box = property(n).locator(`[data-upload-box="real-estate-${n - 1}-documents"]`);
+        await box.and(page.locator('[data-ready="true"]')).waitFor();
+        await box.locator('input[type="file"]').setInputFiles(pdf(`deed ${n}.pdf`, `deed of property ${n}`));
+        await box.getByText(`real-estate-${n - 1}-documents.pdf`, { exact: true }).waitFor();
+      }
+      const before = await storedText();
+
+      // The native side refuses every save from now on.
+      const refused = [];
+      await page.route('**/invoke/save_profile_data', async (route) => {
+        refused.push(route.request().postData());
+        await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ error: 'disk I/O error' }) });
+      });
+      await property(1).locator('header').getByRole('button', { name: 'Remove' }).click();
+      const notice = page.locator('[data-sonner-toast]').filter({ hasText: 'The item could not be removed' });
+      await notice.waitFor();
+      assert.match(await notice.innerText(), /disk I\/O error/);
+      assert.ok(refused.length >= 1, 'the save was sent');
+
+      // Both properties stand as they were, each with its own deed, and nothing stored changed.
+      assert.equal(await assets.getByRole('region', { name: /^Real Estate Property \d$/ }).count(), 2);
+      assert.equal(await property(1).getByLabel('Property Address').inputValue(), '1 First Street');
+      assert.equal(await property(2).getByLabel('Property Address').inputValue(), '2 Second Street');
+      await property(1).getByText('real-estate-0-documents.pdf', { exact: true }).waitFor();
+      await property(2).getByText('real-estate-1-documents.pdf', { exact: true }).waitFor();
+      assert.equal(await storedText(), before);
+      const files = await invoke('list_files_cmd', {});
+      const contents = {};
+      for (const file of files) contents[file.original_name] = Buffer.from(await invoke('read_file_bytes_cmd', { fileId: file.id }), 'base64').toString();
+      assert.deepEqual(contents, {
+        'real-estate-0-documents.pdf': 'deed of property 1',
+        'real-estate-1-documents.pdf': 'deed of property 2',
+      });
     });
   });
 });

@@ -1,2 +1,2 @@
 export { PrintPage } from './components/PrintPage';
-export { PRINT_READY_MESSAGE } from './model/readyMessage';
+export { PRINT_FAILED_MESSAGE, PRINT_READY_MESSAGE } from './model/readyMessage';

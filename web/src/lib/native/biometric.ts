@@ -28,15 +28,13 @@ const prompt = (message: string): Promise<boolean> => authenticateBiometric(mess
 /**
  * Turns biometric sign-in on: true only once the person passed the prompt
  * and the token is in the keychain. A token that could not be stored is not
- * kept in memory either, and the switch stays off.
+ * kept in memory either (the credential map keeps it only as the keychain
+ * does), and the switch stays off.
  */
 export async function enableBiometricLogin(refreshToken: string): Promise<boolean> {
   try {
     if (!(await prompt('Enable biometric unlock for Quillory'))) return false;
-    if (!(await secureStore.set(BIOMETRIC_TOKEN_KEY, refreshToken))) {
-      await secureStore.remove(BIOMETRIC_TOKEN_KEY);
-      return false;
-    }
+    if (!(await secureStore.set(BIOMETRIC_TOKEN_KEY, refreshToken))) return false;
     localSet(BIOMETRIC_ENABLED_KEY, 'true');
     return true;
   } catch {

@@ -112,16 +112,15 @@ describe('secureStore in the app window', () => {
     expect(await store.get('ql_dek_checklist')).toBe('key');
   });
 
-  it('answers whether a removal reached the keychain, and forgets the key in memory either way', async () => {
-    keychain.item = JSON.stringify({ ql_access_token: 'a', biometric_refresh_token: 'b' });
+  it('answers whether a removal reached the keychain', async () => {
+    keychain.item = JSON.stringify({ ql_access_token: 'a', ql_dek_checklist: 'k' });
     const store = appStore(keychain);
     keychain.writeFails = true;
-    expect(await store.remove('biometric_refresh_token')).toBe(false);
-    expect(keychain.map()).toEqual({ ql_access_token: 'a', biometric_refresh_token: 'b' });
-    expect(await store.get('biometric_refresh_token')).toBeNull();
+    expect(await store.remove('ql_dek_checklist')).toBe(false);
+    expect(keychain.map()).toEqual({ ql_access_token: 'a', ql_dek_checklist: 'k' });
 
     keychain.writeFails = false;
-    expect(await store.remove('biometric_refresh_token')).toBe(true);
+    expect(await store.remove('ql_dek_checklist')).toBe(true);
     expect(keychain.map()).toEqual({ ql_access_token: 'a' });
 
     // The last key of an item that is already gone: nothing is left, which is what was asked.
@@ -132,6 +131,66 @@ describe('secureStore in the app window', () => {
     keychain.readFailure = 'Failed to retrieve credential: the keyring is locked';
     expect(await appStore(keychain).remove('biometric_refresh_token')).toBe(false);
     expect(keychain.map()).toEqual({ biometric_refresh_token: 'b' });
+  });
+
+  // A change the keychain refuses, then a write it takes (a token refresh):
+  // the biometric sign-in's token changes in memory only once the keychain
+  // has taken the change, so that write keeps the keychain's token; other
+  // keys change in memory at once, and that write carries the change.
+  const REFUSED_CHANGES = [
+    {
+      name: 'a refused removal of the biometric token leaves it kept',
+      key: 'biometric_refresh_token',
+      change: (store: SecureStore) => store.remove('biometric_refresh_token'),
+      remembered: 'b0',
+      afterRefresh: { ql_access_token: 'a1', biometric_refresh_token: 'b0', ql_dek_checklist: 'k0' },
+    },
+    {
+      name: 'a refused store of the biometric token leaves it out',
+      key: 'biometric_refresh_token',
+      change: (store: SecureStore) => store.set('biometric_refresh_token', 'b1'),
+      remembered: 'b0',
+      afterRefresh: { ql_access_token: 'a1', biometric_refresh_token: 'b0', ql_dek_checklist: 'k0' },
+    },
+    {
+      name: 'a refused removal of another key forgets it at once',
+      key: 'ql_dek_checklist',
+      change: (store: SecureStore) => store.remove('ql_dek_checklist'),
+      remembered: null,
+      afterRefresh: { ql_access_token: 'a1', biometric_refresh_token: 'b0' },
+    },
+    {
+      name: 'a refused store of another key keeps it in memory',
+      key: 'ql_dek_checklist',
+      change: (store: SecureStore) => store.set('ql_dek_checklist', 'k1'),
+      remembered: 'k1',
+      afterRefresh: { ql_access_token: 'a1', biometric_refresh_token: 'b0', ql_dek_checklist: 'k1' },
+    },
+  ];
+  for (const refused of REFUSED_CHANGES) {
+    it(refused.name, async () => {
+      keychain.item = JSON.stringify({ ql_access_token: 'a0', biometric_refresh_token: 'b0', ql_dek_checklist: 'k0' });
+      const store = appStore(keychain);
+      expect(await store.get(refused.key)).toBe(refused.key === 'ql_dek_checklist' ? 'k0' : 'b0');
+      keychain.writeFails = true;
+      expect(await refused.change(store)).toBe(false);
+      expect(await store.get(refused.key)).toBe(refused.remembered);
+
+      keychain.writeFails = false;
+      expect(await store.set('ql_access_token', 'a1')).toBe(true);
+      expect(keychain.map()).toEqual(refused.afterRefresh);
+      expect(await appStore(keychain).get('biometric_refresh_token')).toBe('b0');
+    });
+  }
+
+  it('writes one change after another, each from the map as the one before left it', async () => {
+    keychain.item = JSON.stringify({ ql_access_token: 'a0' });
+    const store = appStore(keychain);
+    await store.get('ql_access_token');
+    const both = await Promise.all([store.set('biometric_refresh_token', 'b1'), store.setMany({ ql_access_token: 'a1', ql_refresh_token: 'r1' })]);
+    expect(both).toEqual([true, true]);
+    expect(keychain.map()).toEqual({ ql_access_token: 'a1', ql_refresh_token: 'r1', biometric_refresh_token: 'b1' });
+    expect(await store.get('biometric_refresh_token')).toBe('b1');
   });
 
   it('treats only the fixed not-found text as a missing item', async () => {

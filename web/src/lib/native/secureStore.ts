@@ -19,6 +19,13 @@ export const CREDENTIAL_SERVICE = 'Quillory';
 export const CREDENTIAL_ACCOUNT = 'credentials:default_user';
 /** The fixed text with which get_credential reports that no item exists. */
 export const CREDENTIAL_NOT_FOUND_TEXT = 'No matching entry found in secure storage';
+/**
+ * Keys that the page keeps only as the keychain keeps them: a change reaches
+ * the in-memory map and cache only once the keychain has taken it. The
+ * biometric sign-in's token: the switch that says it is on must never
+ * outlive it, nor a later write of the map drop it while the switch is on.
+ */
+const KEPT_ONLY_WHEN_STORED: ReadonlySet<string> = new Set(['biometric_refresh_token']);
 /** Keys under which an earlier layout kept the tokens in local storage. */
 export const LEGACY_TOKEN_KEYS = ['ql_access_token', 'ql_refresh_token'] as const;
 
@@ -75,6 +82,8 @@ export class SecureStore {
   private state: LoadState = { kind: 'unloaded' };
   private loading: Promise<void> | null = null;
   private readonly cache = new Map<string, string | null>();
+  // The last keychain write of a change, which the next one waits for.
+  private writes: Promise<unknown> = Promise.resolve();
 
   constructor(private readonly deps: SecureStoreDeps = defaultSecureStoreDeps) {}
 
@@ -114,16 +123,18 @@ export class SecureStore {
       return false;
     }
     await this.load();
-    for (const [key, value] of pairs) this.cache.set(key, value);
+    const plain = pairs.filter(([key]) => !KEPT_ONLY_WHEN_STORED.has(key));
+    for (const [key, value] of plain) this.cache.set(key, value);
     if (this.state.kind !== 'loaded') return false; // lives in memory only
-    for (const [key, value] of pairs) this.state.map[key] = value;
-    return this.persist();
+    for (const [key, value] of plain) this.state.map[key] = value;
+    return this.write(pairs.filter(([key]) => KEPT_ONLY_WHEN_STORED.has(key)));
   }
 
   /**
    * Removes the key; answers whether it is gone from the keychain (false
    * when the keychain could not be read or written, so the secret may still
-   * be there). Never fails. Either way the page forgets the key at once.
+   * be there). Never fails. Either way the page forgets the key at once,
+   * unless it is kept only as the keychain keeps it.
    */
   async remove(key: string): Promise<boolean> {
     if (!this.deps.inApp()) {
@@ -132,11 +143,38 @@ export class SecureStore {
       return true;
     }
     await this.load();
-    this.cache.set(key, null);
+    const held = KEPT_ONLY_WHEN_STORED.has(key);
+    if (!held) this.cache.set(key, null);
     this.removeLocal(key);
     if (this.state.kind !== 'loaded') return false;
-    delete this.state.map[key];
-    return this.persist();
+    if (!held) delete this.state.map[key];
+    return this.write(held ? [[key, null]] : []);
+  }
+
+  /**
+   * Writes the map, with the changes of the keys kept only as the keychain
+   * keeps them; those reach the map and the cache once the write has
+   * succeeded. Writes run one after another, each from the map as the one
+   * before left it, so that no write leaves out what an earlier one stored.
+   */
+  private write(held: readonly (readonly [string, string | null])[]): Promise<boolean> {
+    const run = this.writes.then(async () => {
+      if (this.state.kind !== 'loaded') return false;
+      const map = { ...this.state.map };
+      for (const [key, value] of held) {
+        if (value === null) delete map[key];
+        else map[key] = value;
+      }
+      if (!(await this.persist(map))) return false;
+      for (const [key, value] of held) {
+        if (value === null) delete this.state.map[key];
+        else this.state.map[key] = value;
+        this.cache.set(key, value);
+      }
+      return true;
+    });
+    this.writes = run.catch(() => false);
+    return run;
   }
 
   private removeLocal(key: string): void {
@@ -200,21 +238,20 @@ export class SecureStore {
       }
     }
     if (moved.length === 0) return;
-    if (await this.persist()) {
+    if (await this.persist(map)) {
       for (const key of moved) this.removeLocal(key);
     }
   }
 
   // Writes the whole map, or deletes the item when the map is empty.
-  private async persist(): Promise<boolean> {
-    if (this.state.kind !== 'loaded') return false;
+  private async persist(map: Readonly<Record<string, string>>): Promise<boolean> {
     const invoke = this.deps.invoke();
     try {
-      if (Object.keys(this.state.map).length > 0) {
+      if (Object.keys(map).length > 0) {
         await invoke('store_credential', {
           service: CREDENTIAL_SERVICE,
           account: CREDENTIAL_ACCOUNT,
-          password: JSON.stringify(this.state.map),
+          password: JSON.stringify(map),
         });
       } else {
         try {

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { PRINT_LOAD_LIMIT_MS, printInFrame } from './printFrame';
+import { PRINT_FAILED_MESSAGE, PRINT_READY_MESSAGE } from '@/features/print';
+import { PRINT_LOAD_LIMIT_MS, PRINT_READY_LIMIT_MS, printInFrame } from './printFrame';
 
 afterEach(() => {
   vi.useRealTimers();
@@ -27,5 +28,27 @@ describe('the print frame', () => {
 
     vi.advanceTimersByTime(60_000);
     expect(onDone).toHaveBeenCalledTimes(1);
+  });
+
+  it('prints nothing when the page could not read the stored profile: the frame goes and the read\'s error is reported', () => {
+    vi.useFakeTimers();
+    const onFailure = vi.fn();
+    const onNotLoaded = vi.fn();
+    const onDone = vi.fn();
+    const frame = printInFrame('/print?sections=assets', { onFailure, onNotLoaded, onDone });
+    const target = frame.contentWindow as Window;
+    const print = vi.spyOn(target, 'print').mockImplementation(() => {});
+    const post = (data: unknown) => window.dispatchEvent(new MessageEvent('message', { data, source: target }));
+
+    post({ type: PRINT_FAILED_MESSAGE, error: 'file is not a database' });
+    expect(document.body.contains(frame)).toBe(false);
+    expect(onFailure).toHaveBeenCalledExactlyOnceWith('file is not a database');
+    expect(onDone).toHaveBeenCalledTimes(1);
+
+    post({ type: PRINT_READY_MESSAGE });
+    vi.advanceTimersByTime(PRINT_LOAD_LIMIT_MS + PRINT_READY_LIMIT_MS);
+    expect(print).not.toHaveBeenCalled();
+    expect(onNotLoaded).not.toHaveBeenCalled();
+    expect(onFailure).toHaveBeenCalledTimes(1);
   });
 });

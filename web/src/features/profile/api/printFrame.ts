@@ -1,8 +1,10 @@
 // Prints the print page from an invisible frame: the page loads in the
 // frame, says when the stored profile is on it, and the frame's own print
-// function opens the system print dialog for it.
+// function opens the system print dialog for it. A page that says the stored
+// profile could not be read is not printed: the frame goes and the failure
+// is reported with the read's error text.
 
-import { PRINT_READY_MESSAGE } from '@/features/print';
+import { PRINT_FAILED_MESSAGE, PRINT_READY_MESSAGE } from '@/features/print';
 
 export const PRINT_AFTER_LOAD_MS = 500;
 /** How long the frame may take to load at all before it is given up. */
@@ -12,7 +14,7 @@ export const PRINT_READY_LIMIT_MS = 10_000;
 export const REMOVE_AFTER_PRINT_MS = 1_000;
 
 export interface PrintFrameOptions {
-  /** The frame's print function failed. */
+  /** The frame's print function failed, or the page could not read the stored profile (the read's error text); nothing was printed. */
   onFailure(error: unknown): void;
   /** The frame did not load within PRINT_LOAD_LIMIT_MS; it has been removed. */
   onNotLoaded(): void;
@@ -46,6 +48,7 @@ export function printInFrame(address: string, { onFailure, onNotLoaded, onDone }
   let loaded = false;
   let waited = false;
   let printed = false;
+  let failed = false;
   const timers: ReturnType<typeof setTimeout>[] = [];
 
   const remove = () => {
@@ -56,7 +59,7 @@ export function printInFrame(address: string, { onFailure, onNotLoaded, onDone }
   };
 
   const print = () => {
-    if (printed) return;
+    if (printed || failed) return;
     printed = true;
     try {
       const target = frame.contentWindow;
@@ -74,10 +77,14 @@ export function printInFrame(address: string, { onFailure, onNotLoaded, onDone }
 
   function onMessage(event: MessageEvent) {
     if (event.source !== frame.contentWindow) return;
-    const data = event.data as { type?: unknown } | null;
+    const data = event.data as { type?: unknown; error?: unknown } | null;
     if (data && data.type === PRINT_READY_MESSAGE) {
       ready = true;
       maybePrint();
+    } else if (data && data.type === PRINT_FAILED_MESSAGE && !printed && !failed) {
+      failed = true;
+      remove();
+      onFailure(typeof data.error === 'string' ? data.error : String(data.error));
     }
   }
 

@@ -45,6 +45,12 @@ export interface EditorEvents {
   markChanged(): void;
   /** Runs work that every save waits for (stored files renamed to follow their list item). */
   hold<T>(task: () => Promise<T>): Promise<T>;
+  /**
+   * Saves at once the profile the form will hold after a change not yet on
+   * screen (`change` of what it holds now); rejects when it was not stored.
+   * Called inside `hold`.
+   */
+  saveAhead(change: (profile: Profile) => Profile): Promise<void>;
   /** Whether the editor is writing loaded values into the controls right now. */
   isHydrating(): boolean;
 }
@@ -54,6 +60,7 @@ export const NO_EDITOR_EVENTS: EditorEvents = Object.freeze({
   markEdited: () => {},
   markChanged: () => {},
   hold: <T,>(task: () => Promise<T>) => task(),
+  saveAhead: async () => {},
   isHydrating: () => false,
 });
 

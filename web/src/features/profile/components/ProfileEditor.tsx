@@ -201,7 +201,7 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
     printInFrame(printAddress(sections), {
       onFailure: (error) => {
         console.error('The print dialog could not be opened:', errorText(error));
-        toast.error('Failed to open print dialog');
+        toast.error('Failed to open print dialog', { description: errorText(error) });
       },
       onNotLoaded: () => {
         console.error('The print page did not load in its frame.');
@@ -233,6 +233,7 @@ export function ProfileEditor({ onSyncStatusChange, initialSection, user }: Prof
     markEdited: () => engine.markEdited(),
     markChanged: () => engine.markChanged(),
     hold: (task) => engine.hold(task),
+    saveAhead: (change) => engine.saveAhead(change),
     isHydrating: () => engine.isHydrating,
   }));
   const businessVisible = useBusinessSubViews(containerRef, snapshot, ready);

@@ -91,30 +91,53 @@ export function isStoredKeyOf(keys: StoredKeys, key: string): boolean {
   return keys.exact.has(key) || keys.prefixes.some((prefix) => key.startsWith(prefix));
 }
 
+/** Where item i of a list stands after a change: its new index, or null when it goes. */
+export type NewIndexOf = (index: number) => number | null;
+
+/** Item `removed` taken out: the items behind it move up one. */
+export const afterRemoving =
+  (removed: number): NewIndexOf =>
+  (index) =>
+    index === removed ? null : index > removed ? index - 1 : index;
+
+/** The list cut to `length` items. */
+export const afterCutting =
+  (length: number): NewIndexOf =>
+  (index) =>
+    index < length ? index : null;
+
 /**
- * The answers after item `removed` left the list at `path`: that item's
- * answers go, and those of the items behind it move down one index.
+ * The values (answers, or a whole profile) after a change of the list at
+ * `path`: the keys of an item that goes are left out, those of an item that
+ * moves take its new index. Keys of the list that name no item (its count)
+ * stay as they are.
  */
-export function removeListItem(answers: Answers, path: string, removed: number): Record<string, string> {
+export function renumberListItems<T>(values: Readonly<Record<string, T>>, path: string, newIndexOf: NewIndexOf): Record<string, T> {
   const prefix = `${path}.`;
-  const next: Record<string, string> = {};
-  for (const [key, value] of Object.entries(answers)) {
+  const next: Record<string, T> = {};
+  for (const [key, value] of Object.entries(values)) {
     if (!key.startsWith(prefix)) {
       next[key] = value;
       continue;
     }
     const rest = key.slice(prefix.length);
     const dot = rest.indexOf('.');
-    const index = dot < 0 ? NaN : Number(rest.slice(0, dot));
-    if (!Number.isInteger(index) || !/^\d+$/.test(rest.slice(0, dot))) {
+    if (dot <= 0 || !/^\d+$/.test(rest.slice(0, dot))) {
       next[key] = value;
-    } else if (index > removed) {
-      next[`${prefix}${index - 1}${rest.slice(dot)}`] = value;
-    } else if (index < removed) {
-      next[key] = value;
+      continue;
     }
+    const index = newIndexOf(Number(rest.slice(0, dot)));
+    if (index !== null) next[`${prefix}${index}${rest.slice(dot)}`] = value;
   }
   return next;
+}
+
+/**
+ * The answers after item `removed` left the list at `path`: that item's
+ * answers go, and those of the items behind it move down one index.
+ */
+export function removeListItem(answers: Answers, path: string, removed: number): Record<string, string> {
+  return renumberListItems(answers, path, afterRemoving(removed));
 }
 
 /** The drop-down's choices: the standard ones, and the current count when it lies outside them. */

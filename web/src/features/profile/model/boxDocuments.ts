@@ -1,10 +1,14 @@
 // Upload boxes inside list items are keyed by the item's position
-// ("real-estate-0-documents"). When items are removed, or dropped by a lower
-// count, the stored documents must follow their item: those of the items
-// behind move to their new position's key, and those of a removed item get
-// a name that no box shows.
+// ("real-estate-0-documents"). When items are removed, dropped by a lower
+// count or emptied by an answer that hides their list, the stored documents
+// must follow their item: those of the items behind move to their new
+// position's key, and those of a removed item get a name that no box shows
+// (they stay in the documents view, and are deleted only by the person).
 import { createContext } from 'react';
+import type { NewIndexOf } from './answers';
 import type { ListSpec, ElementSpec, UploadSpec } from './catalogue/types';
+
+export { afterCutting, afterRemoving } from './answers';
 
 /**
  * The documents of one box key that change name: those under `from` go
@@ -18,12 +22,16 @@ export interface BoxDocumentMove {
   removedName: string;
 }
 
+/** Gives the renamed documents their names back, all in one step; rejects when that cannot be done. */
+export type UndoBoxDocumentMoves = () => Promise<void>;
+
 /**
- * Renames the stored documents of the moves, all in one step; rejects
- * (renaming nothing) when that cannot be done. Supplied by the documents
- * feature; without it the forms show no upload boxes and nothing moves.
+ * Renames the stored documents of the moves, all in one step, and answers
+ * how to undo that; rejects (renaming nothing) when it cannot be done.
+ * Supplied by the documents feature; without it the forms show no upload
+ * boxes and nothing moves.
  */
-export type MoveBoxDocuments = (moves: readonly BoxDocumentMove[]) => Promise<void>;
+export type MoveBoxDocuments = (moves: readonly BoxDocumentMove[]) => Promise<UndoBoxDocumentMoves>;
 
 export const BoxDocumentsContext = createContext<MoveBoxDocuments | null>(null);
 
@@ -41,12 +49,7 @@ function positionalUploads(elements: readonly ElementSpec[]): UploadSpec[] {
  * becomes `newIndexOf(i)`, or goes (null). `outer` are the indices of the
  * items the list stands in.
  */
-export function boxDocumentMoves(
-  spec: ListSpec,
-  outer: readonly number[],
-  length: number,
-  newIndexOf: (index: number) => number | null,
-): BoxDocumentMove[] {
+export function boxDocumentMoves(spec: ListSpec, outer: readonly number[], length: number, newIndexOf: NewIndexOf): BoxDocumentMove[] {
   const uploads = positionalUploads(spec.item);
   const moves: BoxDocumentMove[] = [];
   for (let index = 0; index < length; index += 1) {
@@ -65,14 +68,7 @@ export function boxDocumentMoves(
   return moves;
 }
 
-/** Item `removed` taken out: the items behind it move up one. */
-export const afterRemoving =
-  (removed: number) =>
-  (index: number): number | null =>
-    index === removed ? null : index > removed ? index - 1 : index;
-
-/** The list cut to `length` items. */
-export const afterCutting =
-  (length: number) =>
-  (index: number): number | null =>
-    index < length ? index : null;
+/** Whether the list's items hold upload boxes keyed by their position. */
+export function holdsBoxDocuments(spec: ListSpec): boolean {
+  return positionalUploads(spec.item).length > 0;
+}

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ProfileLoad } from '@/features/profile-store';
 import type { Profile } from './formControls';
-import { ProfileEditorEngine, type LoadState } from './profileEngine';
+import { NOT_SAVABLE_NOW, ProfileEditorEngine, type LoadState } from './profileEngine';
 
 const FORM = `
   <input name="personal.fullName">
@@ -275,13 +275,14 @@ describe('autosave', () => {
   });
 });
 
+/** Saves whose answers wait until the test lets them go (or refuses them). */
+function heldSaves() {
+  const pending: { resolve(): void; reject(error: unknown): void }[] = [];
+  const save = (_profile: Profile) => new Promise<void>((resolve, reject) => pending.push({ resolve, reject }));
+  return { save, answer: (index: number) => pending[index].resolve(), refuse: (index: number, error: unknown) => pending[index].reject(error) };
+}
+
 describe('answers that arrive late', () => {
-  /** A save whose answer waits until the test lets it go. */
-  function heldSaves() {
-    const pending: (() => void)[] = [];
-    const save = (_profile: Profile) => new Promise<void>((resolve) => pending.push(resolve));
-    return { save, answer: (index: number) => pending[index]() };
-  }
 
   it.each([
     ['an edit that saves', (_engine: ProfileEditorEngine, type: (name: string, value: string) => void) => type('personal.placeOfBirth', 'Nelson')],
@@ -426,5 +427,79 @@ describe('closing the editor', () => {
     await finishLoading();
     expect(field('personal.fullName').value).toBe('');
     expect(save).not.toHaveBeenCalled();
+  });
+});
+
+describe('a save ahead of a change not yet on screen', () => {
+  const withoutPlace = (profile: Profile): Profile => {
+    const { ['personal.placeOfBirth']: _dropped, ...rest } = profile;
+    return rest;
+  };
+
+  it('is sent at once with what the change makes of the form, after a save already under way has answered', async () => {
+    const held = heldSaves();
+    const { engine, type, save, field } = setup({ save: held.save });
+    await finishLoading();
+    type('personal.fullName', 'Ana');
+    await vi.advanceTimersByTimeAsync(500);
+    expect(save).toHaveBeenCalledTimes(1);
+    field('personal.placeOfBirth').value = 'Napier';
+    let settled = false;
+    const ahead = engine.saveAhead(withoutPlace).then(() => (settled = true));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(save).toHaveBeenCalledTimes(1);
+    held.answer(0);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(save).toHaveBeenCalledTimes(2);
+    expect(save.mock.calls[1][0]).toMatchObject({ 'personal.fullName': 'Ana', _lastModified: expect.any(Number) });
+    expect(save.mock.calls[1][0]).not.toHaveProperty('personal.placeOfBirth');
+    held.answer(1);
+    await ahead;
+    expect(settled).toBe(true);
+    expect(engine.savedCopy).toBe(save.mock.calls[1][0]);
+  });
+
+  it('makes the closing save wait for its answer, and a close meanwhile does not stop it', async () => {
+    const held = heldSaves();
+    const { engine, type, save, field } = setup({ save: held.save });
+    await finishLoading();
+    type('personal.fullName', 'Ana');
+    // The change's work: its save ahead, then the change on screen (as a list does after its documents were renamed).
+    const change = engine.hold(async () => {
+      await engine.saveAhead(withoutPlace);
+      field('personal.placeOfBirth').value = '';
+      engine.markEdited();
+    });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(save).toHaveBeenCalledTimes(1);
+    const closed = engine.close();
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(save).toHaveBeenCalledTimes(1);
+    held.answer(0);
+    await change;
+    await closed;
+    // The save ahead covered every edit made before it: nothing is left for the closing save.
+    expect(save).toHaveBeenCalledTimes(1);
+    expect(engine.dirty).toBe(false);
+  });
+
+  it('rejects, leaving the saved copy as it was, when the save fails or nothing may be saved now', async () => {
+    const held = heldSaves();
+    const stored = { 'personal.fullName': 'Ana' };
+    const { engine, save } = setup({ loads: [{ ok: true, profile: stored }], save: held.save });
+    await finishLoading();
+    const refused = engine.saveAhead(withoutPlace);
+    await vi.advanceTimersByTimeAsync(0);
+    held.refuse(0, 'disk I/O error');
+    await expect(refused).rejects.toBe('disk I/O error');
+    expect(engine.savedCopy).toBe(stored);
+
+    engine.suspend();
+    await expect(engine.saveAhead(withoutPlace)).rejects.toThrow(NOT_SAVABLE_NOW);
+    const failed = setup({ loads: [{ ok: false, error: 'file is not a database' }] });
+    await finishLoading();
+    await expect(failed.engine.saveAhead(withoutPlace)).rejects.toThrow(NOT_SAVABLE_NOW);
+    expect(save).toHaveBeenCalledTimes(1);
+    expect(failed.save).not.toHaveBeenCalled();
   });
 });

@@ -33,6 +33,9 @@ export const ATTEMPT_DURATION_MS = 600;
 /** An attempt that still misses keys ends when no control came or went for this long. */
 export const QUIET_MS = 100;
 
+/** Why `saveAhead` stored nothing while the editor may not save. */
+export const NOT_SAVABLE_NOW = 'the profile cannot be saved right now';
+
 export type LoadState = { kind: 'loading' } | { kind: 'loaded' } | { kind: 'failed'; error: string };
 
 export interface EngineDeps {
@@ -355,6 +358,32 @@ export class ProfileEditorEngine {
       this.listener.snapshot(profile);
     }
     return true;
+  }
+
+  /**
+   * Saves at once the profile that the form will hold after a change that
+   * is not on screen yet (list items whose stored documents have just been
+   * renamed to follow them): `change` turns what the form holds now into
+   * it. Called inside `hold`, so no other save collects until the change is
+   * on screen; a save already under way answers first, so the two never
+   * cross. Rejects with the reason when nothing was stored, also when
+   * nothing may be saved now. The closing save waits for it (it waits for
+   * held work), and a close meanwhile does not stop it: the stored profile
+   * then matches the renamed documents.
+   */
+  async saveAhead(change: (profile: Profile) => Profile): Promise<void> {
+    const pending = this.inFlight;
+    if (pending) await pending.done;
+    if (!this.container || this.suspended || this.state.kind !== 'loaded') throw new Error(NOT_SAVABLE_NOW);
+    const seq = this.editSeq;
+    const profile = change(this.collect());
+    this.listener.saving(true);
+    try {
+      await this.deps.save(profile);
+    } finally {
+      this.listener.saving(false);
+    }
+    this.recordSaved(seq, profile);
   }
 
   // ---- loading ------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The Biometric Login switch of the Security tab in the app window, with a
 // keyring that refuses writes: nothing says "enabled" unless the kept
-// sign-in reached the keyring, and nothing says "disabled" while it is
-// still there.
+// sign-in reached the keyring, nothing says "disabled" while it is still
+// there, and a later write of the credential map never drops it while the
+// switch is on.
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterAll, afterEach, describe, expect, it, vi } from 'vitest';
 import { ThemeProvider } from '@/features/theme';
@@ -82,13 +83,20 @@ describe('the Biometric Login switch', () => {
     expect(keyring()?.[BIOMETRIC_TOKEN_KEY]).toBe('refresh-1');
     expect(titles('success')).toEqual([]);
 
-    // Once the keyring takes the change, it is off and the token is gone.
+    // A token refresh that the keyring takes next writes the whole map: the
+    // biometric token is still in it, as the switch says.
     refuseWrites(false);
+    expect(await secureStore.setMany({ ql_access_token: 'access-2', ql_refresh_token: 'refresh-2' })).toBe(true);
+    expect(keyring()).toEqual({ ql_refresh_token: 'refresh-2', ql_access_token: 'access-2', [BIOMETRIC_TOKEN_KEY]: 'refresh-1' });
+    expect(localStorage.getItem(BIOMETRIC_ENABLED_KEY)).toBe('true');
+    expect(await secureStore.get(BIOMETRIC_TOKEN_KEY)).toBe('refresh-1');
+
+    // Once the keyring takes the change, it is off and the token is gone.
     await waitFor(() => expect((toggle as HTMLButtonElement).disabled).toBe(false));
     fireEvent.click(toggle);
     await waitFor(() => expect(toggle.getAttribute('aria-checked')).toBe('false'));
     expect(titles('success')).toEqual(['Biometric authentication disabled']);
-    expect(keyring()).toEqual({ ql_refresh_token: 'refresh-1' });
+    expect(keyring()).toEqual({ ql_refresh_token: 'refresh-2', ql_access_token: 'access-2' });
     expect(localStorage.getItem(BIOMETRIC_ENABLED_KEY)).toBeNull();
   });
 });

@@ -1,15 +1,16 @@
 // The generic components that render a catalogue panel from its data.
-import { memo, useMemo, useRef } from 'react';
+import { memo, useContext, useMemo, useRef, type ReactNode } from 'react';
 import { EditorSnapshotProvider, useEditorSnapshot } from '../EditorSnapshot';
-import { hiddenByCarried, isShown, isStoredKeyOf, storedKeysOf } from '../../model/answers';
+import { hiddenByCarried, isShown, isStoredKeyOf, scopedKey, storedKeysOf } from '../../model/answers';
 import { CardListView } from './cards';
 import { CarryView, ControlView, UploadView, type Scope } from './controls';
 import { Heading, Subheadings } from './headings';
+import { ConditionsContext, ItemChangesProvider, useItemChanges } from './itemChanges';
 import { CollectedListView, CountListView, SelfHydratedPanelContext } from './lists';
 import { usePanelHost } from './panelHost';
 import { RadioResync, StatementPublisher } from './panelEffects';
 import { SELF_HYDRATED_ATTRIBUTE, usePanelSnapshot } from './panelSource';
-import { PanelAnswersProvider, usePanelAnswers } from './panelState';
+import { PanelAnswersProvider, SeedFromSnapshotContext, usePanelAnswers } from './panelState';
 import type { BlockSpec, ElementSpec, PanelSpec, StatementSpec } from '../../model/catalogue/types';
 
 export { UploadBoxContext, type UploadBoxProps } from './controls';
@@ -50,18 +51,36 @@ function CarryHidden({ spec, scope }: { spec: ElementSpec; scope: Scope }) {
 
 function ElementView({ spec, scope }: { spec: ElementSpec; scope: Scope }) {
   const { answers, carried } = usePanelAnswers();
+  const { emptied } = useItemChanges();
+  const conditions = useContext(ConditionsContext);
   const shown = isShown(spec.when, answers, scope.scope);
   if (!shown && hiddenByCarried(spec.when, answers, carried, scope.scope)) return <CarryHidden spec={spec} scope={scope} />;
+  // The conditions this element stands under, for the lists inside it.
+  const within = (element: ReactNode) =>
+    spec.when ? (
+      <ConditionsContext.Provider value={[...conditions, { when: spec.when, scope: scope.scope }]}>{element}</ConditionsContext.Provider>
+    ) : (
+      element
+    );
+  // A list that the person's answer emptied starts with empty items when it shows again.
+  const list = (element: ReactNode) =>
+    within(
+      'path' in spec && emptied.has(scopedKey(scope.scope, spec.path)) ? (
+        <SeedFromSnapshotContext.Provider value={false}>{element}</SeedFromSnapshotContext.Provider>
+      ) : (
+        element
+      ),
+    );
   // A list that is emptied while hidden stays mounted to see it happen.
   if (spec.kind === 'collected' && spec.clearWhenHidden) {
-    return <CollectedListView spec={spec} scope={scope} shown={shown} renderItems={renderItems} />;
+    return list(<CollectedListView spec={spec} scope={scope} shown={shown} renderItems={renderItems} />);
   }
   if (!shown) return null;
   switch (spec.kind) {
     case 'block':
-      return <BlockView spec={spec} scope={scope} />;
+      return within(<BlockView spec={spec} scope={scope} />);
     case 'group':
-      return <Elements elements={spec.children} scope={scope} />;
+      return within(<Elements elements={spec.children} scope={scope} />);
     case 'heading':
       return <Heading className="font-medium md:col-span-2">{spec.text}</Heading>;
     case 'note':
@@ -69,9 +88,9 @@ function ElementView({ spec, scope }: { spec: ElementSpec; scope: Scope }) {
     case 'upload':
       return <UploadView spec={spec} scope={scope} />;
     case 'list':
-      return <CountListView spec={spec} scope={scope} renderItems={renderItems} />;
+      return list(<CountListView spec={spec} scope={scope} renderItems={renderItems} />);
     case 'collected':
-      return <CollectedListView spec={spec} scope={scope} shown renderItems={renderItems} />;
+      return list(<CollectedListView spec={spec} scope={scope} shown renderItems={renderItems} />);
     case 'cards':
       return <CardListView spec={spec} scope={scope} />;
     case 'carry':
@@ -113,6 +132,7 @@ export const PanelView = memo(function PanelView({ spec }: { spec: PanelSpec }) 
     <EditorSnapshotProvider value={snapshot}>
       <SelfHydratedPanelContext.Provider value={selfHydrated}>
         <PanelAnswersProvider>
+          <ItemChangesProvider>
           <div ref={panelRef} className="flex flex-col gap-6" {...(selfHydrated ? { [SELF_HYDRATED_ATTRIBUTE]: '' } : {})}>
             {/* No header element: outside a section (a shared section's dialog) it would be a banner. */}
             <div className="flex flex-col gap-1">
@@ -130,6 +150,7 @@ export const PanelView = memo(function PanelView({ spec }: { spec: PanelSpec }) 
               <StatementPublisher key={statement.source} panel={panelRef} spec={statement} snapshot={snapshot} />
             ))}
           {spec.resyncRadios && <PanelRadioResync prefix={spec.resyncRadios} />}
+          </ItemChangesProvider>
         </PanelAnswersProvider>
       </SelfHydratedPanelContext.Provider>
     </EditorSnapshotProvider>

@@ -8,6 +8,7 @@ import { DateSelect } from '../DateSelect';
 import { FUTURE_YEARS } from '../../model/dateText';
 import { useEditorSnapshot } from '../EditorSnapshot';
 import { answerFromSnapshot, numberedLabel, radioShownAs, scopedKey, textFor } from '../../model/answers';
+import { useChosenAnswer } from './itemChanges';
 import { SeedFromSnapshotContext, useAnswer, useEditEvents, usePanelAnswers } from './panelState';
 import type { CarrySpec, ControlSpec, UploadSpec } from '../../model/catalogue/types';
 
@@ -118,7 +119,8 @@ function PlainControl({ spec, name, id, scope }: { spec: ControlSpec; name: stri
 }
 
 function AnswerSelect({ spec, name, id }: { spec: Extract<ControlSpec, { kind: 'select' }>; name: string; id: string }) {
-  const [answer, setAnswer] = useAnswer(name, { kind: 'answer' });
+  const [stored] = useAnswer(name, { kind: 'answer' });
+  const { choose: setAnswer, shown: answer, waiting } = useChosenAnswer(name, stored);
   const ref = useEditEvents<HTMLSelectElement>((event) => {
     const select = event.currentTarget as HTMLSelectElement;
     // A written value that no option offers leaves the answer as it is.
@@ -131,6 +133,7 @@ function AnswerSelect({ spec, name, id }: { spec: Extract<ControlSpec, { kind: '
       id={id}
       name={name}
       value={answer}
+      aria-busy={waiting || undefined}
       onChange={(event) => setAnswer(event.target.value)}
       className={SELECT_CLASS}
     >
@@ -150,12 +153,15 @@ function RadioGroup({ spec, name }: { spec: Extract<ControlSpec, { kind: 'radio'
   const helpId = useId();
   const held = spec.answer !== false && name !== undefined;
   const initial = useInitialValue(name);
-  const [answer, setAnswer] = useAnswer(name ?? '', { kind: 'answer' });
+  const [stored] = useAnswer(name ?? '', { kind: 'answer' });
+  // An answer that hides a list whose items hold documents empties it as a
+  // change of its own: the group shows the choice, and waits, until it is done.
+  const { choose: setAnswer, shown: answer, waiting } = useChosenAnswer(name ?? '', stored);
   const { setCarried } = usePanelAnswers();
   const shownAs = radioShownAs(answer, spec.accepts);
   // A stored answer that no button offers is carried as it is, in a hidden
   // input of the group's name ahead of the buttons, until the person picks.
-  const carried = held && answer !== '' && !spec.options.some((option) => option.value === shownAs);
+  const carried = held && stored !== '' && !spec.options.some((option) => option.value === radioShownAs(stored, spec.accepts));
   useEffect(() => {
     if (!held || name === undefined) return;
     setCarried(name, carried);
@@ -175,6 +181,7 @@ function RadioGroup({ spec, name }: { spec: Extract<ControlSpec, { kind: 'radio'
       ref={ref}
       aria-labelledby={spec.label ? legendId : undefined}
       aria-describedby={spec.help ? helpId : undefined}
+      aria-busy={waiting || undefined}
       className={cn('flex flex-col gap-2', spec.wide !== false && 'md:col-span-2')}
     >
       {spec.label && (
@@ -187,7 +194,7 @@ function RadioGroup({ spec, name }: { spec: Extract<ControlSpec, { kind: 'radio'
           {spec.help}
         </p>
       )}
-      {carried && <input key={answer} type="hidden" name={name} defaultValue={answer} />}
+      {carried && <input key={stored} type="hidden" name={name} defaultValue={stored} />}
       <div className="flex flex-wrap gap-x-6 gap-y-2">
         {spec.options.map((option) => (
           <label key={option.value} className="flex items-center gap-2 text-sm">

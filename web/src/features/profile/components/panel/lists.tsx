@@ -2,21 +2,30 @@
 // list without a count key that the panel keeps in memory and rebuilds from
 // the snapshot. Both keep a stable identity per item, so that an item keeps
 // its controls (and what was typed into them) when one before it is removed.
-import { createContext, useContext, useEffect, useId, useMemo, useReducer, useRef, useState, type ReactNode, type Ref } from 'react';
-import { flushSync } from 'react-dom';
-import { toast } from 'sonner';
+import { createContext, useContext, useEffect, useId, useMemo, useReducer, useRef, type ReactNode, type Ref } from 'react';
 import { Button } from '@/components/ui/button';
 import { Label } from '@/components/ui/input';
 import { cn } from '@/lib/utils';
 import { useEditorEvents, useEditorSnapshot } from '../EditorSnapshot';
 import { parseCount } from '../../model/parseCount';
 import { collectProfile } from '../../model/formControls';
-import { errorText } from '@/lib/errors';
-import { countChoices, filledItems, isShown, itemFieldKeys, rebuiltLength, scopedKey, textFor } from '../../model/answers';
-import { afterCutting, afterRemoving, BoxDocumentsContext, boxDocumentMoves } from '../../model/boxDocuments';
+import {
+  afterCutting,
+  afterRemoving,
+  countChoices,
+  filledItems,
+  isShown,
+  itemFieldKeys,
+  rebuiltLength,
+  renumberListItems,
+  scopedKey,
+  textFor,
+} from '../../model/answers';
+import { boxDocumentMoves } from '../../model/boxDocuments';
 import { SELECT_CLASS, type Scope } from './controls';
 import { Heading, Subheadings } from './headings';
 import { LIST_ITEM_ATTRIBUTE, useListFocus } from './listFocus';
+import { useItemChanges, useListDocuments } from './itemChanges';
 import { SELF_HYDRATED_ATTRIBUTE } from './panelSource';
 import { SeedFromSnapshotContext, useAnswer, useEditEvents, usePanelAnswers } from './panelState';
 import type { CollectedListSpec, CountListSpec, ElementSpec, ListSpec } from '../../model/catalogue/types';
@@ -184,44 +193,7 @@ function AddButton({
   );
 }
 
-export const DOCUMENTS_NOT_MOVED = 'The item could not be removed';
-
-/**
- * Runs a change of a list that removes or drops items: the documents of
- * its upload boxes follow their items first (every save waits meanwhile),
- * and only then does the list change. When the documents cannot follow,
- * the list stays as it was and a toast says so. Answers whether a change
- * is under way, and the runner.
- */
-function useItemChange(spec: ListSpec, scope: Scope) {
-  const moveDocuments = useContext(BoxDocumentsContext);
-  const events = useEditorEvents();
-  const [busy, setBusy] = useState(false);
-  const run = (length: number, newIndexOf: (index: number) => number | null, apply: () => void, kept?: () => void) => {
-    const moves = moveDocuments && !events.isHydrating() ? boxDocumentMoves(spec, scope.indices, length, newIndexOf) : [];
-    if (!moveDocuments || moves.length === 0) {
-      apply();
-      return;
-    }
-    setBusy(true);
-    void events.hold(async () => {
-      try {
-        await moveDocuments(moves);
-      } catch (error) {
-        console.error('The documents of the list items could not follow them:', errorText(error));
-        toast.error(DOCUMENTS_NOT_MOVED, {
-          description: `Its documents could not be renamed to follow the items (${errorText(error)}). Nothing was changed; please try again.`,
-        });
-        kept?.();
-        return;
-      } finally {
-        setBusy(false);
-      }
-      flushSync(apply);
-    });
-  };
-  return { busy, run };
-}
+export { DOCUMENTS_NOT_MOVED } from './itemChanges';
 
 /** A list sized by its count drop-down. */
 export function CountListView({ spec, scope, renderItems }: { spec: CountListSpec; scope: Scope; renderItems: RenderItems }) {
@@ -233,6 +205,8 @@ export function CountListView({ spec, scope, renderItems }: { spec: CountListSpe
   const events = useEditorEvents();
   const snapshot = useEditorSnapshot();
   const selfHydrated = useContext(SelfHydratedPanelContext);
+  // Inside an item a person added, or in a list shown again after an answer emptied it, items start empty.
+  const seeded = useContext(SeedFromSnapshotContext);
   const count = Math.max(0, parseCount(countText, 0));
   const grownByPerson = useRef(false);
   // A panel that reads stored items under other indices starts every item
@@ -241,28 +215,29 @@ export function CountListView({ spec, scope, renderItems }: { spec: CountListSpe
   // Whether the person grew the list is read and cleared by the render that
   // makes the new items: they start empty, not from the snapshot.
   /* eslint-disable react-hooks/refs -- see above */
-  const items = useItemIdentities(count, !grownByPerson.current, generation);
+  const items = useItemIdentities(count, seeded && !grownByPerson.current, generation);
   grownByPerson.current = false;
   /* eslint-enable react-hooks/refs */
   const shownCount = String(count);
   const listRef = useRef<HTMLDivElement | null>(null);
   const addRef = useRef<HTMLButtonElement | null>(null);
 
-  const change = useItemChange(spec, scope);
+  const changes = useItemChanges();
+  useListDocuments(spec, scope, count);
   const select = useRef<HTMLSelectElement | null>(null);
   const choose = (value: string) => {
-    const next = parseCount(value, 0);
+    const next = Math.max(0, parseCount(value, 0));
     if (!events.isHydrating() && next > count) grownByPerson.current = true;
     // Items dropped by a lower count take their documents with them first;
     // the drop-down shows the count it had until they have.
-    change.run(
-      count,
-      afterCutting(Math.max(0, next)),
-      () => setCount(value),
-      () => {
+    changes.run({
+      moves: () => boxDocumentMoves(spec, scope.indices, count, afterCutting(next)),
+      after: (profile) => ({ ...renumberListItems(profile, path, afterCutting(next)), [countKey]: String(next) }),
+      apply: () => setCount(value),
+      kept: () => {
         if (select.current) select.current.value = shownCount;
       },
-    );
+    });
   };
   const ref = useEditEvents<HTMLSelectElement>((event) => {
     const target = event.currentTarget as HTMLSelectElement;
@@ -276,12 +251,16 @@ export function CountListView({ spec, scope, renderItems }: { spec: CountListSpe
   const focus = useListFocus(listRef, () => addRef.current ?? select.current);
 
   const remove = (index: number) =>
-    change.run(count, afterRemoving(index), () => {
-      items.splice(index, 1);
-      removeItem(path, index);
-      setCount(String(count - 1));
-      events.markEdited();
-      focus.removed(index);
+    changes.run({
+      moves: () => boxDocumentMoves(spec, scope.indices, count, afterRemoving(index)),
+      after: (profile) => ({ ...renumberListItems(profile, path, afterRemoving(index)), [countKey]: String(count - 1) }),
+      apply: () => {
+        items.splice(index, 1);
+        removeItem(path, index);
+        setCount(String(count - 1));
+        events.markEdited();
+        focus.removed(index);
+      },
     });
 
   const add = () => {
@@ -301,7 +280,7 @@ export function CountListView({ spec, scope, renderItems }: { spec: CountListSpe
           id={id}
           name={countKey}
           value={shownCount}
-          disabled={change.busy}
+          disabled={changes.busy}
           onChange={(event) => choose(event.target.value)}
           className={cn(SELECT_CLASS, 'md:w-1/2')}
         >
@@ -312,8 +291,8 @@ export function CountListView({ spec, scope, renderItems }: { spec: CountListSpe
           ))}
         </select>
       </div>
-      <Items items={items} spec={spec} scope={scope} busy={change.busy} onRemove={remove} renderItems={renderItems} />
-      {count > 0 && <AddButton spec={spec} length={count} busy={change.busy} onAdd={add} buttonRef={addRef} />}
+      <Items items={items} spec={spec} scope={scope} busy={changes.busy} onRemove={remove} renderItems={renderItems} />
+      {count > 0 && <AddButton spec={spec} length={count} busy={changes.busy} onAdd={add} buttonRef={addRef} />}
     </div>
   );
 }
@@ -475,17 +454,22 @@ export function CollectedListView({
   }, [shown, spec.clearWhenHidden, spec.minShown]);
 
   const items = useItemIdentities(state.length, state.seedPadding, state.generation);
-  const change = useItemChange(spec, scope);
+  const changes = useItemChanges();
+  useListDocuments(spec, scope, shown ? state.length : 0);
   if (!shown) return null;
 
   const remove = (index: number) => {
     if (index < fixed) return;
-    change.run(state.length, afterRemoving(index), () => {
-      items.splice(index, 1);
-      removeItem(path, index);
-      dispatch({ type: 'remove' });
-      events.markEdited();
-      focus.removed(index);
+    changes.run({
+      moves: () => boxDocumentMoves(spec, scope.indices, state.length, afterRemoving(index)),
+      after: (profile) => renumberListItems(profile, path, afterRemoving(index)),
+      apply: () => {
+        items.splice(index, 1);
+        removeItem(path, index);
+        dispatch({ type: 'remove' });
+        events.markEdited();
+        focus.removed(index);
+      },
     });
   };
   const add = () => {
@@ -505,17 +489,17 @@ export function CollectedListView({
       {spec.heading && (
         <div className="flex flex-wrap items-center justify-between gap-2">
           <Heading className="font-medium">{spec.heading}</Heading>
-          <AddButton spec={spec} length={state.length} busy={change.busy} onAdd={add} buttonRef={addRef} />
+          <AddButton spec={spec} length={state.length} busy={changes.busy} onAdd={add} buttonRef={addRef} />
         </div>
       )}
       {spec.heading ? (
         <Subheadings>
-          <Items items={items} spec={spec} scope={scope} busy={change.busy} onRemove={remove} renderItems={renderItems} />
+          <Items items={items} spec={spec} scope={scope} busy={changes.busy} onRemove={remove} renderItems={renderItems} />
         </Subheadings>
       ) : (
-        <Items items={items} spec={spec} scope={scope} busy={change.busy} onRemove={remove} renderItems={renderItems} />
+        <Items items={items} spec={spec} scope={scope} busy={changes.busy} onRemove={remove} renderItems={renderItems} />
       )}
-      {!spec.heading && <AddButton spec={spec} length={state.length} busy={change.busy} onAdd={add} buttonRef={addRef} />}
+      {!spec.heading && <AddButton spec={spec} length={state.length} busy={changes.busy} onAdd={add} buttonRef={addRef} />}
     </div>
   );
 }
