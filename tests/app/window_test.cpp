@@ -954,8 +954,33 @@ TEST_F(WindowPrintTest, TheChosenSectionsArePrintedFromTheirOwnViewNotTheWindow)
   for (const char* editor : {"Export CSV", "Show Data Folder", "Saved at", "Print 2 Sections"}) {
     EXPECT_EQ(text.find(editor), std::string::npos) << "the editor is printed: " << text;
   }
+  // Every page holds something: no blank page at the end.
+  const int pages = std::atoi(command_output("pdfinfo '" + pdf.string() + "' | sed -n 's/^Pages: *//p'").c_str());
+  ASSERT_GE(pages, 1);
+  for (int page = 1; page <= pages; ++page) {
+    const std::string on_page = command_output("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                               " '" + pdf.string() + "' - | tr -d ' \\n\\f'");
+    EXPECT_FALSE(on_page.empty()) << "page " << page << " of " << pages << " is blank";
+  }
 
   expect_window_draws(p, 0xFF00FF, "after-pdf");
+
+  // A stored profile that cannot be read is not printed: the print answers
+  // the read's error, which the editor shows, and no file is written.
+  const fs::path database = tmp.path() / "data" / "Quillory" / "database" / "user_data.db";
+  ASSERT_TRUE(fs::exists(database));
+  apptest::write_file(database, std::string(8192, 'x'));
+  const fs::path unreadable = tmp.path() / "unreadable.pdf";
+  p.child->send_line(ordered_json{{"id", 0}, {"print_to", unreadable.string()}}.dump());
+  EXPECT_EQ(print_two_sections(p), "Print 2 Sections");
+  ASSERT_TRUE(p.wait_for([&](const ordered_json&) { return lines_of(p, "printed").size() >= 2; }, 60s));
+  const ordered_json refused = lines_of(p, "printed")[1];
+  ASSERT_TRUE(refused.contains("error")) << refused.dump();
+  const std::string error = refused["error"].get<std::string>();
+  EXPECT_NE(error.find("file is not a database"), std::string::npos) << error;
+  EXPECT_EQ(p.wait_in_page("document.body.innerText.includes(" + ordered_json(error).dump() + ")"), true)
+      << "the editor does not show the print's error";
+  EXPECT_FALSE(fs::exists(unreadable)) << "an unreadable profile was printed";
 }
 
 // Works the print dialog of the print page's view, over the window, with
