@@ -18,6 +18,7 @@
 #include "crypto/random.h"
 #include "memory/constant_time.h"
 #include "util/hex.h"
+#include "util/result.h"
 #include "util/scratch_buffer.h"
 
 namespace quillory::app {
@@ -71,6 +72,19 @@ class PageReply {
   }
   g_object_unref(value);
   return out;
+}
+
+// The command a script message names, and its arguments as JSON text.
+struct ScriptCall {
+  std::string name;
+  std::string args_json;
+};
+
+[[nodiscard]] std::expected<ScriptCall, std::string> read_script_call(JSCValue* value) {
+  auto name = property_text(value, "cmd");
+  if (!name || !*name || (*name)->empty()) return std::unexpected("a command call must name its command");
+  const std::optional<std::string> args = TRY(property_text(value, "args"));
+  return ScriptCall{std::move(**name), args.value_or("{}")};
 }
 
 // The text a call is answered with when its handling threw: no exception
@@ -147,20 +161,15 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebK
     answer(std::unexpected(*refused));
     return TRUE;
   }
-  auto name = property_text(value, "cmd");
-  auto args = property_text(value, "args");
-  if (!name || !*name || (*name)->empty()) {
-    answer(std::unexpected("a command call must name its command"));
-    return TRUE;
-  }
-  if (!args) {
-    answer(std::unexpected(args.error()));
+  auto call = read_script_call(value);
+  if (!call) {
+    answer(error_of(std::move(call)));
     return TRUE;
   }
   try {
-    bridge->call(**name, commands::Call{args->value_or("{}"), {}, {}}, std::move(answer));
+    bridge->call(call->name, commands::Call{std::move(call->args_json), {}, {}}, std::move(answer));
   } catch (...) {
-    page_reply->answer(std::unexpected(exception_text(**name)));
+    page_reply->answer(std::unexpected(exception_text(call->name)));
   }
   return TRUE;
 }

@@ -39,7 +39,7 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) {
   }
   auto taken = reader->on_chunk(chunk);
   g_bytes_unref(chunk);
-  if (!taken) return finish(reader, std::unexpected(taken.error()));
+  if (!taken) return finish(reader, std::move(taken));
   read_next(reader);
 }
 

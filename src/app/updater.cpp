@@ -33,6 +33,12 @@ struct SmallGet {
   ~SmallGet() { g_object_unref(message); }
 };
 
+// What a small GET fetched once its body was read.
+[[nodiscard]] Fetched fetched(SmallGet& get, std::expected<void, std::string> read) {
+  TRY(read);
+  return std::make_pair(soup_message_get_status(get.message), std::move(get.body));
+}
+
 void on_small_sent(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<SmallGet> get(static_cast<SmallGet*>(data));
   GError* error = nullptr;
@@ -50,8 +56,7 @@ void on_small_sent(GObject* source, GAsyncResult* result, gpointer data) {
       },
       [raw](std::expected<void, std::string> read) {
         std::unique_ptr<SmallGet> owned(raw);
-        if (!read) return owned->done(std::unexpected(read.error()));
-        owned->done(std::make_pair(soup_message_get_status(owned->message), std::move(owned->body)));
+        owned->done(fetched(*owned, std::move(read)));
       });
   g_object_unref(stream);
 }
@@ -268,29 +273,33 @@ void Updater::download_and_install(std::uint64_t rid, Progress progress, PluginR
 bool Updater::close(std::uint64_t rid) { return updates_.erase(rid) > 0; }
 
 void Updater::register_commands(PluginHost& host, EventHub& events) {
-  const auto rid_of = [](const Json& args, const char* command) { return id_arg(args, "rid", command); };
   const auto progress_to = [&events](const Json& args) -> Progress {
     const auto it = args.find("onEvent");
     if (it == args.end() || !it->is_number_unsigned()) return [](const Json&) {};
     const std::uint64_t channel = it->get<std::uint64_t>();
     return [&events, channel](const Json& message) { events.send_to_channel(channel, message); };
   };
-  host.add("plugin:updater|check", [this](const Json&, PluginReply reply) { check(std::move(reply)); });
-  host.add("plugin:updater|download", [this, rid_of, progress_to](const Json& args, PluginReply reply) {
-    auto rid = rid_of(args, "plugin:updater|download");
-    if (!rid) return reply(std::unexpected(rid.error()));
-    download(*rid, progress_to(args), std::move(reply));
+  host.add_answering_later("plugin:updater|check", [this](const Json&, PluginReply reply) -> Started {
+    check(std::move(reply));
+    return {};
   });
-  host.add("plugin:updater|install", [this, rid_of](const Json& args, PluginReply reply) {
-    auto rid = rid_of(args, "plugin:updater|install");
-    if (!rid) return reply(std::unexpected(rid.error()));
-    install(*rid, std::move(reply));
+  host.add_answering_later("plugin:updater|download",
+                           [this, progress_to](const Json& args, PluginReply reply) -> Started {
+                             const std::uint64_t rid = TRY(id_arg(args, "rid", "plugin:updater|download"));
+                             download(rid, progress_to(args), std::move(reply));
+                             return {};
+                           });
+  host.add_answering_later("plugin:updater|install", [this](const Json& args, PluginReply reply) -> Started {
+    const std::uint64_t rid = TRY(id_arg(args, "rid", "plugin:updater|install"));
+    install(rid, std::move(reply));
+    return {};
   });
-  host.add("plugin:updater|download_and_install", [this, rid_of, progress_to](const Json& args, PluginReply reply) {
-    auto rid = rid_of(args, "plugin:updater|download_and_install");
-    if (!rid) return reply(std::unexpected(rid.error()));
-    download_and_install(*rid, progress_to(args), std::move(reply));
-  });
+  host.add_answering_later("plugin:updater|download_and_install",
+                           [this, progress_to](const Json& args, PluginReply reply) -> Started {
+                             const std::uint64_t rid = TRY(id_arg(args, "rid", "plugin:updater|download_and_install"));
+                             download_and_install(rid, progress_to(args), std::move(reply));
+                             return {};
+                           });
 }
 
 }  // namespace quillory::app

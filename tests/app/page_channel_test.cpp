@@ -324,9 +324,9 @@ TEST_F(PageChannelTest, UploadsFromAKeptMemoryFileStoreTheBytesSentEachTime) {
 // does not wait for them.
 TEST_F(PageChannelTest, AShellCommandKeepingItsRunIsAnsweredAndKeepsTheBytesSent) {
   std::vector<util::SharedBytes> kept_runs;
-  plugins.add_taking_bytes("plugin:http|fetch", [&](const nlohmann::json&, const ByteRuns& runs, PluginReply reply) {
+  plugins.add_taking_bytes("plugin:http|fetch", [&](const Json&, const ByteRuns& runs) -> Reply {
     kept_runs = runs;
-    reply(nlohmann::json(1));
+    return Json(1);
   });
   const std::size_t size = kRunMappedFrom;
   const int kept = ::memfd_create("test-kept-run", MFD_CLOEXEC | MFD_ALLOW_SEALING);
@@ -500,7 +500,7 @@ TEST_F(PageChannelTest, CommandsWithoutAByteAnswerAndShellCommandsRefuseBytes) {
   EXPECT_EQ(call({"no_such_command", "{}", bridge.secret(), true, {}, {}, lent}).text,
             "command no_such_command not found");
   ::close(lent);
-  plugins.add("plugin:app|version", [](const Json&, PluginReply reply) { reply(Json("1.0.0")); });
+  plugins.add("plugin:app|version", [](const Json&) -> Reply { return Json("1.0.0"); });
   const int run = memory_file({1, 2, 3});
   EXPECT_EQ(call({"plugin:app|version", R"({"x":{"$bytes":0}})", bridge.secret(), false, {3}, {run}}).text,
             "plugin:app|version takes no byte runs");
@@ -664,9 +664,7 @@ TEST_F(HeldAnswerTest, ARequestBodyNamesEachRunOnceAndStaysWithinTheCap) {
 // the call with an error, on either channel's path; nothing leaves the
 // signal handler, and later calls are answered as before.
 TEST_F(PageChannelTest, ACallWhoseHandlingThrowsIsAnsweredWithAnError) {
-  plugins.add_taking_bytes("plugin:http|fetch", [](const nlohmann::json&, const ByteRuns&, PluginReply) {
-    throw std::bad_alloc();
-  });
+  plugins.add_taking_bytes("plugin:http|fetch", [](const Json&, const ByteRuns&) -> Reply { throw std::bad_alloc(); });
   const int run = memory_file({1, 2, 3});
   const auto thrown = call({"plugin:http|fetch", R"({"body":{"$bytes":0}})", bridge.secret(), false, {3}, {run}});
   ::close(run);
@@ -679,9 +677,7 @@ TEST_F(PageChannelTest, ACallWhoseHandlingThrowsIsAnsweredWithAnError) {
 // waits for it: a page flooding calls with new files makes no more wait
 // than can be kept, and every call is answered.
 TEST_F(PageChannelTest, AFloodOfCallsHoldsABoundedNumberOfDescriptors) {
-  plugins.add_taking_bytes("plugin:http|fetch", [](const nlohmann::json&, const ByteRuns&, PluginReply reply) {
-    reply(nlohmann::json(nullptr));
-  });
+  plugins.add_taking_bytes("plugin:http|fetch", [](const Json&, const ByteRuns&) -> Reply { return Json(nullptr); });
   const auto open_descriptors = [] {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                                                   std::filesystem::directory_iterator()));

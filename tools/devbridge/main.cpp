@@ -480,6 +480,18 @@ int main(int argc, char** argv) {
     std::cerr << "quillory-devbridge: the window's grants (config/grants.json) were not found next to this program\n";
     return 1;
   }
+  // The window's configuration as its build wrote it: the program's name,
+  // version and identifier that the shell's app commands answer.
+  const auto app_text = devbridge::read_file(QUILLORY_APP_CONFIG_FILE);
+  if (!app_text) {
+    std::cerr << "quillory-devbridge: the window's configuration (" QUILLORY_APP_CONFIG_FILE ") was not found\n";
+    return 1;
+  }
+  auto config = quillory::app::build_app_config(*app_text, *grants_text, QUILLORY_VERSION);
+  if (!config) {
+    std::cerr << "quillory-devbridge: " << config.error() << "\n";
+    return 1;
+  }
   if (!script || !standin) {
     bridge.page_problem = "the window's interface script (src/app/bridge.js) or the page stand-in "
                           "(tools/devbridge/page_standin.js) were not found next to this program";
@@ -507,10 +519,10 @@ int main(int argc, char** argv) {
                                             std::make_unique<quillory::platform::RecordingOpener>(),
                                             std::make_unique<quillory::paths::SystemAppPathsResolver>(),
                                             std::move(clock));
-  auto shell =
-      devbridge::BridgeShell::create(*grants_text, options.cloud_port, options.deep_links, options.http_idle_limit);
+  auto shell = devbridge::BridgeShell::create(std::move(*config), options.cloud_port, options.deep_links,
+                                              options.http_idle_limit);
   if (!shell) {
-    std::cerr << "quillory-devbridge: " << grants_file->string() << ": " << shell.error() << "\n";
+    std::cerr << "quillory-devbridge: " << shell.error() << "\n";
     return 1;
   }
   bridge.options = options;

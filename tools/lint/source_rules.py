@@ -17,6 +17,12 @@
               `if (!x) return std::unexpected(x.error());`; a check that must
               come after a clean-up step (a wipe, a reset, an unlink) stays and
               says so with "source-rules: allow" on its line or the line before
+  handed-on   nor is one handed by hand to a callback, as in
+              `reply(std::unexpected(x.error()))` or
+              `finish(reader, std::unexpected(x.error()))`: a handler returns
+              its result (TRY inside) to the one caller that answers, which
+              hands an error on with error_of (src/util/result.h); the same
+              mark lets a call after a clean-up step stand
   layers      a folder of src/ includes only folders ranked below it (RANKS,
               top first; folders of one rank do not include each other), and
               every folder of src/ has a rank
@@ -223,16 +229,30 @@ def check_paths(root):
 
 ALLOW = "source-rules: allow"
 
-# `return std::unexpected(x.error());`, also with std::move around x or
-# around x.error(), and x reached through . or ->.
+# `std::unexpected(x.error())`, also with std::move around x or around
+# x.error(), and x reached through . or ->.
 OPERAND = r"[A-Za-z_]\w*(?:(?:\.|->)[A-Za-z_]\w*)*"
-BARE_PASS_THROUGH = re.compile(
-    r"\breturn\s+std::unexpected\(\s*(?:"
+HAND_WRITTEN_ERROR = (
+    r"std::unexpected\(\s*(?:"
     r"std::move\(\s*" + OPERAND + r"\s*\)\s*(?:\.|->)error\(\)"
     r"|std::move\(\s*" + OPERAND + r"\s*(?:\.|->)error\(\)\s*\)"
     r"|" + OPERAND + r"\s*(?:\.|->)error\(\)"
-    r")\s*\)\s*;")
+    r")\s*\)")
+# `return std::unexpected(x.error());`
+BARE_PASS_THROUGH = re.compile(r"\breturn\s+" + HAND_WRITTEN_ERROR + r"\s*;")
+# The same error as an argument of a call (a callback, a constructor):
+# after the call's "(" or after a ",", on one line or across several.
+HANDED_ON = re.compile(r"(?:[\w)\]>]\s*[({]|,)\s*" + HAND_WRITTEN_ERROR + r"\s*[,)}]")
 TRY_DEFINITION = os.path.join("src", "util", "result.h")
+
+
+def marked(lines, row):
+    return ALLOW in lines[row] or (row > 0 and ALLOW in lines[row - 1])
+
+
+def code_of(lines):
+    """The lines without their // comments, joined again."""
+    return "\n".join(line.split("//")[0] for line in lines)
 
 
 def check_try(root):
@@ -245,12 +265,28 @@ def check_try(root):
             lines = f.read().split("\n")
         for i, line in enumerate(lines):
             code = line.split("//")[0]
-            if not BARE_PASS_THROUGH.search(code):
-                continue
-            if ALLOW in line or (i > 0 and ALLOW in lines[i - 1]):
+            if not BARE_PASS_THROUGH.search(code) or marked(lines, i):
                 continue
             breaches.append(f"{rel}:{i + 1}: passes an error up by hand; use TRY (src/util/result.h), or mark a "
                             f"check that must follow a clean-up step with \"{ALLOW}\"")
+    return breaches
+
+
+def check_handed_on(root):
+    breaches = []
+    for path in files(root, SOURCE_DIRS):
+        rel = os.path.relpath(path, root)
+        if rel == TRY_DEFINITION:
+            continue
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().split("\n")
+        code = code_of(lines)
+        for m in HANDED_ON.finditer(code):
+            row = code.count("\n", 0, m.start() + m.group(0).index("std::unexpected"))
+            if marked(lines, row):
+                continue
+            breaches.append(f"{rel}:{row + 1}: hands an error to a callback by hand; return the result to the one "
+                            "caller that answers (TRY inside), which hands it on with error_of (src/util/result.h)")
     return breaches
 
 
@@ -315,7 +351,7 @@ def main(argv):
     args = [a for a in argv if a != "--fix"]
     root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), "..", ".."))
     breaches = (check_nodiscard(root, fix) + check_crypto(root) + check_paths(root) + check_try(root) +
-                check_layers(root, sys.stdout))
+                check_handed_on(root) + check_layers(root, sys.stdout))
     for b in breaches:
         print(b)
     if breaches:
