@@ -7,6 +7,7 @@
 
 #include "app/stream_reader.h"
 #include "commands/json_args.h"
+#include "runtime/resource_ids.h"
 #include "util/base64.h"
 #include "util/result.h"
 #include "util/scratch_buffer.h"
@@ -263,7 +264,7 @@ Reply HttpFacility::fetch(const Json& args, const ByteRuns& runs) {
   }
 
   auto request = std::make_shared<Request>();
-  request->rid = next_resource_id();
+  request->rid = runtime::next_resource_id();
   request->allow = allow_;
   request->idle_limit = idle_limit_;
   request->message = message;

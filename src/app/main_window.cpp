@@ -93,7 +93,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
-  bridge.attach_view(w->view_);
+  bridge.channel().attach_view(w->view_);
   w->downloads_ = std::make_unique<Downloads>(
       w->context_, w->view_, config.page_origin(),
       [window = w.get()](const nlohmann::ordered_json& report) {
@@ -134,7 +134,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
   g_object_unref(keys);
   g_signal_connect(w->window_, "delete-event", G_CALLBACK(on_delete), w.get());
 
-  w->printer_ = std::make_unique<PagePrinter>(w->view_, w->window_, bridge, config.page_origin(), trace);
+  w->printer_ = std::make_unique<PagePrinter>(w->view_, w->window_, bridge.channel(), config.page_origin(), trace);
 
   gtk_container_add(GTK_CONTAINER(w->window_), GTK_WIDGET(w->view_));
   webkit_web_view_load_uri(w->view_, config.start_url().c_str());

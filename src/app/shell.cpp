@@ -96,7 +96,7 @@ void Shell::register_shell_commands() {
                             std::to_string(webkit_get_micro_version()));
   register_resource_close(plugins_, {[this](std::uint64_t rid) { return updater_->close(rid); },
                                      [this](std::uint64_t rid) { return http_->close(rid); },
-                                     [this](std::uint64_t rid) { return bridge_ && bridge_->release_held(rid); }});
+                                     [this](std::uint64_t rid) { return bridge_ && bridge_->channel().release_held(rid); }});
 }
 
 }  // namespace quillory::app

@@ -1,7 +1,5 @@
 #include "app/stream_reader.h"
 
-#include <atomic>
-
 namespace quillory::app {
 namespace {
 
@@ -64,11 +62,6 @@ std::string take_error_text(GError* error) {
                                                                                 : std::string(error->message);
   g_error_free(error);
   return text;
-}
-
-std::uint64_t next_resource_id() {
-  static std::atomic<std::uint64_t> next{1};
-  return next.fetch_add(1);
 }
 
 }  // namespace quillory::app

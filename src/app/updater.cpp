@@ -7,6 +7,7 @@
 #include "app/app_config.h"
 #include "app/events.h"
 #include "app/stream_reader.h"
+#include "runtime/resource_ids.h"
 #include "util/result.h"
 
 namespace quillory::app {
@@ -211,7 +212,7 @@ void Updater::check_endpoint(std::size_t index, std::string last_error, PluginRe
               if (!release) return check_endpoint(index + 1, release.error(), std::move(reply));
               if (!offers_update(*release, settings_.current_version)) return reply(Json(nullptr));
               auto update = std::make_shared<Update>();
-              update->rid = next_resource_id();
+              update->rid = runtime::next_resource_id();
               update->release = std::move(*release);
               updates_[update->rid] = update;
               reply(describe(*update, settings_.current_version));

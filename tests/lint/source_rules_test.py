@@ -124,6 +124,29 @@ class LayersTest(unittest.TestCase):
             self.assertEqual(source_rules.check_layers(tree.root), [
                 "src/gadgets: a folder without a rank; give it one in RANKS of tools/lint/source_rules.py"])
 
+    def test_a_ranked_folder_inside_another_is_a_folder_of_its_own(self):
+        files = {
+            "src/app/shell.cpp": '#include "app/channel/page_channel.h"\n#include "app/events.h"\n',
+            "src/app/channel/page_channel.cpp": '#include "app/channel/protocol.h"\n#include "commands/c.h"\n'
+                                                '#include "app/plugin_host.h"\n',
+            "src/app/web_process/module.cpp": '#include "app/events.h"\n',
+            "src/commands/c.h": '#include "app/channel/protocol.h"\n',
+        }
+        with Tree(files) as tree:
+            out = io.StringIO()
+            breaches = source_rules.check_layers(tree.root, out)
+        self.assertEqual(breaches, [
+            "src/app/channel/page_channel.cpp:3: src/app/channel includes src/app, which is not ranked below it",
+            "src/commands/c.h:1: src/commands includes src/app/channel, which is not ranked below it",
+        ])
+        self.assertEqual(out.getvalue().splitlines(), [
+            "include edges between the folders of src/:",
+            "  app -> app/channel (1 include)",
+            "  app/channel -> app (1 include)  POINTS UP",
+            "  app/channel -> commands (1 include)",
+            "  commands -> app/channel (1 include)  POINTS UP",
+        ])
+
     def test_the_real_tree_has_no_upward_include(self):
         root = os.path.join(os.path.dirname(__file__), "..", "..")
         self.assertEqual(source_rules.check_layers(root), [])

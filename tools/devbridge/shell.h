@@ -32,7 +32,7 @@
 
 #include "app/app_config.h"
 #include "app/deep_links.h"
-#include "app/held_answers.h"
+#include "app/channel/held_answers.h"
 #include "app/http_facility.h"
 #include "app/links.h"
 #include "app/plugin_host.h"

@@ -25,7 +25,8 @@
               mark lets a call after a clean-up step stand
   layers      a folder of src/ includes only folders ranked below it (RANKS,
               top first; folders of one rank do not include each other), and
-              every folder of src/ has a rank
+              every folder of src/ has a rank; a folder inside another
+              (app/channel) counts as a folder of its own when it is ranked
 
 Usage: source_rules.py [--fix] [ROOT]. With --fix, missing [[nodiscard]]
 attributes are added in place. Prints the include edges between the folders
@@ -291,9 +292,12 @@ def check_handed_on(root):
 
 
 # The folders of src/, top first. A folder may include the folders of the
-# ranks below its own, never one of its own rank or above.
+# ranks below its own, never one of its own rank or above. A folder inside
+# another ("app/channel") is a folder of its own when it has a rank, and the
+# one around it may include it only when it ranks below.
 RANKS = [
     ["app"],
+    ["app/channel"],
     ["commands"],
     ["storage", "cloud_sync", "secure_transfer"],
     ["security", "sharing", "pdf", "export_csv"],
@@ -302,7 +306,17 @@ RANKS = [
     ["util", "runtime"],
     ["memory"],
 ]
-PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s*"([A-Za-z_]\w*)/')
+PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s*"([A-Za-z_][\w/.]*)"')
+
+
+def folder_of(path, folders):
+    """The folder of src/ that `path` (relative to src/) lies in: the
+    deepest of `folders` that holds it, or None."""
+    found = None
+    for folder in folders:
+        if path.startswith(folder + "/") and (found is None or len(folder) > len(found)):
+            found = folder
+    return found
 
 
 def include_edges(root):
@@ -310,15 +324,17 @@ def include_edges(root):
     src/ by another, and the folders found."""
     src = os.path.join(root, "src")
     folders = sorted(d for d in os.listdir(src) if os.path.isdir(os.path.join(src, d)))
+    folders += sorted(f for names in RANKS for f in names if "/" in f and os.path.isdir(os.path.join(src, f)))
     edges = {}
-    for folder in folders:
-        for path in files(src, [folder]):
-            with open(path, encoding="utf-8") as f:
-                for i, line in enumerate(f, 1):
-                    m = PROJECT_INCLUDE.match(line)
-                    if not m or m.group(1) == folder or m.group(1) not in folders:
-                        continue
-                    edges.setdefault((folder, m.group(1)), []).append((os.path.relpath(path, root), i))
+    for path in files(src, [f for f in folders if "/" not in f]):
+        folder = folder_of(os.path.relpath(path, src).replace(os.sep, "/"), folders)
+        with open(path, encoding="utf-8") as f:
+            for i, line in enumerate(f, 1):
+                m = PROJECT_INCLUDE.match(line)
+                target = folder_of(m.group(1), folders) if m else None
+                if target is None or target == folder:
+                    continue
+                edges.setdefault((folder, target), []).append((os.path.relpath(path, root), i))
     return edges, folders
 
 
