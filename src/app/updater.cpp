@@ -284,23 +284,23 @@ void Updater::register_commands(PluginHost& host, EventHub& events) {
     check(std::move(reply));
     return {};
   });
-  host.add_answering_later("plugin:updater|download",
-                           [this, progress_to](const Json& args, PluginReply reply) -> Started {
-                             const std::uint64_t rid = TRY(id_arg(args, "rid", "plugin:updater|download"));
-                             download(rid, progress_to(args), std::move(reply));
-                             return {};
-                           });
-  host.add_answering_later("plugin:updater|install", [this](const Json& args, PluginReply reply) -> Started {
-    const std::uint64_t rid = TRY(id_arg(args, "rid", "plugin:updater|install"));
-    install(rid, std::move(reply));
-    return {};
+  // The commands on an update that a check found, named by its rid.
+  const auto on_update = [&host](const char* name, auto run) {
+    host.add_answering_later(name, [name, run](const Json& args, PluginReply reply) -> Started {
+      const std::uint64_t rid = TRY(id_arg(args, "rid", name));
+      run(rid, args, std::move(reply));
+      return {};
+    });
+  };
+  on_update("plugin:updater|download", [this, progress_to](std::uint64_t rid, const Json& args, PluginReply reply) {
+    download(rid, progress_to(args), std::move(reply));
   });
-  host.add_answering_later("plugin:updater|download_and_install",
-                           [this, progress_to](const Json& args, PluginReply reply) -> Started {
-                             const std::uint64_t rid = TRY(id_arg(args, "rid", "plugin:updater|download_and_install"));
-                             download_and_install(rid, progress_to(args), std::move(reply));
-                             return {};
-                           });
+  on_update("plugin:updater|install",
+            [this](std::uint64_t rid, const Json&, PluginReply reply) { install(rid, std::move(reply)); });
+  on_update("plugin:updater|download_and_install",
+            [this, progress_to](std::uint64_t rid, const Json& args, PluginReply reply) {
+              download_and_install(rid, progress_to(args), std::move(reply));
+            });
 }
 
 }  // namespace quillory::app

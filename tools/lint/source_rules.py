@@ -256,14 +256,19 @@ def code_of(lines):
     return "\n".join(line.split("//")[0] for line in lines)
 
 
-def check_try(root):
-    breaches = []
+def error_passing_files(root):
+    """(relative path, lines) of every native file the two rules on passing
+    errors read: all but the one that defines TRY and error_of."""
     for path in files(root, SOURCE_DIRS):
         rel = os.path.relpath(path, root)
-        if rel == TRY_DEFINITION:
-            continue
-        with open(path, encoding="utf-8") as f:
-            lines = f.read().split("\n")
+        if rel != TRY_DEFINITION:
+            with open(path, encoding="utf-8") as f:
+                yield rel, f.read().split("\n")
+
+
+def check_try(root):
+    breaches = []
+    for rel, lines in error_passing_files(root):
         for i, line in enumerate(lines):
             code = line.split("//")[0]
             if not BARE_PASS_THROUGH.search(code) or marked(lines, i):
@@ -275,12 +280,7 @@ def check_try(root):
 
 def check_handed_on(root):
     breaches = []
-    for path in files(root, SOURCE_DIRS):
-        rel = os.path.relpath(path, root)
-        if rel == TRY_DEFINITION:
-            continue
-        with open(path, encoding="utf-8") as f:
-            lines = f.read().split("\n")
+    for rel, lines in error_passing_files(root):
         code = code_of(lines)
         for m in HANDED_ON.finditer(code):
             row = code.count("\n", 0, m.start() + m.group(0).index("std::unexpected"))
