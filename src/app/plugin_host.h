@@ -24,13 +24,14 @@
 
 #include "app/grants.h"
 #include "commands/command.h"
+#include "commands/dispatcher.h"
 #include "util/shared_bytes.h"
 
 namespace quillory::app {
 
 using commands::Json;
 using commands::Reply;
-using PluginReply = std::move_only_function<void(Reply)>;
+using PluginReply = commands::Responder;
 using ByteRuns = std::vector<util::SharedBytes>;
 // A command answered at once: what it returns is its answer.
 using PluginHandler = std::function<Reply(const Json& args)>;

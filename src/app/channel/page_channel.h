@@ -139,8 +139,7 @@ class ChannelRoute {
   // that they may be read in place.
   virtual bool lets_go_of_runs(std::string_view name) const = 0;
   // Runs the call; `reply` is called exactly once, on the GTK thread.
-  virtual void call(std::string_view name, commands::Call call,
-                    std::move_only_function<void(commands::Reply)> reply) = 0;
+  virtual void call(std::string_view name, commands::Call call, commands::Responder reply) = 0;
 };
 
 class PageChannel {
