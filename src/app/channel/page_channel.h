@@ -13,17 +13,18 @@
 // 2. The web process (web_extension.cpp, on the page process's main
 //    thread) refuses, before copying anything, a call whose runs the
 //    program would refuse for their number or size (commands::
-//    byte_runs_refusal). It lends the program memory files (memfds) and
-//    keeps them until the reply has come:
+//    byte_runs_refusal). It lends the program memory files (memfds):
 //    - a run up to kCopiedRunLimit is copied into a memory file the module
 //      keeps for runs and reuses, sealed against shrinking only, so the
-//      program may map it too;
+//      program may map it too; the module leaves it alone until the reply
+//      has come;
 //    - a larger run is copied into a new memory file sealed against
 //      writing, growing and shrinking, of which the module keeps nothing
 //      once it is in the message;
 //    - a held answer crosses as its number only, and takes no memory;
 //    - for a byte answer in the page, one more memory file, kept and reused
-//      for later answers, into which the program writes the answer.
+//      for later answers, into which the program writes the answer; the
+//      module reads it only once the reply has come.
 //    All go in the user message kCallMessage (protocol.h): the parameters,
 //    then one descriptor per run not held, in order, then the lent memory.
 //
