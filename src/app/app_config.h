@@ -55,6 +55,9 @@ struct AppConfig {
   std::string page_origin() const;
 };
 
+// The application's configuration error text: "application configuration: " + why.
+std::string config_error(const std::string& why);
+
 // Whether an address may be used for the update feed or a package: https,
 // or http to the loopback host (a development feed on this computer).
 bool is_acceptable_feed_address(std::string_view url);
@@ -64,6 +67,9 @@ bool is_acceptable_feed_address(std::string_view url);
 [[nodiscard]] std::expected<AppConfig, std::string> build_app_config(std::string_view app_json,
                                                                      std::string_view grants_json,
                                                                      std::string_view program_version);
+
+// The program's compiled-in resources (compiled_config.cpp: in the window
+// program only, not in the shell code the devbridge shares).
 
 // Builds the configuration from the program's compiled-in resources and
 // checks that the stored pages hold "index.html".

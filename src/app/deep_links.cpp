@@ -24,7 +24,7 @@ Json DeepLinks::current() const {
 }
 
 void DeepLinks::register_commands(PluginHost& host) {
-  host.add("plugin:deep-link|get_current", [this](const Json&, PluginReply reply) { reply(current()); });
+  host.add("plugin:deep-link|get_current", [this](const Json&) -> Reply { return current(); });
 }
 
 }  // namespace quillory::app

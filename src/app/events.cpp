@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "app/plugin_host.h"
+#include "util/result.h"
 
 namespace quillory::app {
 namespace {
@@ -56,31 +57,24 @@ void EventHub::send_to_channel(std::uint64_t id, const nlohmann::ordered_json& m
 }
 
 void EventHub::register_commands(PluginHost& host) {
-  host.add("plugin:event|listen", [this](const Json& args, PluginReply reply) {
-    auto event = text_arg(args, "event", "plugin:event|listen");
-    if (!event) return reply(std::unexpected(event.error()));
-    auto handler = id_arg(args, "handler", "plugin:event|listen");
-    if (!handler) return reply(std::unexpected(handler.error()));
-    auto ok = listen(*event, *handler);
-    if (!ok) return reply(std::unexpected(ok.error()));
-    reply(Json(*handler));
+  host.add("plugin:event|listen", [this](const Json& args) -> Reply {
+    const std::string event = TRY(text_arg(args, "event", "plugin:event|listen"));
+    const std::uint64_t handler = TRY(id_arg(args, "handler", "plugin:event|listen"));
+    TRY(listen(event, handler));
+    return Json(handler);
   });
-  host.add("plugin:event|unlisten", [this](const Json& args, PluginReply reply) {
-    auto event = text_arg(args, "event", "plugin:event|unlisten");
-    if (!event) return reply(std::unexpected(event.error()));
-    auto id = id_arg(args, "eventId", "plugin:event|unlisten");
-    if (!id) return reply(std::unexpected(id.error()));
-    unlisten(*event, *id);
-    reply(Json(nullptr));
+  host.add("plugin:event|unlisten", [this](const Json& args) -> Reply {
+    const std::string event = TRY(text_arg(args, "event", "plugin:event|unlisten"));
+    const std::uint64_t id = TRY(id_arg(args, "eventId", "plugin:event|unlisten"));
+    unlisten(event, id);
+    return Json(nullptr);
   });
   const auto emit_command = [this](const char* name) {
-    return [this, name](const Json& args, PluginReply reply) {
-      auto event = text_arg(args, "event", name);
-      if (!event) return reply(std::unexpected(event.error()));
+    return [this, name](const Json& args) -> Reply {
+      const std::string event = TRY(text_arg(args, "event", name));
       const auto payload = args.find("payload");
-      auto ok = emit(*event, payload == args.end() ? Json(nullptr) : *payload);
-      if (!ok) return reply(std::unexpected(ok.error()));
-      reply(Json(nullptr));
+      TRY(emit(event, payload == args.end() ? Json(nullptr) : *payload));
+      return Json(nullptr);
     };
   };
   host.add("plugin:event|emit", emit_command("plugin:event|emit"));

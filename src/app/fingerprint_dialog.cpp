@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "app/main_thread.h"
+#include "runtime/main_loop.h"
 #include "util/utf8.h"
 
 namespace quillory::app {
@@ -150,7 +150,7 @@ class Dialog final : public security::BiometricDialog {
  public:
   explicit Dialog(StatePtr state) : state_(std::move(state)) {}
   ~Dialog() override {
-    run_on_main([state = state_] {
+    runtime::run_on_main([state = state_] {
       if (!state->ended) {
         state->ended = true;
         state->window->note({{"event", "closed"}, {"by", "program"}});
@@ -159,7 +159,7 @@ class Dialog final : public security::BiometricDialog {
     });
   }
   void show_status(const std::string& text) override {
-    run_on_main([state = state_, text] {
+    runtime::run_on_main([state = state_, text] {
       if (state->ended || state->status == nullptr) return;
       gtk_label_set_text(GTK_LABEL(state->status), text.c_str());
       state->window->note({{"event", "status"}, {"text", text}});
@@ -192,7 +192,7 @@ std::unique_ptr<security::BiometricDialog> FingerprintDialogs::open(security::Bi
   // GTK takes UTF-8 only.
   state->reason = util::utf8_lossy(request.reason);
   state->hint = util::utf8_lossy(request.hint);
-  run_on_main([state] {
+  runtime::run_on_main([state] {
     GtkWindow* parent = state->window->parent;
     if (parent == nullptr || !gtk_widget_get_visible(GTK_WIDGET(parent))) {
       state->dismiss(BiometricDismissal::WindowClosed);

@@ -7,6 +7,7 @@
 
 #include "app/stream_reader.h"
 #include "commands/json_args.h"
+#include "runtime/resource_ids.h"
 #include "util/base64.h"
 #include "util/result.h"
 #include "util/scratch_buffer.h"
@@ -238,33 +239,32 @@ HttpFacility::~HttpFacility() {
   g_object_unref(session_);
 }
 
-void HttpFacility::fetch(const Json& args, const ByteRuns& runs, PluginReply reply) {
+Reply HttpFacility::fetch(const Json& args, const ByteRuns& runs) {
   constexpr const char* kCommand = "plugin:http|fetch";
-  auto url = text_arg(args, "url", kCommand);
-  if (!url) return reply(std::unexpected(url.error()));
+  const std::string url = TRY(text_arg(args, "url", kCommand));
   std::string method = "GET";
   if (const auto it = args.find("method"); it != args.end() && !it->is_null()) {
     if (!it->is_string() || !is_token(it->get<std::string>())) {
-      return reply(std::unexpected("invalid args `method` for command `plugin:http|fetch`: not an HTTP method"));
+      return std::unexpected("invalid args `method` for command `plugin:http|fetch`: not an HTTP method");
     }
     method = it->get<std::string>();
   }
-  auto address = parse_http_address(*url);
-  if (!address || !allow_.allows(*address)) return reply(std::unexpected(refusal(*url)));
+  auto address = parse_http_address(url);
+  if (!address || !allow_.allows(*address)) return std::unexpected(refusal(url));
 
-  GUri* uri = g_uri_parse(url->c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
-  if (uri == nullptr) return reply(std::unexpected(refusal(*url)));
+  GUri* uri = g_uri_parse(url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
+  if (uri == nullptr) return std::unexpected(refusal(url));
   SoupMessage* message = soup_message_new_from_uri(method.c_str(), uri);
   g_uri_unref(uri);
-  if (message == nullptr) return reply(std::unexpected("cannot make a request for " + *url));
+  if (message == nullptr) return std::unexpected("cannot make a request for " + url);
   // Check the address exactly as the transport will use it.
   if (!allow_.allows(uri_text(soup_message_get_uri(message)))) {
     g_object_unref(message);
-    return reply(std::unexpected(refusal(*url)));
+    return std::unexpected(refusal(url));
   }
 
   auto request = std::make_shared<Request>();
-  request->rid = next_resource_id();
+  request->rid = runtime::next_resource_id();
   request->allow = allow_;
   request->idle_limit = idle_limit_;
   request->message = message;
@@ -272,12 +272,12 @@ void HttpFacility::fetch(const Json& args, const ByteRuns& runs, PluginReply rep
   SoupMessageHeaders* headers = soup_message_get_request_headers(message);
   if (const auto it = args.find("headers"); it != args.end() && !it->is_null()) {
     if (!it->is_array()) {
-      return reply(std::unexpected("invalid args `headers` for command `plugin:http|fetch`: expected a list"));
+      return std::unexpected("invalid args `headers` for command `plugin:http|fetch`: expected a list");
     }
     for (const auto& pair : *it) {
       if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string() ||
           !is_token(pair[0].get<std::string>()) || !is_header_value(pair[1].get<std::string>())) {
-        return reply(std::unexpected("invalid args `headers` for command `plugin:http|fetch`: bad header"));
+        return std::unexpected("invalid args `headers` for command `plugin:http|fetch`: bad header");
       }
       const std::string name = pair[0].get<std::string>();
       if (is_transport_header(name)) continue;
@@ -287,7 +287,7 @@ void HttpFacility::fetch(const Json& args, const ByteRuns& runs, PluginReply rep
   if (const auto it = args.find("body"); it != args.end() && !it->is_null()) {
     auto body = request_body(*it, runs);
     if (!body) {
-      return reply(std::unexpected("invalid args `body` for command `plugin:http|fetch`: " + body.error()));
+      return std::unexpected("invalid args `body` for command `plugin:http|fetch`: " + body.error());
     }
     soup_message_set_request_body_from_bytes(message, nullptr, *body);
     g_bytes_unref(*body);
@@ -297,35 +297,26 @@ void HttpFacility::fetch(const Json& args, const ByteRuns& runs, PluginReply rep
   requests_[request->rid] = request;
   soup_session_send_async(session_, message, G_PRIORITY_DEFAULT, request->cancellable, on_sent,
                           new RequestPtr(request));
-  reply(Json(request->rid));
+  return Json(request->rid);
 }
 
-std::shared_ptr<HttpFacility::Request> HttpFacility::find(const Json& args, const char* command, std::string& error) {
-  auto rid = id_arg(args, "rid", command);
-  if (!rid) {
-    error = rid.error();
-    return nullptr;
-  }
-  const auto it = requests_.find(*rid);
-  if (it == requests_.end()) {
-    error = "no HTTP request with id " + std::to_string(*rid);
-    return nullptr;
-  }
+std::expected<std::shared_ptr<HttpFacility::Request>, std::string> HttpFacility::find(const Json& args,
+                                                                                     const char* command) {
+  const std::uint64_t rid = TRY(id_arg(args, "rid", command));
+  const auto it = requests_.find(rid);
+  if (it == requests_.end()) return std::unexpected("no HTTP request with id " + std::to_string(rid));
   return it->second;
 }
 
-void HttpFacility::fetch_send(const Json& args, PluginReply reply) {
-  std::string error;
-  auto request = find(args, "plugin:http|fetch_send", error);
-  if (!request) return reply(std::unexpected(error));
+Started HttpFacility::fetch_send(const Json& args, PluginReply reply) {
+  const auto request = TRY(find(args, "plugin:http|fetch_send"));
   request->head_waiters.push_back(std::move(reply));
   request->settle();
+  return {};
 }
 
-void HttpFacility::fetch_read_body(const Json& args, PluginReply reply) {
-  std::string error;
-  auto request = find(args, "plugin:http|fetch_read_body", error);
-  if (!request) return reply(std::unexpected(error));
+Started HttpFacility::fetch_read_body(const Json& args, PluginReply reply) {
+  const auto request = TRY(find(args, "plugin:http|fetch_read_body"));
   const std::uint64_t rid = request->rid;
   request->body_waiters.push_back([alive = std::weak_ptr<int>(alive_), this, rid, reply = std::move(reply)](
                                       Reply body) mutable {
@@ -333,13 +324,13 @@ void HttpFacility::fetch_read_body(const Json& args, PluginReply reply) {
     reply(std::move(body));
   });
   request->settle();
+  return {};
 }
 
-void HttpFacility::fetch_cancel(const Json& args, PluginReply reply) {
-  auto rid = id_arg(args, "rid", "plugin:http|fetch_cancel");
-  if (!rid) return reply(std::unexpected(rid.error()));
-  close(*rid);
-  reply(Json(nullptr));
+Reply HttpFacility::fetch_cancel(const Json& args) {
+  const std::uint64_t rid = TRY(id_arg(args, "rid", "plugin:http|fetch_cancel"));
+  close(rid);
+  return Json(nullptr);
 }
 
 bool HttpFacility::close(std::uint64_t rid) {
@@ -355,11 +346,12 @@ bool HttpFacility::close(std::uint64_t rid) {
 }
 
 void HttpFacility::register_commands(PluginHost& host) {
-  host.add_taking_bytes("plugin:http|fetch",
-                        [this](const Json& a, const ByteRuns& runs, PluginReply r) { fetch(a, runs, std::move(r)); });
-  host.add("plugin:http|fetch_send", [this](const Json& a, PluginReply r) { fetch_send(a, std::move(r)); });
-  host.add("plugin:http|fetch_read_body", [this](const Json& a, PluginReply r) { fetch_read_body(a, std::move(r)); });
-  host.add("plugin:http|fetch_cancel", [this](const Json& a, PluginReply r) { fetch_cancel(a, std::move(r)); });
+  host.add_taking_bytes("plugin:http|fetch", [this](const Json& a, const ByteRuns& runs) { return fetch(a, runs); });
+  host.add_answering_later("plugin:http|fetch_send",
+                           [this](const Json& a, PluginReply r) { return fetch_send(a, std::move(r)); });
+  host.add_answering_later("plugin:http|fetch_read_body",
+                           [this](const Json& a, PluginReply r) { return fetch_read_body(a, std::move(r)); });
+  host.add("plugin:http|fetch_cancel", [this](const Json& a) { return fetch_cancel(a); });
 }
 
 }  // namespace quillory::app

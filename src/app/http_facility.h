@@ -49,11 +49,12 @@ class HttpFacility {
   HttpFacility(const HttpFacility&) = delete;
   HttpFacility& operator=(const HttpFacility&) = delete;
 
-  void fetch(const Json& args, PluginReply reply) { fetch(args, {}, std::move(reply)); }
-  void fetch(const Json& args, const ByteRuns& runs, PluginReply reply);
-  void fetch_send(const Json& args, PluginReply reply);
-  void fetch_read_body(const Json& args, PluginReply reply);
-  void fetch_cancel(const Json& args, PluginReply reply);
+  // The commands: fetch and fetch_cancel answer at once, fetch_send and
+  // fetch_read_body through `reply` once the request is that far.
+  [[nodiscard]] Reply fetch(const Json& args, const ByteRuns& runs = {});
+  [[nodiscard]] Started fetch_send(const Json& args, PluginReply reply);
+  [[nodiscard]] Started fetch_read_body(const Json& args, PluginReply reply);
+  [[nodiscard]] Reply fetch_cancel(const Json& args);
   // Stops and forgets a request; false when the id is not one of ours.
   bool close(std::uint64_t rid);
 
@@ -62,7 +63,7 @@ class HttpFacility {
   struct Request;
 
  private:
-  std::shared_ptr<Request> find(const Json& args, const char* command, std::string& error);
+  [[nodiscard]] std::expected<std::shared_ptr<Request>, std::string> find(const Json& args, const char* command);
 
   AllowList allow_;
   std::chrono::seconds idle_limit_;

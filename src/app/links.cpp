@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "app/url_pattern.h"
+#include "util/result.h"
 
 namespace quillory::app {
 
@@ -31,15 +32,13 @@ std::expected<void, std::string> LinkOpener::open(const std::string& address) {
 }
 
 void LinkOpener::register_commands(PluginHost& host) {
-  host.add("plugin:shell|open", [this](const Json& args, PluginReply reply) {
-    auto path = text_arg(args, "path", "plugin:shell|open");
-    if (!path) return reply(std::unexpected(path.error()));
+  host.add("plugin:shell|open", [this](const Json& args) -> Reply {
+    const std::string path = TRY(text_arg(args, "path", "plugin:shell|open"));
     if (const auto with = args.find("with"); with != args.end() && !with->is_null()) {
-      return reply(std::unexpected("plugin:shell|open: choosing the program to open with is not allowed"));
+      return std::unexpected("plugin:shell|open: choosing the program to open with is not allowed");
     }
-    auto opened = open(*path);
-    if (!opened) return reply(std::unexpected(opened.error()));
-    reply(Json(nullptr));
+    TRY(open(path));
+    return Json(nullptr);
   });
 }
 

@@ -93,7 +93,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
-  bridge.attach_view(w->view_);
+  bridge.channel().attach_view(w->view_);
   w->downloads_ = std::make_unique<Downloads>(
       w->context_, w->view_, config.page_origin(),
       [window = w.get()](const nlohmann::ordered_json& report) {
@@ -134,7 +134,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(const
   g_object_unref(keys);
   g_signal_connect(w->window_, "delete-event", G_CALLBACK(on_delete), w.get());
 
-  w->printer_ = std::make_unique<PagePrinter>(w->view_, w->window_, bridge, config.page_origin(), trace);
+  w->printer_ = std::make_unique<PagePrinter>(w->view_, w->window_, bridge.channel(), config.page_origin(), trace);
 
   gtk_container_add(GTK_CONTAINER(w->window_), GTK_WIDGET(w->view_));
   webkit_web_view_load_uri(w->view_, config.start_url().c_str());
@@ -326,7 +326,7 @@ gboolean MainWindow::on_quit_key(GtkAccelGroup*, GObject*, guint, GdkModifierTyp
 
 void MainWindow::register_commands(PluginHost& host) {
   const auto query = [this, &host](const char* name, std::function<Json()> answer) {
-    host.add(std::string("plugin:window|") + name, [answer](const Json&, PluginReply reply) { reply(answer()); });
+    host.add(std::string("plugin:window|") + name, [answer](const Json&) -> Reply { return answer(); });
   };
   GtkWidget* widget = GTK_WIDGET(window_);
   query("title", [this] { return Json(gtk_window_get_title(window_)); });
@@ -364,25 +364,27 @@ void MainWindow::register_commands(PluginHost& host) {
     g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
     return Json(dark ? "dark" : "light");
   });
-  host.add("plugin:window|internal_toggle_maximize", [this, state_is](const Json&, PluginReply reply) {
+  host.add("plugin:window|internal_toggle_maximize", [this, state_is](const Json&) -> Reply {
     if (state_is(GDK_WINDOW_STATE_MAXIMIZED)) gtk_window_unmaximize(window_);
     else gtk_window_maximize(window_);
-    reply(Json(nullptr));
+    return Json(nullptr);
   });
   // With `page` (the print page's address, "/print?sections=..."), that page
   // is printed from a view of its own and the answer comes when its print
   // has ended; without it, the window, and the answer comes at once.
-  host.add("plugin:webview|print", [this](const Json& args, PluginReply reply) {
+  host.add_answering_later("plugin:webview|print", [this](const Json& args, PluginReply reply) -> Started {
     const auto page = args.find("page");
     if (page == args.end() || page->is_null()) {
       g_idle_add_once([](gpointer data) { static_cast<MainWindow*>(data)->print_window("command"); }, this);
-      return reply(Json(nullptr));
+      reply(Json(nullptr));
+      return {};
     }
-    if (!page->is_string()) return reply(std::unexpected(std::string("plugin:webview|print: `page` must be text")));
+    if (!page->is_string()) return std::unexpected(std::string("plugin:webview|print: `page` must be text"));
     printer_->print(page->get<std::string>(), [reply = std::move(reply)](std::expected<void, std::string> done) mutable {
       if (done) reply(Json(nullptr));
-      else reply(std::unexpected(done.error()));
+      else reply(error_of(std::move(done)));
     });
+    return {};
   });
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/page_bridge.h"
+#include "app/channel/page_channel.h"
 
 namespace quillory::app {
 namespace {
@@ -306,11 +306,11 @@ void start_printing(const JobRef& job) {
 
 }  // namespace
 
-PagePrinter::PagePrinter(WebKitWebView* related, GtkWindow* parent, PageBridge& bridge, std::string page_origin,
+PagePrinter::PagePrinter(WebKitWebView* related, GtkWindow* parent, PageChannel& channel, std::string page_origin,
                          ShellTrace& trace, std::chrono::milliseconds ready_limit)
     : related_(related),
       parent_(parent),
-      bridge_(bridge),
+      channel_(channel),
       page_origin_(std::move(page_origin)),
       trace_(trace),
       ready_limit_(ready_limit) {}
@@ -336,7 +336,7 @@ void PagePrinter::print(const std::string& path, Done done) {
   trace_.note("print", {{"request", "print-page"}, {"uri", job->uri}});
 
   job->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related_));
-  bridge_.attach_view(job->view);
+  channel_.attach_view(job->view);
   const auto connect = [&](const char* signal, GCallback callback) {
     g_signal_connect_data(job->view, signal, callback, hold(job), [](gpointer data, GClosure*) { let_go(data); },
                           GConnectFlags(0));

@@ -33,7 +33,7 @@
 
 namespace quillory::app {
 
-class PageBridge;
+class PageChannel;
 
 inline constexpr std::chrono::milliseconds kPrintReadyLimit{10'000};
 
@@ -44,10 +44,11 @@ class PagePrinter {
   using Done = std::move_only_function<void(std::expected<void, std::string>)>;
 
   // `related`: the window's view, whose web process, settings and scripts
-  // the print view shares; `parent`: the window the dialog belongs to.
+  // the print view shares; `parent`: the window the dialog belongs to;
+  // `channel`: the page channel, which serves the print view too.
   // `ready_limit`: how long after its load the page may take to say it is
   // ready (or why it cannot be).
-  PagePrinter(WebKitWebView* related, GtkWindow* parent, PageBridge& bridge, std::string page_origin,
+  PagePrinter(WebKitWebView* related, GtkWindow* parent, PageChannel& channel, std::string page_origin,
               ShellTrace& trace, std::chrono::milliseconds ready_limit = kPrintReadyLimit);
   ~PagePrinter();
   PagePrinter(const PagePrinter&) = delete;
@@ -73,7 +74,7 @@ class PagePrinter {
 
   WebKitWebView* related_;
   GtkWindow* parent_;
-  PageBridge& bridge_;
+  PageChannel& channel_;
   std::string page_origin_;
   ShellTrace& trace_;
   std::chrono::milliseconds ready_limit_;

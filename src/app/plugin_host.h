@@ -5,11 +5,14 @@
 // with "Command <name> not allowed by ACL", whether or not a handler exists.
 // A granted name runs its handler with the parsed arguments object; a
 // granted name that this program gives no meaning answers an error naming
-// it. Handlers answer exactly once through the reply, now or later, on the
-// GTK thread. A call may carry byte runs beside its arguments (the page
-// channel's), which the arguments name as {"$bytes": N}; only handlers added
-// with add_taking_bytes() get them, every other handler refuses a call that
-// carries any. Used on the GTK thread only.
+// it. A handler answers by returning its answer (add(), add_taking_bytes()),
+// or, when it answers later (add_answering_later()), through the reply it is
+// given, on the GTK thread; an error such a handler returns answers the call
+// instead, unless it has answered already. Either way call() answers once:
+// a second answer is dropped. A call may carry byte runs beside its
+// arguments (the page channel's), which the arguments name as {"$bytes": N};
+// only handlers added with add_taking_bytes() get them, every other handler
+// refuses a call that carries any. Used on the GTK thread only.
 #pragma once
 
 #include <functional>
@@ -21,16 +24,22 @@
 
 #include "app/grants.h"
 #include "commands/command.h"
+#include "commands/dispatcher.h"
 #include "util/shared_bytes.h"
 
 namespace quillory::app {
 
 using commands::Json;
 using commands::Reply;
-using PluginReply = std::move_only_function<void(Reply)>;
-using PluginHandler = std::function<void(const Json& args, PluginReply reply)>;
+using PluginReply = commands::Responder;
 using ByteRuns = std::vector<util::SharedBytes>;
-using PluginBytesHandler = std::function<void(const Json& args, const ByteRuns& runs, PluginReply reply)>;
+// A command answered at once: what it returns is its answer.
+using PluginHandler = std::function<Reply(const Json& args)>;
+using PluginBytesHandler = std::function<Reply(const Json& args, const ByteRuns& runs)>;
+// A command that may answer later, through `reply`, says whether it started:
+// an error it returns answers the call unless it has answered already.
+using Started = std::expected<void, std::string>;
+using PluginLaterHandler = std::function<Started(const Json& args, PluginReply reply)>;
 
 class PluginHost {
  public:
@@ -38,6 +47,7 @@ class PluginHost {
 
   void add(const std::string& full_name, PluginHandler handler);
   void add_taking_bytes(const std::string& full_name, PluginBytesHandler handler);
+  void add_answering_later(const std::string& full_name, PluginLaterHandler handler);
   bool has(const std::string& full_name) const { return handlers_.contains(full_name); }
 
   void call(std::string_view name, std::string_view args_json, PluginReply reply) const {
@@ -46,8 +56,13 @@ class PluginHost {
   void call(std::string_view name, std::string_view args_json, const ByteRuns& runs, PluginReply reply) const;
 
  private:
+  // Every handler as call() runs it.
+  using Runner = std::function<Started(const Json& args, const ByteRuns& runs, PluginReply reply)>;
+  [[nodiscard]] Started run(std::string_view name, std::string_view args_json, const ByteRuns& runs,
+                            PluginReply reply) const;
+
   const Grants& grants_;
-  std::map<std::string, PluginBytesHandler, std::less<>> handlers_;
+  std::map<std::string, Runner, std::less<>> handlers_;
   std::set<std::string, std::less<>> taking_bytes_;
 };
 

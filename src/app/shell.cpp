@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/shell_commands.h"
 #include "paths/resolver.h"
 #include "util/result.h"
 
@@ -58,7 +59,7 @@ std::expected<void, std::string> Shell::start(const std::vector<std::string>& ar
   links_->register_commands(plugins_);
 
   events_.register_commands(plugins_);
-  register_app_commands();
+  register_shell_commands();
 
   bridge_ = std::make_unique<PageBridge>(services_.dispatcher(), plugins_, config_.page_origin(),
                                          [this] { return current_uri(); });
@@ -88,24 +89,14 @@ void Shell::second_launch(const std::vector<std::string>& args) {
   if (window_) window_->present();
 }
 
-void Shell::register_app_commands() {
-  const auto constant = [this](const char* name, Json value) {
-    plugins_.add(std::string("plugin:app|") + name, [value](const Json&, PluginReply reply) { reply(value); });
-  };
-  constant("name", Json(config_.product_name));
-  constant("version", Json(config_.version_text));
-  constant("identifier", Json(config_.identifier));
-  constant("shell_version", Json("WebKitGTK " + std::to_string(webkit_get_major_version()) + "." +
-                                 std::to_string(webkit_get_minor_version()) + "." +
-                                 std::to_string(webkit_get_micro_version())));
-  plugins_.add("plugin:resources|close", [this](const Json& args, PluginReply reply) {
-    auto rid = id_arg(args, "rid", "plugin:resources|close");
-    if (!rid) return reply(std::unexpected(rid.error()));
-    if (!updater_->close(*rid) && !http_->close(*rid) && !(bridge_ && bridge_->release_held(*rid))) {
-      return reply(std::unexpected("no resource with id " + std::to_string(*rid)));
-    }
-    reply(Json(nullptr));
-  });
+void Shell::register_shell_commands() {
+  register_app_commands(plugins_, config_,
+                        "WebKitGTK " + std::to_string(webkit_get_major_version()) + "." +
+                            std::to_string(webkit_get_minor_version()) + "." +
+                            std::to_string(webkit_get_micro_version()));
+  register_resource_close(plugins_, {[this](std::uint64_t rid) { return updater_->close(rid); },
+                                     [this](std::uint64_t rid) { return http_->close(rid); },
+                                     [this](std::uint64_t rid) { return bridge_ && bridge_->channel().release_held(rid); }});
 }
 
 }  // namespace quillory::app

@@ -55,7 +55,8 @@ class Shell final : public PageLink {
   std::string current_uri() const override;
 
  private:
-  void register_app_commands();
+  // The app and resources commands (shell_commands.h).
+  void register_shell_commands();
 
   const AppConfig& config_;
   commands::CoreServices& services_;

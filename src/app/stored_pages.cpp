@@ -123,11 +123,15 @@ bool StoredPages::contains(const std::string& key) const {
   return g_resources_get_info(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr, nullptr, nullptr);
 }
 
-std::optional<StoredPage> StoredPages::lookup(std::string_view request_path) const {
+GBytes* StoredPages::read(const std::string& key) const {
+  const std::string path = root_ + key;
+  return g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+}
+
+std::optional<StoredPage> PageSource::lookup(std::string_view request_path) const {
   auto key = resolve_page_key(request_path, [this](const std::string& k) { return contains(k); });
   if (!key) return std::nullopt;
-  const std::string path = root_ + *key;
-  GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  GBytes* bytes = read(*key);
   if (bytes == nullptr) return std::nullopt;
   StoredPage page;
   gsize size = 0;

@@ -1,5 +1,6 @@
 // The stored pages: the built web interface, compiled into the program as a
-// GResource under kPagesRoot, and the lookup that serves them.
+// GResource under kPagesRoot, and the lookup that serves them (the devbridge
+// serves a folder of pages with the same lookup: PageSource).
 //
 // A request path is resolved as follows: one trailing "/" is removed and the
 // path is percent-decoded (invalid UTF-8 becomes U+FFFD); an empty path means
@@ -39,7 +40,21 @@ struct StoredPage {
   ~StoredPage();
 };
 
-class StoredPages {
+// A table of stored files under their keys ("/" + the file's path), which
+// lookup() serves by the rule above, each with its content type.
+class PageSource {
+ public:
+  virtual ~PageSource() = default;
+
+  virtual bool contains(const std::string& key) const = 0;
+  // The bytes of the file under `key` (the caller releases them), or null.
+  virtual GBytes* read(const std::string& key) const = 0;
+
+  std::optional<StoredPage> lookup(std::string_view request_path) const;
+};
+
+// The pages compiled into the program.
+class StoredPages final : public PageSource {
  public:
   static constexpr std::string_view kPagesRoot = "/com/quillory/app/pages";
 
@@ -47,8 +62,8 @@ class StoredPages {
   // resources of their own).
   explicit StoredPages(std::string root = std::string(kPagesRoot)) : root_(std::move(root)) {}
 
-  bool contains(const std::string& key) const;
-  std::optional<StoredPage> lookup(std::string_view request_path) const;
+  bool contains(const std::string& key) const override;
+  GBytes* read(const std::string& key) const override;
 
  private:
   std::string root_;

@@ -1,7 +1,5 @@
 #include "app/stream_reader.h"
 
-#include <atomic>
-
 namespace quillory::app {
 namespace {
 
@@ -39,7 +37,7 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) {
   }
   auto taken = reader->on_chunk(chunk);
   g_bytes_unref(chunk);
-  if (!taken) return finish(reader, std::unexpected(taken.error()));
+  if (!taken) return finish(reader, std::move(taken));
   read_next(reader);
 }
 
@@ -64,11 +62,6 @@ std::string take_error_text(GError* error) {
                                                                                 : std::string(error->message);
   g_error_free(error);
   return text;
-}
-
-std::uint64_t next_resource_id() {
-  static std::atomic<std::uint64_t> next{1};
-  return next.fetch_add(1);
 }
 
 }  // namespace quillory::app

@@ -24,7 +24,4 @@ inline constexpr std::string_view kCancelled = "cancelled";
 inline constexpr std::string_view kTimedOut = "timed out";
 std::string take_error_text(GError* error);
 
-// A fresh id for a resource handed to the page (HTTP requests, updates).
-std::uint64_t next_resource_id();
-
 }  // namespace quillory::app

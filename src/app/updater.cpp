@@ -7,6 +7,7 @@
 #include "app/app_config.h"
 #include "app/events.h"
 #include "app/stream_reader.h"
+#include "runtime/resource_ids.h"
 #include "util/result.h"
 
 namespace quillory::app {
@@ -33,6 +34,12 @@ struct SmallGet {
   ~SmallGet() { g_object_unref(message); }
 };
 
+// What a small GET fetched once its body was read.
+[[nodiscard]] Fetched fetched(SmallGet& get, std::expected<void, std::string> read) {
+  TRY(read);
+  return std::make_pair(soup_message_get_status(get.message), std::move(get.body));
+}
+
 void on_small_sent(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<SmallGet> get(static_cast<SmallGet*>(data));
   GError* error = nullptr;
@@ -50,8 +57,7 @@ void on_small_sent(GObject* source, GAsyncResult* result, gpointer data) {
       },
       [raw](std::expected<void, std::string> read) {
         std::unique_ptr<SmallGet> owned(raw);
-        if (!read) return owned->done(std::unexpected(read.error()));
-        owned->done(std::make_pair(soup_message_get_status(owned->message), std::move(owned->body)));
+        owned->done(fetched(*owned, std::move(read)));
       });
   g_object_unref(stream);
 }
@@ -206,7 +212,7 @@ void Updater::check_endpoint(std::size_t index, std::string last_error, PluginRe
               if (!release) return check_endpoint(index + 1, release.error(), std::move(reply));
               if (!offers_update(*release, settings_.current_version)) return reply(Json(nullptr));
               auto update = std::make_shared<Update>();
-              update->rid = next_resource_id();
+              update->rid = runtime::next_resource_id();
               update->release = std::move(*release);
               updates_[update->rid] = update;
               reply(describe(*update, settings_.current_version));
@@ -268,29 +274,33 @@ void Updater::download_and_install(std::uint64_t rid, Progress progress, PluginR
 bool Updater::close(std::uint64_t rid) { return updates_.erase(rid) > 0; }
 
 void Updater::register_commands(PluginHost& host, EventHub& events) {
-  const auto rid_of = [](const Json& args, const char* command) { return id_arg(args, "rid", command); };
   const auto progress_to = [&events](const Json& args) -> Progress {
     const auto it = args.find("onEvent");
     if (it == args.end() || !it->is_number_unsigned()) return [](const Json&) {};
     const std::uint64_t channel = it->get<std::uint64_t>();
     return [&events, channel](const Json& message) { events.send_to_channel(channel, message); };
   };
-  host.add("plugin:updater|check", [this](const Json&, PluginReply reply) { check(std::move(reply)); });
-  host.add("plugin:updater|download", [this, rid_of, progress_to](const Json& args, PluginReply reply) {
-    auto rid = rid_of(args, "plugin:updater|download");
-    if (!rid) return reply(std::unexpected(rid.error()));
-    download(*rid, progress_to(args), std::move(reply));
+  host.add_answering_later("plugin:updater|check", [this](const Json&, PluginReply reply) -> Started {
+    check(std::move(reply));
+    return {};
   });
-  host.add("plugin:updater|install", [this, rid_of](const Json& args, PluginReply reply) {
-    auto rid = rid_of(args, "plugin:updater|install");
-    if (!rid) return reply(std::unexpected(rid.error()));
-    install(*rid, std::move(reply));
+  // The commands on an update that a check found, named by its rid.
+  const auto on_update = [&host](const char* name, auto run) {
+    host.add_answering_later(name, [name, run](const Json& args, PluginReply reply) -> Started {
+      const std::uint64_t rid = TRY(id_arg(args, "rid", name));
+      run(rid, args, std::move(reply));
+      return {};
+    });
+  };
+  on_update("plugin:updater|download", [this, progress_to](std::uint64_t rid, const Json& args, PluginReply reply) {
+    download(rid, progress_to(args), std::move(reply));
   });
-  host.add("plugin:updater|download_and_install", [this, rid_of, progress_to](const Json& args, PluginReply reply) {
-    auto rid = rid_of(args, "plugin:updater|download_and_install");
-    if (!rid) return reply(std::unexpected(rid.error()));
-    download_and_install(*rid, progress_to(args), std::move(reply));
-  });
+  on_update("plugin:updater|install",
+            [this](std::uint64_t rid, const Json&, PluginReply reply) { install(rid, std::move(reply)); });
+  on_update("plugin:updater|download_and_install",
+            [this, progress_to](std::uint64_t rid, const Json& args, PluginReply reply) {
+              download_and_install(rid, progress_to(args), std::move(reply));
+            });
 }
 
 }  // namespace quillory::app

@@ -24,6 +24,7 @@
 #include "commands/context.h"
 #include "commands/json_args.h"
 #include "util/base64.h"
+#include "util/byte_buffer.h"
 #include "util/secret_bytes.h"
 #include "util/result.h"
 
@@ -33,12 +34,9 @@ using Json = nlohmann::ordered_json;
 // A command's answer: one JSON value, or one error text.
 using Reply = std::expected<Json, std::string>;
 
-// Where a command that can answer raw bytes puts them: given the answer's
-// size, a writable buffer of exactly that size, or an error that ends the
-// command. The host provides it, so the bytes land straight in the memory it
-// sends on. Called at most once per call.
-using ByteBuffer = std::function<std::expected<std::span<std::uint8_t>, std::string>(std::size_t size)>;
-// The answer of a command run into a ByteBuffer: done, or one error text.
+// A command that can answer raw bytes writes them into a util::ByteBuffer
+// the host provides, so they land straight in the memory it sends on; run
+// so, it answers done, or one error text.
 using BytesReply = std::expected<void, std::string>;
 
 enum class CommandKind { Sync, Async };
@@ -55,7 +53,7 @@ struct Command {
   // For commands that can answer bytes: runs the body into the host's
   // buffer and answers the value that goes beside the bytes (null when the
   // bytes are the whole answer). Empty for the others.
-  std::function<Reply(CommandContext&, const ArgsObject&, const ByteBuffer&)> run_bytes;
+  std::function<Reply(CommandContext&, const ArgsObject&, const util::ByteBuffer&)> run_bytes;
 };
 
 std::string invalid_args_message(std::string_view command, std::string_view key, std::string_view problem);
@@ -122,7 +120,7 @@ namespace detail {
 template <class Body, class... Specs>
 auto bytes_runner(std::string_view name, Body body, const std::tuple<Specs...>& specs) {
   return [name, body = std::move(body), specs](CommandContext& ctx, const ArgsObject& args,
-                                               const ByteBuffer& buffer) -> Reply {
+                                               const util::ByteBuffer& buffer) -> Reply {
     auto parsed = TRY(parse_all(name, specs, args, std::index_sequence_for<Specs...>{}));
     return std::apply([&](auto&&... values) { return body(ctx, buffer, std::move(values)...); }, std::move(parsed));
   };
@@ -135,14 +133,14 @@ auto bytes_runner(std::string_view name, Body body, const std::tuple<Specs...>& 
 template <class Body, class... Specs>
 Command make_bytes_command(std::string_view name, CommandKind kind, Body body, Specs... specs) {
   const std::tuple<Specs...> spec_tuple(specs...);
-  auto whole = [body = std::move(body)](CommandContext& ctx, const ByteBuffer& buffer, auto&&... values) -> Reply {
+  auto whole = [body = std::move(body)](CommandContext& ctx, const util::ByteBuffer& buffer, auto&&... values) -> Reply {
     TRY(body(ctx, buffer, std::forward<decltype(values)>(values)...));
     return Json(nullptr);
   };
   auto run_bytes = detail::bytes_runner(name, std::move(whole), spec_tuple);
   auto run = [run_bytes](CommandContext& ctx, const ArgsObject& args) -> Reply {
     util::SecretBytes bytes;
-    const ByteBuffer into_memory = [&](std::size_t size) -> std::expected<std::span<std::uint8_t>, std::string> {
+    const util::ByteBuffer into_memory = [&](std::size_t size) -> std::expected<std::span<std::uint8_t>, std::string> {
       bytes = util::SecretBytes::uninitialized(size);
       return bytes.span();
     };

@@ -33,7 +33,7 @@ struct Call {
   // Set when the caller wants the answer as raw bytes: the command writes
   // them here and answers the value that goes beside them (null when the
   // bytes are the whole answer). Only commands with a bytes form accept it.
-  ByteBuffer answer_bytes;
+  util::ByteBuffer answer_bytes;
 };
 
 class Dispatcher {

@@ -8,6 +8,7 @@
 #include "paths/app_paths.h"
 #include "security/identity.h"
 #include "security/keys.h"
+#include "sharing/family_key.h"
 #include "sharing/recipient_wrap.h"
 #include "sharing/section_crypto.h"
 #include "storage/profile.h"
@@ -50,6 +51,15 @@ Json cloud_sync_data_json(const cloud_sync::CloudSyncData& data) {
                                                                               std::string_view dek_nonce) {
   auto device_key = TRY(ctx.keys.get_device_key());
   return sharing::decrypt_dek_with_device_key(encrypted_dek, dek_nonce, device_key.span());
+}
+
+// A family key kept wrapped with this device's key, opened. Its text is
+// checked before the device key is read.
+[[nodiscard]] std::expected<util::SecretBytes, std::string> unwrap_family_dek(CommandContext& ctx,
+                                                                              std::string_view wrapped_dek_b64) {
+  const auto wrapped = TRY(sharing::decode_wrapped_family_dek(wrapped_dek_b64));
+  auto device_key = TRY(ctx.keys.get_device_key());
+  return sharing::unwrap_family_dek(wrapped, device_key.span());
 }
 
 // decrypt_section_from_storage and decrypt_suggestion: the device-wrapped
@@ -114,23 +124,6 @@ Reply encrypt_suggestion(CommandContext& ctx, std::string suggestion_data, std::
   return encrypt_section_result(suggestion, std::move(encrypted_dek), "");
 }
 
-namespace family_crypto {
-
-std::expected<util::SecretBytes, std::string> unwrap_family_dek(std::string_view wrapped_dek_b64,
-                                                                security::KeyCache& keys) {
-  auto blob = util::base64_decode(wrapped_dek_b64);
-  if (!blob) return std::unexpected(kInvalidWrappedDekBase64 + blob.error());
-  if (blob->size() < sharing::kNonceSize) return std::unexpected(kWrappedDekTooShort);
-  auto device_key = TRY(keys.get_device_key());
-  const std::span<const std::uint8_t> bytes(*blob);
-  auto dek = TRY(sharing::decrypt_section_with_dek(bytes.subspan(sharing::kNonceSize), device_key.span(),
-                                                   bytes.first(sharing::kNonceSize)));
-  if (dek.size() != sharing::kDekSize) return std::unexpected(sharing::kInvalidDekLengthAfterDecryption);
-  return dek;
-}
-
-}  // namespace family_crypto
-
 Reply encrypt_family_dek_with_device_key(CommandContext& ctx, std::string dek_raw_b64) {
   auto decoded = util::base64_decode(dek_raw_b64);
   util::wipe(dek_raw_b64);
@@ -139,16 +132,15 @@ Reply encrypt_family_dek_with_device_key(CommandContext& ctx, std::string dek_ra
   util::wipe(*decoded);
   if (dek.size() != sharing::kDekSize) return std::unexpected("Invalid DEK length, expected 32 bytes");
   auto device_key = TRY(ctx.keys.get_device_key());
-  auto sealed = TRY(sharing::encrypt_section_with_dek(dek.span(), device_key.span()));
   Json out = Json::object();
-  out["wrapped_dek_b64"] = util::base64_encode(sharing::nonce_then_ciphertext(sealed));
+  out["wrapped_dek_b64"] = TRY(sharing::wrap_family_dek(dek.span(), device_key.span()));
   return out;
 }
 
 Reply encrypt_file_with_family_dek(CommandContext& ctx, std::string file_data_b64, std::string wrapped_dek_b64) {
   auto file = util::base64_decode(file_data_b64);
   if (!file) return std::unexpected("Invalid file data base64: " + file.error());
-  auto dek = TRY(family_crypto::unwrap_family_dek(wrapped_dek_b64, ctx.keys));
+  auto dek = TRY(unwrap_family_dek(ctx, wrapped_dek_b64));
   auto sealed = sharing::encrypt_section_with_dek(*file, dek.span());
   util::wipe(*file);
   if (!sealed) return std::unexpected(sealed.error());  // after the wipe (source-rules: allow)
@@ -165,14 +157,14 @@ Reply decrypt_file_with_family_dek(CommandContext& ctx, std::string encrypted_da
   auto nonce = util::base64_decode(nonce_b64);
   if (!nonce) return std::unexpected("Invalid nonce base64: " + nonce.error());
   if (nonce->size() != sharing::kNonceSize) return std::unexpected(sharing::kInvalidNonceLength);
-  auto dek = TRY(family_crypto::unwrap_family_dek(wrapped_dek_b64, ctx.keys));
+  auto dek = TRY(unwrap_family_dek(ctx, wrapped_dek_b64));
   auto plaintext = TRY(sharing::decrypt_section_with_dek(*ciphertext, dek.span(), *nonce));
   Json out = Json::object();
   out["plaintext_b64"] = util::base64_encode(plaintext.span());
   return out;
 }
 
-Reply encrypt_document_for_cloud_bytes(CommandContext& ctx, const ByteBuffer& buffer, util::SharedBytes file_bytes) {
+Reply encrypt_document_for_cloud_bytes(CommandContext& ctx, const util::ByteBuffer& buffer, util::SharedBytes file_bytes) {
   const util::SecretBytes dek = sharing::new_dek();
   const auto nonce = crypto::random_nonce();
   auto out = TRY(buffer(sharing::sealed_text_size(file_bytes.size())));
@@ -192,7 +184,7 @@ Reply encrypt_document_for_cloud_bytes(CommandContext& ctx, const ByteBuffer& bu
 
 Reply encrypt_document_for_cloud(CommandContext& ctx, util::SharedBytes file_bytes) {
   std::string encrypted_data;
-  const ByteBuffer into_text = [&](std::size_t size) -> std::expected<std::span<std::uint8_t>, std::string> {
+  const util::ByteBuffer into_text = [&](std::size_t size) -> std::expected<std::span<std::uint8_t>, std::string> {
     encrypted_data.resize(size);
     return std::span(reinterpret_cast<std::uint8_t*>(encrypted_data.data()), size);
   };

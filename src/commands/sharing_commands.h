@@ -16,18 +16,10 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "commands/command.h"
 #include "util/shared_bytes.h"
-#include "util/secret_bytes.h"
-
-namespace quillory::security {
-class KeyCache;
-}
 
 namespace quillory::commands {
 
@@ -60,7 +52,7 @@ namespace quillory::commands {
 // encrypted data (the base64 text of ciphertext and tag) into `buffer` and
 // answers the other three.
 [[nodiscard]] Reply encrypt_document_for_cloud(CommandContext& ctx, util::SharedBytes file_bytes);
-[[nodiscard]] Reply encrypt_document_for_cloud_bytes(CommandContext& ctx, const ByteBuffer& buffer,
+[[nodiscard]] Reply encrypt_document_for_cloud_bytes(CommandContext& ctx, const util::ByteBuffer& buffer,
                                                      util::SharedBytes file_bytes);
 
 // The whole-profile cloud-sync envelope.
@@ -69,19 +61,5 @@ namespace quillory::commands {
                                             std::string nonce, std::string encrypted_dek, std::int32_t version);
 
 inline constexpr const char* kNoProfileDataFound = "No profile data found";
-
-namespace family_crypto {
-
-inline constexpr const char* kInvalidWrappedDekBase64 = "Invalid wrapped DEK base64: ";
-inline constexpr const char* kWrappedDekTooShort = "Wrapped DEK too short";
-
-// The family data key inside a wrapped family key (base64 of nonce ||
-// ciphertext || tag under the device key). Checks, in order: "Invalid
-// wrapped DEK base64: ", "Wrapped DEK too short", the device key,
-// "Decryption failed: ", "Invalid DEK length after decryption".
-[[nodiscard]] std::expected<util::SecretBytes, std::string> unwrap_family_dek(std::string_view wrapped_dek_b64,
-                                                                              security::KeyCache& keys);
-
-}  // namespace family_crypto
 
 }  // namespace quillory::commands

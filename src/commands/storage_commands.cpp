@@ -92,7 +92,7 @@ Reply list_files_cmd(CommandContext& ctx, std::optional<std::int64_t> folder_id,
   });
 }
 
-BytesReply read_file_bytes_cmd(CommandContext& ctx, const ByteBuffer& buffer, std::int64_t file_id) {
+BytesReply read_file_bytes_cmd(CommandContext& ctx, const util::ByteBuffer& buffer, std::int64_t file_id) {
   const paths::AppPaths paths = TRY(ctx.app_paths.resolve());
   return storage::read_file_into(paths, ctx.keys, file_id, buffer);
 }

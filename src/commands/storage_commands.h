@@ -31,7 +31,7 @@ inline constexpr std::int64_t kDefaultStableDays = 3;
 [[nodiscard]] Reply list_files_cmd(CommandContext& ctx, std::optional<std::int64_t> folder_id,
                                    std::optional<std::int64_t> limit);
 // The file's plaintext, into the host's buffer (as JSON: its base64 text).
-[[nodiscard]] BytesReply read_file_bytes_cmd(CommandContext& ctx, const ByteBuffer& buffer, std::int64_t file_id);
+[[nodiscard]] BytesReply read_file_bytes_cmd(CommandContext& ctx, const util::ByteBuffer& buffer, std::int64_t file_id);
 [[nodiscard]] Reply move_file_cmd(CommandContext& ctx, std::int64_t file_id, std::optional<std::int64_t> folder_id);
 [[nodiscard]] Reply delete_file_cmd(CommandContext& ctx, std::int64_t file_id);
 // Gives stored files the names the user sees, all in one transaction or none.

@@ -53,7 +53,7 @@ constexpr std::size_t kNonceSize = 12;
 // buffer that `buffer` provides for the plaintext's length.
 [[nodiscard]] std::expected<void, std::string> open_stored_into(const std::filesystem::path& path,
                                                                 security::KeyCache& keys,
-                                                                const PlaintextBuffer& buffer) {
+                                                                const util::ByteBuffer& buffer) {
   auto sealed = TRY(read_sealed(path));
   if (sealed.size() < kNonceSize) return std::unexpected(std::string("encrypted data too short"));
   auto key = TRY(keys.get_device_key());
@@ -206,7 +206,7 @@ std::expected<SavedFile, std::string> save_upload_bytes(const paths::AppPaths& p
 }
 
 std::expected<void, std::string> read_file_into(const paths::AppPaths& paths, security::KeyCache& keys,
-                                                std::int64_t file_id, const PlaintextBuffer& buffer) {
+                                                std::int64_t file_id, const util::ByteBuffer& buffer) {
   auto row = TRY(find_stored_row(paths, keys, file_id));
   if (!row) return std::unexpected(std::string(kNoRows));
   auto path = TRY(upload_file_path(paths, row->stored_path));

@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,6 +27,7 @@
 #include "paths/app_paths.h"
 #include "platform/clock.h"
 #include "storage/records.h"
+#include "util/byte_buffer.h"
 #include "util/secret_bytes.h"
 
 namespace quillory::security {
@@ -47,15 +47,11 @@ namespace quillory::storage {
     std::span<const std::uint8_t> bytes, std::string_view file_name, std::string_view kind,
     const std::optional<std::string>& mime, std::optional<std::int64_t> folder_id);
 
-// Gives a writable buffer of exactly the requested size for a plaintext, or
-// an error that ends the read.
-using PlaintextBuffer = std::function<std::expected<std::span<std::uint8_t>, std::string>(std::size_t size)>;
-
 // Decrypts a stored upload into the buffer `buffer` provides (the host's
 // own memory, so the plaintext is not copied again on its way out). Errors
 // as read_file_bytes; on a failed decryption the buffer is wiped.
 [[nodiscard]] std::expected<void, std::string> read_file_into(const paths::AppPaths& paths, security::KeyCache& keys,
-                                                              std::int64_t file_id, const PlaintextBuffer& buffer);
+                                                              std::int64_t file_id, const util::ByteBuffer& buffer);
 
 // The plaintext of a stored upload. Errors: "Query returned no rows" (no such
 // id), a stored path outside the uploads folder, the file system's text,

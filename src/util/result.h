@@ -11,12 +11,23 @@
 // Where the caller adds context to the error it still says so itself:
 // `if (!r) return std::unexpected("prefix: " + r.error());`.
 //
+// error_of(r) is the error of a failed `r` for a result of another value
+// type, where it cannot be returned: the one caller that answers a callback
+// (a host answering a call, a read handing its end to whoever waits) hands
+// it on so, `answer(error_of(std::move(started)))`. Everything that can
+// return its result returns it, with TRY, to that caller.
+//
 // A statement expression (GCC and Clang): the only form that can both
 // return from the caller and yield a value.
 #pragma once
 
 #include <expected>
 #include <utility>
+
+template <class T, class E>
+[[nodiscard]] std::unexpected<E> error_of(std::expected<T, E> result) {
+  return std::unexpected(std::move(result).error());
+}
 
 #define TRY(...)                                                              \
   ({                                                                          \

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "app/app_config.h"
 #include "app/plugin_host.h"
 
@@ -64,14 +70,14 @@ std::optional<Reply> call(const PluginHost& host, std::string_view name, std::st
 TEST(Grants, HostRefusesUngrantedRunsGrantedAndNamesWhatHasNoMeaning) {
   PluginHost host(program_grants());
   int runs = 0;
-  host.add("plugin:updater|check", [&runs](const Json& args, PluginReply reply) {
+  host.add("plugin:updater|check", [&runs](const Json& args) -> Reply {
     ++runs;
-    reply(Json{{"seen", args}});
+    return Json{{"seen", args}};
   });
   // Registered but not granted: still refused.
-  host.add("plugin:deep-link|register", [&runs](const Json&, PluginReply reply) {
+  host.add("plugin:deep-link|register", [&runs](const Json&) -> Reply {
     ++runs;
-    reply(Json(nullptr));
+    return Json(nullptr);
   });
 
   auto granted = call(host, "plugin:updater|check", R"({"x":1})");
@@ -94,6 +100,48 @@ TEST(Grants, HostRefusesUngrantedRunsGrantedAndNamesWhatHasNoMeaning) {
   auto bad_args = call(host, "plugin:updater|check", "[1]");
   ASSERT_TRUE(bad_args && !*bad_args);
   EXPECT_NE(bad_args->error().find("invalid args"), std::string::npos);
+}
+
+// A command answering later answers once, whatever it does: through its
+// reply (a second answer is dropped), or with the error it returns, which
+// answers only a call not answered yet.
+TEST(Grants, HostAnswersACallOnceWhateverItsHandlerDoes) {
+  std::optional<PluginReply> kept;  // a reply a handler keeps, to answer after it returned
+  const auto answers_one = [](PluginReply reply) -> Started {
+    reply(Json(1));
+    return {};
+  };
+  const auto answers_twice = [](PluginReply reply) -> Started {
+    reply(Json(1));
+    reply(Json(2));
+    return {};
+  };
+  const auto fails = [](PluginReply) -> Started { return std::unexpected("no update with id 7"); };
+  const auto answers_then_fails = [](PluginReply reply) -> Started {
+    reply(Json(1));
+    return std::unexpected("too late");
+  };
+  const auto fails_then_answers = [&kept](PluginReply reply) -> Started {
+    kept = std::move(reply);
+    return std::unexpected("failed");
+  };
+  const std::vector<std::tuple<const char*, std::function<Started(PluginReply)>, Reply>> cases = {
+      {"answers", answers_one, Json(1)},
+      {"answers twice", answers_twice, Json(1)},
+      {"returns an error", fails, std::unexpected("no update with id 7")},
+      {"answers, then returns an error", answers_then_fails, Json(1)},
+      {"returns an error, then answers", fails_then_answers, std::unexpected("failed")},
+  };
+  for (const auto& [what, handler, answer] : cases) {
+    SCOPED_TRACE(what);
+    PluginHost host(program_grants());
+    host.add_answering_later("plugin:updater|check",
+                             [&handler](const Json&, PluginReply reply) { return handler(std::move(reply)); });
+    std::vector<Reply> answers;
+    host.call("plugin:updater|check", "{}", [&answers](Reply r) { answers.push_back(std::move(r)); });
+    if (kept) (*std::exchange(kept, std::nullopt))(Json(3));
+    EXPECT_EQ(answers, std::vector<Reply>{answer});
+  }
 }
 
 }  // namespace

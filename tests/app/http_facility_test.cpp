@@ -6,6 +6,7 @@
 
 #include "app_test_support.h"
 #include "util/base64.h"
+#include "util/result.h"
 
 namespace quillory::app {
 namespace {
@@ -30,9 +31,10 @@ class HttpFacilityTest : public ::testing::Test {
     return std::make_unique<HttpFacility>(*allow, dir.path() / "cookies.sqlite", "Quillory-test", idle_limit);
   }
 
-  [[nodiscard]] Reply call(void (HttpFacility::*command)(const Json&, PluginReply), const Json& args) {
+  // A command answered later: the error it starts with, else what it answers.
+  [[nodiscard]] Reply call(Started (HttpFacility::*command)(const Json&, PluginReply), const Json& args) {
     Answer answer;
-    (facility.get()->*command)(args, answer.sink());
+    TRY((facility.get()->*command)(args, answer.sink()));
     EXPECT_TRUE(apptest::run_until([&] { return answer.reply.has_value(); }, std::chrono::seconds(30)))
         << "no answer in time";
     return answer.reply.value_or(std::unexpected("no answer"));
@@ -44,7 +46,7 @@ class HttpFacilityTest : public ::testing::Test {
     Reply body;
   };
   [[nodiscard]] Fetched fetch(const Json& request) {
-    Reply rid = call(&HttpFacility::fetch, request);
+    Reply rid = facility->fetch(request);
     if (!rid) return {rid, rid};
     Reply head = call(&HttpFacility::fetch_send, Json{{"rid", *rid}});
     Reply body = call(&HttpFacility::fetch_read_body, Json{{"rid", *rid}});
@@ -90,10 +92,7 @@ TEST_F(HttpFacilityTest, BodyFromAByteRunGoesOutAsItIs) {
   const ByteRuns runs{util::SharedBytes::copy_of(
       std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()))};
   const auto fetch_with_runs = [&](const Json& body) {
-    Answer answer;
-    facility->fetch(Json{{"method", "POST"}, {"url", server.url("/api/echo")}, {"body", body}}, runs, answer.sink());
-    EXPECT_TRUE(answer.wait()) << "no answer in time";
-    return answer.reply.value_or(std::unexpected("no answer"));
+    return facility->fetch(Json{{"method", "POST"}, {"url", server.url("/api/echo")}, {"body", body}}, runs);
   };
 
   Reply rid = fetch_with_runs(Json{{"$bytes", 0}});
@@ -106,14 +105,13 @@ TEST_F(HttpFacilityTest, BodyFromAByteRunGoesOutAsItIs) {
   const ByteRuns parts{util::SharedBytes::copy_of(std::span(reinterpret_cast<const std::uint8_t*>("{\"a\":\""), 6)),
                        runs[0], util::SharedBytes(), util::SharedBytes::copy_of(
                            std::span(reinterpret_cast<const std::uint8_t*>("\"}"), 2))};
-  Answer answer;
-  facility->fetch(Json{{"method", "POST"}, {"url", server.url("/api/echo")},
-                       {"body", Json::array({Json{{"$bytes", 0}}, Json{{"$bytes", 1}}, Json{{"$bytes", 2}},
-                                             Json{{"$bytes", 3}}})}},
-                  parts, answer.sink());
-  ASSERT_TRUE(answer.wait());
-  ASSERT_TRUE(answer.reply && *answer.reply) << (answer.reply ? answer.reply->error() : "no answer");
-  ASSERT_TRUE(call(&HttpFacility::fetch_read_body, Json{{"rid", **answer.reply}}));
+  const Reply parts_rid =
+      facility->fetch(Json{{"method", "POST"}, {"url", server.url("/api/echo")},
+                           {"body", Json::array({Json{{"$bytes", 0}}, Json{{"$bytes", 1}}, Json{{"$bytes", 2}},
+                                                 Json{{"$bytes", 3}}})}},
+                      parts);
+  ASSERT_TRUE(parts_rid) << parts_rid.error();
+  ASSERT_TRUE(call(&HttpFacility::fetch_read_body, Json{{"rid", *parts_rid}}));
   ASSERT_EQ(server.seen().size(), 2u);
   EXPECT_TRUE(server.seen()[1].body == "{\"a\":\"" + payload + "\"}") << "the parts were not sent in order";
 
@@ -132,7 +130,7 @@ TEST_F(HttpFacilityTest, AddressesOutsideTheAllowListAreRefusedAndNeverContacted
   for (const std::string& url : {server.url("/outside"), std::string("http://127.0.0.1:1/api/echo"),
                                  std::string("https://127.0.0.1:") + std::to_string(server.port()) + "/api/echo",
                                  std::string("file:///etc/passwd")}) {
-    Reply rid = call(&HttpFacility::fetch, Json{{"url", url}});
+    Reply rid = facility->fetch(Json{{"url", url}});
     ASSERT_FALSE(rid) << url;
     EXPECT_EQ(rid.error(), "url not allowed by the HTTP allow-list: " + url);
   }
@@ -158,11 +156,11 @@ TEST_F(HttpFacilityTest, CookiesAreKeptAcrossSessions) {
 }
 
 TEST_F(HttpFacilityTest, CancelledAndUnknownRequests) {
-  Reply rid = call(&HttpFacility::fetch, Json{{"url", server.url("/api/echo")}});
+  Reply rid = facility->fetch(Json{{"url", server.url("/api/echo")}});
   ASSERT_TRUE(rid);
   Answer head;
-  facility->fetch_send(Json{{"rid", *rid}}, head.sink());
-  ASSERT_TRUE(call(&HttpFacility::fetch_cancel, Json{{"rid", *rid}}));
+  ASSERT_TRUE(facility->fetch_send(Json{{"rid", *rid}}, head.sink()));
+  ASSERT_TRUE(facility->fetch_cancel(Json{{"rid", *rid}}));
   ASSERT_TRUE(head.wait());
   ASSERT_FALSE(*head.reply);
   EXPECT_EQ(head.reply->error(), "the request was cancelled");
@@ -170,7 +168,7 @@ TEST_F(HttpFacilityTest, CancelledAndUnknownRequests) {
   Reply unknown = call(&HttpFacility::fetch_send, Json{{"rid", *rid}});
   ASSERT_FALSE(unknown);
   EXPECT_NE(unknown.error().find("no HTTP request with id"), std::string::npos);
-  Reply bad = call(&HttpFacility::fetch, Json{{"url", server.url("/api/echo")}, {"method", "GET X"}});
+  Reply bad = facility->fetch(Json{{"url", server.url("/api/echo")}, {"method", "GET X"}});
   ASSERT_FALSE(bad);
   EXPECT_NE(bad.error().find("`method`"), std::string::npos);
 }

@@ -20,7 +20,7 @@
 #include "app/http_facility.h"
 #include "app/page_bridge.h"
 #include "app/plugin_host.h"
-#include "app/shared_memory.h"
+#include "app/channel/shared_memory.h"
 #include "app_test_support.h"
 #include "commands/json_args.h"
 #include "paths/app_paths.h"
@@ -69,16 +69,16 @@ class PageChannelTest : public ::testing::Test {
     EXPECT_TRUE(core.call("load_profile_data"));
   }
 
-  PageBridge::ChannelResult call(PageBridge::ChannelCall in) {
-    std::optional<PageBridge::ChannelResult> out;
-    bridge.channel_call(std::move(in), [&out](PageBridge::ChannelResult r) { out = std::move(r); });
+  ChannelResult call(ChannelCall in) {
+    std::optional<ChannelResult> out;
+    bridge.channel().call(std::move(in), [&out](ChannelResult r) { out = std::move(r); });
     EXPECT_TRUE(run_until([&] { return out.has_value(); }));
-    return out.value_or(PageBridge::ChannelResult{false, "no answer", 0});
+    return out.value_or(ChannelResult{false, "no answer", 0});
   }
 
-  PageBridge::ChannelCall upload_call(std::vector<int> fds, std::vector<std::uint64_t> sizes,
+  ChannelCall upload_call(std::vector<int> fds, std::vector<std::uint64_t> sizes,
                                       std::string secret = {}) {
-    return PageBridge::ChannelCall{
+    return ChannelCall{
         "save_upload", R"({"args":{"fileBytes":{"$bytes":0},"fileName":"scan.pdf","kind":"document"}})",
         secret.empty() ? bridge.secret() : secret, false, std::move(sizes), std::move(fds)};
   }
@@ -324,9 +324,9 @@ TEST_F(PageChannelTest, UploadsFromAKeptMemoryFileStoreTheBytesSentEachTime) {
 // does not wait for them.
 TEST_F(PageChannelTest, AShellCommandKeepingItsRunIsAnsweredAndKeepsTheBytesSent) {
   std::vector<util::SharedBytes> kept_runs;
-  plugins.add_taking_bytes("plugin:http|fetch", [&](const nlohmann::json&, const ByteRuns& runs, PluginReply reply) {
+  plugins.add_taking_bytes("plugin:http|fetch", [&](const Json&, const ByteRuns& runs) -> Reply {
     kept_runs = runs;
-    reply(nlohmann::json(1));
+    return Json(1);
   });
   const std::size_t size = kRunMappedFrom;
   const int kept = ::memfd_create("test-kept-run", MFD_CLOEXEC | MFD_ALLOW_SEALING);
@@ -500,7 +500,7 @@ TEST_F(PageChannelTest, CommandsWithoutAByteAnswerAndShellCommandsRefuseBytes) {
   EXPECT_EQ(call({"no_such_command", "{}", bridge.secret(), true, {}, {}, lent}).text,
             "command no_such_command not found");
   ::close(lent);
-  plugins.add("plugin:app|version", [](const Json&, PluginReply reply) { reply(Json("1.0.0")); });
+  plugins.add("plugin:app|version", [](const Json&) -> Reply { return Json("1.0.0"); });
   const int run = memory_file({1, 2, 3});
   EXPECT_EQ(call({"plugin:app|version", R"({"x":{"$bytes":0}})", bridge.secret(), false, {3}, {run}}).text,
             "plugin:app|version takes no byte runs");
@@ -538,10 +538,10 @@ class HeldAnswerTest : public PageChannelTest {
   // The cloud copy of `content`, held: its id and size.
   std::pair<std::uint64_t, std::uint64_t> hold(PageBridge& through, const std::vector<std::uint8_t>& content) {
     const int run = memory_file(content);
-    std::optional<PageBridge::ChannelResult> out;
-    through.channel_call({"encrypt_document_for_cloud", R"({"fileBytes":{"$bytes":0}})", through.secret(), true,
+    std::optional<ChannelResult> out;
+    through.channel().call({"encrypt_document_for_cloud", R"({"fileBytes":{"$bytes":0}})", through.secret(), true,
                           {content.size()}, {run}, -1, true},
-                         [&out](PageBridge::ChannelResult r) { out = std::move(r); });
+                         [&out](ChannelResult r) { out = std::move(r); });
     EXPECT_TRUE(run_until([&] { return out.has_value(); }));
     ::close(run);
     EXPECT_TRUE(out && out->ok) << (out ? out->text : "no answer");
@@ -550,18 +550,18 @@ class HeldAnswerTest : public PageChannelTest {
   }
 
   // Stores a file made of a crossing run, the held answer `rid`, and another crossing run.
-  PageBridge::ChannelResult store_around(PageBridge& through, std::uint64_t rid) {
+  ChannelResult store_around(PageBridge& through, std::uint64_t rid) {
     const int head = memory_file({'<'});
     const int tail = memory_file({'>'});
-    std::optional<PageBridge::ChannelResult> out;
-    through.channel_call({"save_upload",
+    std::optional<ChannelResult> out;
+    through.channel().call({"save_upload",
                           R"({"args":{"fileBytes":{"$bytes":1},"fileName":"copy.txt","kind":"document"},"x":[{"$bytes":0},{"$bytes":2}]})",
                           through.secret(), false, {1, 0, 1}, {head, tail}, -1, false, {0, rid, 0}},
-                         [&out](PageBridge::ChannelResult r) { out = std::move(r); });
+                         [&out](ChannelResult r) { out = std::move(r); });
     EXPECT_TRUE(run_until([&] { return out.has_value(); }));
     ::close(head);
     ::close(tail);
-    return out.value_or(PageBridge::ChannelResult{false, "no answer", 0});
+    return out.value_or(ChannelResult{false, "no answer", 0});
   }
 };
 
@@ -586,8 +586,8 @@ TEST_F(HeldAnswerTest, AHeldAnswerIsNamedAgainAsARunUntilItIsClosed) {
     EXPECT_EQ(ciphertext->size(), content.size() + 16);
   }
 
-  EXPECT_TRUE(bridge.release_held(rid));
-  EXPECT_FALSE(bridge.release_held(rid));
+  EXPECT_TRUE(bridge.channel().release_held(rid));
+  EXPECT_FALSE(bridge.channel().release_held(rid));
   const auto gone = store_around(bridge, rid);
   EXPECT_FALSE(gone.ok);
   EXPECT_NE(gone.text.find("no held answer has the id " + std::to_string(rid)), std::string::npos) << gone.text;
@@ -599,7 +599,7 @@ TEST_F(HeldAnswerTest, UnusedAnswersExpireAndTheOldestGoesWhenTooManyAreHeld) {
   const std::vector<std::uint8_t> content(10, 1);
   std::vector<std::uint64_t> rids;
   for (std::size_t i = 0; i <= kMaxHeldAnswers; ++i) rids.push_back(hold(bridge, content).first);
-  EXPECT_FALSE(bridge.release_held(rids.front()));
+  EXPECT_FALSE(bridge.channel().release_held(rids.front()));
   for (std::size_t i = 1; i < rids.size(); ++i) EXPECT_TRUE(store_around(bridge, rids[i]).ok) << i;
 
   // Every use renews an answer's time; left alone, it goes once its time is up.
@@ -610,7 +610,7 @@ TEST_F(HeldAnswerTest, UnusedAnswersExpireAndTheOldestGoesWhenTooManyAreHeld) {
   const auto used = std::chrono::steady_clock::now();
   EXPECT_TRUE(run_until([&] { return std::chrono::steady_clock::now() - used > 4 * lifetime; }));
   EXPECT_FALSE(store_around(brief, rid).ok);
-  EXPECT_FALSE(brief.release_held(rid));
+  EXPECT_FALSE(brief.channel().release_held(rid));
 }
 
 
@@ -664,9 +664,7 @@ TEST_F(HeldAnswerTest, ARequestBodyNamesEachRunOnceAndStaysWithinTheCap) {
 // the call with an error, on either channel's path; nothing leaves the
 // signal handler, and later calls are answered as before.
 TEST_F(PageChannelTest, ACallWhoseHandlingThrowsIsAnsweredWithAnError) {
-  plugins.add_taking_bytes("plugin:http|fetch", [](const nlohmann::json&, const ByteRuns&, PluginReply) {
-    throw std::bad_alloc();
-  });
+  plugins.add_taking_bytes("plugin:http|fetch", [](const Json&, const ByteRuns&) -> Reply { throw std::bad_alloc(); });
   const int run = memory_file({1, 2, 3});
   const auto thrown = call({"plugin:http|fetch", R"({"body":{"$bytes":0}})", bridge.secret(), false, {3}, {run}});
   ::close(run);
@@ -679,9 +677,7 @@ TEST_F(PageChannelTest, ACallWhoseHandlingThrowsIsAnsweredWithAnError) {
 // waits for it: a page flooding calls with new files makes no more wait
 // than can be kept, and every call is answered.
 TEST_F(PageChannelTest, AFloodOfCallsHoldsABoundedNumberOfDescriptors) {
-  plugins.add_taking_bytes("plugin:http|fetch", [](const nlohmann::json&, const ByteRuns&, PluginReply reply) {
-    reply(nlohmann::json(nullptr));
-  });
+  plugins.add_taking_bytes("plugin:http|fetch", [](const Json&, const ByteRuns&) -> Reply { return Json(nullptr); });
   const auto open_descriptors = [] {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                                                   std::filesystem::directory_iterator()));
@@ -692,8 +688,8 @@ TEST_F(PageChannelTest, AFloodOfCallsHoldsABoundedNumberOfDescriptors) {
     const int fd = ::memfd_create("test-flood", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kRunMappedFrom)), 0);
     ASSERT_EQ(::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK), 0);
-    bridge.channel_call({"plugin:http|fetch", R"({"body":{"$bytes":0}})", bridge.secret(), false, {kRunMappedFrom}, {fd}},
-                        [&answered](PageBridge::ChannelResult r) { answered += r.ok; });
+    bridge.channel().call({"plugin:http|fetch", R"({"body":{"$bytes":0}})", bridge.secret(), false, {kRunMappedFrom}, {fd}},
+                        [&answered](ChannelResult r) { answered += r.ok; });
     ::close(fd);
   }
   // Nothing idle has run yet: what waits holds its descriptors.

@@ -92,7 +92,7 @@ class WindowPagePrinterTest : public ::testing::Test {
     view = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr)));
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-    printer = std::make_unique<PagePrinter>(view, GTK_WINDOW(window), bridge, kOrigin, trace, 1500ms);
+    printer = std::make_unique<PagePrinter>(view, GTK_WINDOW(window), bridge.channel(), kOrigin, trace, 1500ms);
   }
 
   void TearDown() override {

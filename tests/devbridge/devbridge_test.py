@@ -109,8 +109,9 @@ class DevbridgeTest(unittest.TestCase):
         self.assertEqual(json.loads(data)["error"], "command `list_files_cmd` does not answer raw bytes")
 
     def test_shell_commands_answer_from_the_windows_own_shell_code(self):
-        """The grants, the HTTP facility's allow-list and the link opener are
-        the window's: its refusals, word for word."""
+        """The grants, the HTTP facility's allow-list, the link opener and the
+        app commands' configuration are the window's: its answers and
+        refusals, word for word."""
         cases = [
             ("plugin:deep-link|register", {"protocol": "quillory"},
              {"error": "Command plugin:deep-link|register not allowed by ACL"}),
@@ -121,6 +122,8 @@ class DevbridgeTest(unittest.TestCase):
             ("plugin:shell|open", {"path": "https://quillory.example/help"}, {"ok": None}),
             ("plugin:deep-link|get_current", {}, {"ok": None}),
             ("plugin:resources|close", {"rid": 987654}, {"error": "no resource with id 987654"}),
+            ("plugin:app|name", {}, {"ok": "Quillory"}),
+            ("plugin:app|identifier", {}, {"ok": "com.quillory.app"}),
         ]
         for name, args, expected in cases:
             status, body = self.post("/invoke/" + name.replace("|", "%7C"), json.dumps(args))
@@ -158,6 +161,84 @@ class DevbridgeTest(unittest.TestCase):
         for host in ["evil.example:%d" % self.port, "localhost:%d" % self.port, "127.0.0.1:1"]:
             status, _ = self.post("/invoke/read_file_bytes_cmd", '{"fileId":1}', host=host)
             self.assertEqual(status, 403, host)
+
+
+class DevbridgePagesTest(unittest.TestCase):
+    """The bridge serves a folder of pages with the window's own lookup and
+    content types (src/app/stored_pages.h)."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.home = tempfile.TemporaryDirectory()
+        cls.pages = os.path.join(cls.home.name, "pages")
+        files = {
+            "index.html": b"<html><head><title>home</title></head><body>home</body></html>",
+            "print/index.html": b"<html><head></head><body>print</body></html>",
+            "404.html": b"<html><body>missing</body></html>",
+            "caf\u00e9.html": b"<html><body>cafe</body></html>",
+            "app.json": b"{}",
+            "favicon.ico": b"\x00\x00\x01\x00",
+            "site.webmanifest": b"{}",
+            "assets/app.JS": b"export {};",
+        }
+        for name, data in files.items():
+            path = os.path.join(cls.pages, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+        with open(os.path.join(cls.home.name, "secret.txt"), "wb") as f:
+            f.write(b"outside the pages")
+        os.symlink(os.path.join(cls.home.name, "secret.txt"), os.path.join(cls.pages, "link.txt"))
+        env = dict(os.environ, HOME=cls.home.name, XDG_DATA_HOME=os.path.join(cls.home.name, "data"))
+        cls.proc = subprocess.Popen(
+            [BRIDGE, "--port", "0", "--token", "test-token", "--keystore", "memory", "--pages", cls.pages],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+        cls.port = int(cls.proc.stdout.readline().rsplit(":", 1)[1])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.proc.terminate()
+        cls.proc.wait(timeout=10)
+        cls.home.cleanup()
+
+    def get(self, path):
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
+        conn.request("GET", path)
+        resp = conn.getresponse()
+        data = resp.read()
+        conn.close()
+        return resp.status, resp.getheader("Content-Type"), data
+
+    def test_pages_are_found_and_typed_as_the_window_does(self):
+        html = "text/html; charset=utf-8"
+        cases = [
+            # (request, content type, what the body holds)
+            ("/", html, b"<title>home</title>"),
+            ("/print?sections=assets", html, b"print"),
+            ("/print/", html, b"print"),
+            ("/404", html, b"missing"),  # ".html" comes before "/index.html"
+            ("/caf%C3%A9", html, b"cafe"),
+            ("/settings/profile", html, b"<title>home</title>"),
+            ("/app.json", "application/json; charset=utf-8", b"{}"),
+            ("/favicon.ico", "image/vnd.microsoft.icon", b"\x00\x00\x01\x00"),
+            ("/site.webmanifest", "application/manifest+json; charset=utf-8", b"{}"),
+            ("/assets/app.JS", "text/javascript; charset=utf-8", b"export {};"),
+            # Nothing outside the folder: the paths that climb out name no file.
+            ("/link.txt", html, b"<title>home</title>"),
+            ("/%2e%2e/secret.txt", html, b"<title>home</title>"),
+            ("/assets/../../secret.txt", html, b"<title>home</title>"),
+        ]
+        for request, content_type, holds in cases:
+            with self.subTest(request):
+                status, got_type, body = self.get(request)
+                self.assertEqual((status, got_type), (200, content_type))
+                self.assertIn(holds, body)
+                self.assertNotIn(b"outside the pages", body)
+
+    def test_html_pages_get_the_interface_object_first_in_their_head(self):
+        _, _, body = self.get("/")
+        self.assertTrue(body.startswith(b"<html><head><script>\n(function () {"), body[:80])
+        self.assertIn(b'const TOKEN = "test-token";', body)
 
 
 if __name__ == "__main__":

@@ -340,7 +340,7 @@ TEST(ArgsObjectTest, ByteRunsAreCappedInNumberAndInAll) {
 TEST(CommandParsingTest, ByteAnswersGoIntoTheHostsBuffer) {
   Command c = make_bytes_command(
       "bytes_of", CommandKind::Sync,
-      [](CommandContext&, const ByteBuffer& out, std::int64_t n) -> BytesReply {
+      [](CommandContext&, const util::ByteBuffer& out, std::int64_t n) -> BytesReply {
         auto buffer = TRY(out(static_cast<std::size_t>(n)));
         for (std::size_t i = 0; i < buffer.size(); ++i) (buffer)[i] = static_cast<std::uint8_t>(i + 1);
         return {};

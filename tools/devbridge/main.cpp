@@ -3,9 +3,9 @@
 // browser (or a test) can drive the real interface against the native core
 // without the window.
 //
-//   GET  /<page path>          the built pages (web/dist), looked up like the
-//                              window does; HTML pages get the interface
-//                              object, which carries the bridge token
+//   GET  /<page path>          the built pages (web/dist), looked up and typed
+//                              by the window's own code; HTML pages get the
+//                              interface object, which carries the bridge token
 //   POST /invoke/<command>     body: the JSON arguments object
 //     200 {"ok": value} | 200 {"error": "text"} | 404 for an unknown command
 //     ("plugin:..." names are the shell's own commands, answered by the
@@ -113,7 +113,7 @@ struct Bridge {
   Options options;
   quillory::commands::Dispatcher* dispatcher = nullptr;
   devbridge::BridgeShell* shell = nullptr;
-  std::optional<fs::path> pages;
+  std::optional<devbridge::FolderPages> pages;
   std::string page_script;  // empty when the window's interface script was not found
   std::string page_problem;
 };
@@ -349,23 +349,20 @@ void handle_page(Bridge& bridge, SoupServerMessage* msg, std::string_view path) 
     send_text(msg, 404, bridge.page_problem);
     return;
   }
-  const auto file = devbridge::find_page(*bridge.pages, path);
-  if (!file) {
+  const auto page = bridge.pages->lookup(path);
+  if (!page) {
     send_text(msg, 404, "not found");
     return;
   }
-  auto bytes = devbridge::read_file(*file);
-  if (!bytes) {
-    send_text(msg, 500, "cannot read " + file->string());
-    return;
-  }
-  const std::string type = devbridge::content_type_for(*file);
-  if (type.starts_with("text/html")) {
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(page->bytes, &size));
+  std::string bytes(data, size);
+  if (page->content_type.starts_with("text/html")) {
     if (bridge.page_script.empty()) {
       send_text(msg, 503, bridge.page_problem);
       return;
     }
-    *bytes = devbridge::inject_script(*bytes, bridge.page_script);
+    bytes = devbridge::inject_script(bytes, bridge.page_script);
   }
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
   // The pages carry the bridge token: never cached, never sniffed, never
@@ -376,7 +373,7 @@ void handle_page(Bridge& bridge, SoupServerMessage* msg, std::string_view path) 
   soup_message_headers_replace(headers, "X-Frame-Options", "SAMEORIGIN");
   soup_message_headers_replace(headers, "Content-Security-Policy", "frame-ancestors 'self'");
   soup_server_message_set_status(msg, 200, nullptr);
-  soup_server_message_set_response(msg, type.c_str(), SOUP_MEMORY_COPY, bytes->data(), bytes->size());
+  soup_server_message_set_response(msg, page->content_type.c_str(), SOUP_MEMORY_COPY, bytes.data(), bytes.size());
 }
 
 void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer user_data) {
@@ -460,9 +457,9 @@ int main(int argc, char** argv) {
       std::cerr << "quillory-devbridge: " << options.pages->string() << " holds no index.html\n";
       return 1;
     }
-    bridge.pages = options.pages;
+    bridge.pages.emplace(*options.pages);
   } else if (auto found = find_in_repository(roots, "web/dist/index.html")) {
-    bridge.pages = found->parent_path();
+    bridge.pages.emplace(found->parent_path());
   } else {
     bridge.page_problem = "no built pages: run `npm run build` in web/ or start the bridge with --pages DIR";
   }
@@ -478,6 +475,18 @@ int main(int argc, char** argv) {
   const auto grants_text = grants_file ? devbridge::read_file(*grants_file) : std::nullopt;
   if (!grants_text) {
     std::cerr << "quillory-devbridge: the window's grants (config/grants.json) were not found next to this program\n";
+    return 1;
+  }
+  // The window's configuration as its build wrote it: the program's name,
+  // version and identifier that the shell's app commands answer.
+  const auto app_text = devbridge::read_file(QUILLORY_APP_CONFIG_FILE);
+  if (!app_text) {
+    std::cerr << "quillory-devbridge: the window's configuration (" QUILLORY_APP_CONFIG_FILE ") was not found\n";
+    return 1;
+  }
+  auto config = quillory::app::build_app_config(*app_text, *grants_text, QUILLORY_VERSION);
+  if (!config) {
+    std::cerr << "quillory-devbridge: " << config.error() << "\n";
     return 1;
   }
   if (!script || !standin) {
@@ -507,10 +516,10 @@ int main(int argc, char** argv) {
                                             std::make_unique<quillory::platform::RecordingOpener>(),
                                             std::make_unique<quillory::paths::SystemAppPathsResolver>(),
                                             std::move(clock));
-  auto shell =
-      devbridge::BridgeShell::create(*grants_text, options.cloud_port, options.deep_links, options.http_idle_limit);
+  auto shell = devbridge::BridgeShell::create(std::move(*config), options.cloud_port, options.deep_links,
+                                              options.http_idle_limit);
   if (!shell) {
-    std::cerr << "quillory-devbridge: " << grants_file->string() << ": " << shell.error() << "\n";
+    std::cerr << "quillory-devbridge: " << shell.error() << "\n";
     return 1;
   }
   bridge.options = options;
@@ -535,7 +544,7 @@ int main(int argc, char** argv) {
   std::printf("quillory-devbridge listening on http://127.0.0.1:%u\ntoken %s\n", options.port,
               options.token.c_str());
   if (bridge.pages && !bridge.page_script.empty()) {
-    std::printf("pages from %s\n", bridge.pages->string().c_str());
+    std::printf("pages from %s\n", bridge.pages->root().string().c_str());
   } else {
     std::printf("pages not served: %s\n", bridge.page_problem.c_str());
   }

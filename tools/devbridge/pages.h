@@ -1,7 +1,7 @@
-// Serving the built web pages from a folder, with the window's lookup rules
-// (the path, the path followed by ".html", by "/index.html", and at last
-// "index.html"), and the script that gives every HTML page the window's
-// global interface object over the bridge's HTTP channel.
+// The built web pages served from a folder, looked up by the window's own
+// rule and answered with the window's content types (src/app/stored_pages.h:
+// this is one more PageSource), and the script that gives every HTML page
+// the window's global interface object over the bridge's HTTP channel.
 //
 // Header-only: the devbridge is one translation unit.
 #pragma once
@@ -17,9 +17,10 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "app/stored_pages.h"
 
 namespace devbridge {
 
@@ -34,56 +35,50 @@ inline std::optional<std::string> read_file(const fs::path& path) {
   return out.str();
 }
 
-// The file of the pages folder that answers a request path (still
-// percent-encoded), or nothing. Paths that climb out of the folder, through
-// ".." or a link, answer nothing.
-inline std::optional<fs::path> find_page(const fs::path& root, std::string_view request_path) {
-  char* decoded_c = g_uri_unescape_string(std::string(request_path).c_str(), nullptr);
-  if (decoded_c == nullptr) return std::nullopt;
-  std::string path(decoded_c);
-  g_free(decoded_c);
-  if (path.find('\0') != std::string::npos || path.find('\\') != std::string::npos) return std::nullopt;
+// The files of a pages folder under their keys. A key that climbs out of
+// the folder, through "..", "." or an empty part, or through a link, names
+// no file; nor does one holding a NUL or a backslash.
+class FolderPages final : public quillory::app::PageSource {
+ public:
+  explicit FolderPages(fs::path root) : root_(std::move(root)) {}
 
-  if (path.ends_with('/')) path.pop_back();
-  if (path.starts_with('/')) path.erase(0, 1);
-  if (path.empty()) path = "index.html";
-  for (std::size_t start = 0; start <= path.size();) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    const std::string_view segment(path.data() + start, end - start);
-    if (segment.empty() || segment == "." || segment == "..") return std::nullopt;
-    start = end + 1;
+  bool contains(const std::string& key) const override { return file_of(key).has_value(); }
+
+  GBytes* read(const std::string& key) const override {
+    const auto file = file_of(key);
+    if (!file) return nullptr;
+    gchar* contents = nullptr;
+    gsize size = 0;
+    if (!g_file_get_contents(file->c_str(), &contents, &size, nullptr)) return nullptr;
+    return g_bytes_new_take(contents, size);
   }
 
-  std::error_code ec;
-  const fs::path base = fs::weakly_canonical(root, ec);
-  if (ec) return std::nullopt;
-  for (const std::string& candidate : {path, path + ".html", path + "/index.html", std::string("index.html")}) {
-    const fs::path full = fs::weakly_canonical(base / candidate, ec);
-    if (ec) continue;
+  const fs::path& root() const { return root_; }
+
+ private:
+  std::optional<fs::path> file_of(const std::string& key) const {
+    if (!key.starts_with('/') || key.find('\0') != std::string::npos || key.find('\\') != std::string::npos) {
+      return std::nullopt;
+    }
+    const std::string_view path = std::string_view(key).substr(1);
+    for (std::size_t start = 0; start <= path.size();) {
+      const std::size_t end = std::min(path.find('/', start), path.size());
+      const std::string_view part = path.substr(start, end - start);
+      if (part.empty() || part == "." || part == "..") return std::nullopt;
+      start = end + 1;
+    }
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(root_, ec);
+    if (ec) return std::nullopt;
+    const fs::path full = fs::weakly_canonical(base / path, ec);
+    if (ec) return std::nullopt;
     const auto rel = full.lexically_relative(base);
-    if (rel.empty() || rel.native().starts_with("..")) continue;
-    if (fs::is_regular_file(full, ec)) return full;
+    if (rel.empty() || rel.native().starts_with("..") || !fs::is_regular_file(full, ec)) return std::nullopt;
+    return full;
   }
-  return std::nullopt;
-}
 
-inline std::string content_type_for(const fs::path& file) {
-  std::string ext = file.extension().string();
-  std::ranges::transform(ext, ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (ext == ".html" || ext == ".htm") return "text/html; charset=utf-8";
-  if (ext == ".js" || ext == ".mjs") return "text/javascript; charset=utf-8";
-  if (ext == ".css") return "text/css; charset=utf-8";
-  if (ext == ".json" || ext == ".map") return "application/json";
-  if (ext == ".txt") return "text/plain; charset=utf-8";
-  if (ext == ".svg") return "image/svg+xml";
-  if (ext == ".ico") return "image/x-icon";
-  if (ext == ".png") return "image/png";
-  if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
-  if (ext == ".webp") return "image/webp";
-  if (ext == ".woff2") return "font/woff2";
-  if (ext == ".woff") return "font/woff";
-  return "application/octet-stream";
-}
+  fs::path root_;
+};
 
 // The page-side script of the bridge (page_standin.js, which says what it
 // gives the page), placed inside a function after the names it expects: the

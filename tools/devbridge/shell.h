@@ -15,12 +15,14 @@
 //                           delivered
 //   updater|check           no update (null): the bridge never looks
 //   webview|print           counted, nothing printed
-//   resources|close         closes an HTTP request or a held answer, as in the window
+//   resources|close         the window's: closes an HTTP request or a held
+//                           answer
 //   app|name, app|version, app|identifier
+//                           the window's, from the window's configuration
 //
 // Events stay in the page (page_standin.js): the bridge cannot push them.
-// Every handler answers exactly once through its reply, on the main-loop
-// thread. Header-only: the devbridge is one translation unit.
+// Every call is answered exactly once, on the main-loop thread.
+// Header-only: the devbridge is one translation unit.
 #pragma once
 
 #include <expected>
@@ -28,14 +30,13 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "app/app_config.h"
 #include "app/deep_links.h"
-#include "app/grants.h"
-#include "app/held_answers.h"
+#include "app/channel/held_answers.h"
 #include "app/http_facility.h"
 #include "app/links.h"
 #include "app/plugin_host.h"
+#include "app/shell_commands.h"
 #include "app/url_pattern.h"
 #include "platform/opener.h"
 #include "util/result.h"
@@ -57,16 +58,13 @@ namespace app = quillory::app;
 
 class BridgeShell {
  public:
-  // `grants_json`: the window's grants (config/grants.json).
+  // `config`: the window's configuration, with its grants.
   [[nodiscard]] static std::expected<std::unique_ptr<BridgeShell>, std::string> create(
-      const std::string& grants_json, unsigned cloud_port, const std::vector<std::string>& start_links,
+      app::AppConfig config, unsigned cloud_port, const std::vector<std::string>& start_links,
       std::chrono::seconds http_idle_limit) {
-    const auto doc = nlohmann::ordered_json::parse(grants_json, nullptr, false);
-    if (doc.is_discarded()) return std::unexpected(std::string("the grants are not JSON"));
-    auto grants = TRY(app::Grants::from_json(doc));
     auto allow = TRY(devcloud_allow_list(cloud_port));
     return std::unique_ptr<BridgeShell>(
-        new BridgeShell(std::move(grants), std::move(allow), start_links, http_idle_limit));
+        new BridgeShell(std::move(config), std::move(allow), start_links, http_idle_limit));
   }
   BridgeShell(const BridgeShell&) = delete;
   BridgeShell& operator=(const BridgeShell&) = delete;
@@ -94,10 +92,10 @@ class BridgeShell {
   app::HeldAnswers& held() { return held_; }
 
  private:
-  BridgeShell(app::Grants grants, app::AllowList allow, const std::vector<std::string>& start_links,
+  BridgeShell(app::AppConfig config, app::AllowList allow, const std::vector<std::string>& start_links,
               std::chrono::seconds http_idle_limit)
-      : grants_(std::move(grants)),
-        host_(grants_),
+      : config_(std::move(config)),
+        host_(config_.grants),
         http_(std::move(allow), std::nullopt, "quillory-devbridge/" QUILLORY_VERSION, http_idle_limit),
         deep_links_("quillory://") {
     // DeepLinks takes a command line: the program's name, then its arguments.
@@ -107,28 +105,17 @@ class BridgeShell {
     http_.register_commands(host_);
     deep_links_.register_commands(host_);
     links_.register_commands(host_);
-    host_.add("plugin:updater|check", [](const app::Json&, app::PluginReply reply) { reply(app::Json(nullptr)); });
-    host_.add("plugin:webview|print", [this](const app::Json&, app::PluginReply reply) {
+    host_.add("plugin:updater|check", [](const app::Json&) -> app::Reply { return app::Json(nullptr); });
+    host_.add("plugin:webview|print", [this](const app::Json&) -> app::Reply {
       ++printed_;
-      reply(app::Json(nullptr));
+      return app::Json(nullptr);
     });
-    host_.add("plugin:resources|close", [this](const app::Json& args, app::PluginReply reply) {
-      auto rid = app::id_arg(args, "rid", "plugin:resources|close");
-      if (!rid) return reply(std::unexpected(rid.error()));
-      if (!http_.close(*rid) && !held_.release(*rid)) {
-        return reply(std::unexpected("no resource with id " + std::to_string(*rid)));
-      }
-      reply(app::Json(nullptr));
-    });
-    const auto constant = [this](const char* name, app::Json value) {
-      host_.add(std::string("plugin:app|") + name, [value](const app::Json&, app::PluginReply reply) { reply(value); });
-    };
-    constant("name", app::Json("Quillory"));
-    constant("version", app::Json(QUILLORY_VERSION));
-    constant("identifier", app::Json("com.quillory.app"));
+    app::register_resource_close(host_, {[this](std::uint64_t rid) { return http_.close(rid); },
+                                         [this](std::uint64_t rid) { return held_.release(rid); }});
+    app::register_app_commands(host_, config_, std::nullopt);
   }
 
-  app::Grants grants_;
+  app::AppConfig config_;
   app::PluginHost host_;
   app::HttpFacility http_;
   app::HeldAnswers held_;

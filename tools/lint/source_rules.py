@@ -17,9 +17,16 @@
               `if (!x) return std::unexpected(x.error());`; a check that must
               come after a clean-up step (a wipe, a reset, an unlink) stays and
               says so with "source-rules: allow" on its line or the line before
+  handed-on   nor is one handed by hand to a callback, as in
+              `reply(std::unexpected(x.error()))` or
+              `finish(reader, std::unexpected(x.error()))`: a handler returns
+              its result (TRY inside) to the one caller that answers, which
+              hands an error on with error_of (src/util/result.h); the same
+              mark lets a call after a clean-up step stand
   layers      a folder of src/ includes only folders ranked below it (RANKS,
               top first; folders of one rank do not include each other), and
-              every folder of src/ has a rank
+              every folder of src/ has a rank; a folder inside another
+              (app/channel) counts as a folder of its own when it is ranked
 
 Usage: source_rules.py [--fix] [ROOT]. With --fix, missing [[nodiscard]]
 attributes are added in place. Prints the include edges between the folders
@@ -223,41 +230,74 @@ def check_paths(root):
 
 ALLOW = "source-rules: allow"
 
-# `return std::unexpected(x.error());`, also with std::move around x or
-# around x.error(), and x reached through . or ->.
+# `std::unexpected(x.error())`, also with std::move around x or around
+# x.error(), and x reached through . or ->.
 OPERAND = r"[A-Za-z_]\w*(?:(?:\.|->)[A-Za-z_]\w*)*"
-BARE_PASS_THROUGH = re.compile(
-    r"\breturn\s+std::unexpected\(\s*(?:"
+HAND_WRITTEN_ERROR = (
+    r"std::unexpected\(\s*(?:"
     r"std::move\(\s*" + OPERAND + r"\s*\)\s*(?:\.|->)error\(\)"
     r"|std::move\(\s*" + OPERAND + r"\s*(?:\.|->)error\(\)\s*\)"
     r"|" + OPERAND + r"\s*(?:\.|->)error\(\)"
-    r")\s*\)\s*;")
+    r")\s*\)")
+# `return std::unexpected(x.error());`
+BARE_PASS_THROUGH = re.compile(r"\breturn\s+" + HAND_WRITTEN_ERROR + r"\s*;")
+# The same error as an argument of a call (a callback, a constructor):
+# after the call's "(" or after a ",", on one line or across several.
+HANDED_ON = re.compile(r"(?:[\w)\]>]\s*[({]|,)\s*" + HAND_WRITTEN_ERROR + r"\s*[,)}]")
 TRY_DEFINITION = os.path.join("src", "util", "result.h")
+
+
+def marked(lines, row):
+    return ALLOW in lines[row] or (row > 0 and ALLOW in lines[row - 1])
+
+
+def code_of(lines):
+    """The lines without their // comments, joined again."""
+    return "\n".join(line.split("//")[0] for line in lines)
+
+
+def error_passing_files(root):
+    """(relative path, lines) of every native file the two rules on passing
+    errors read: all but the one that defines TRY and error_of."""
+    for path in files(root, SOURCE_DIRS):
+        rel = os.path.relpath(path, root)
+        if rel != TRY_DEFINITION:
+            with open(path, encoding="utf-8") as f:
+                yield rel, f.read().split("\n")
 
 
 def check_try(root):
     breaches = []
-    for path in files(root, SOURCE_DIRS):
-        rel = os.path.relpath(path, root)
-        if rel == TRY_DEFINITION:
-            continue
-        with open(path, encoding="utf-8") as f:
-            lines = f.read().split("\n")
+    for rel, lines in error_passing_files(root):
         for i, line in enumerate(lines):
             code = line.split("//")[0]
-            if not BARE_PASS_THROUGH.search(code):
-                continue
-            if ALLOW in line or (i > 0 and ALLOW in lines[i - 1]):
+            if not BARE_PASS_THROUGH.search(code) or marked(lines, i):
                 continue
             breaches.append(f"{rel}:{i + 1}: passes an error up by hand; use TRY (src/util/result.h), or mark a "
                             f"check that must follow a clean-up step with \"{ALLOW}\"")
     return breaches
 
 
+def check_handed_on(root):
+    breaches = []
+    for rel, lines in error_passing_files(root):
+        code = code_of(lines)
+        for m in HANDED_ON.finditer(code):
+            row = code.count("\n", 0, m.start() + m.group(0).index("std::unexpected"))
+            if marked(lines, row):
+                continue
+            breaches.append(f"{rel}:{row + 1}: hands an error to a callback by hand; return the result to the one "
+                            "caller that answers (TRY inside), which hands it on with error_of (src/util/result.h)")
+    return breaches
+
+
 # The folders of src/, top first. A folder may include the folders of the
-# ranks below its own, never one of its own rank or above.
+# ranks below its own, never one of its own rank or above. A folder inside
+# another ("app/channel") is a folder of its own when it has a rank, and the
+# one around it may include it only when it ranks below.
 RANKS = [
     ["app"],
+    ["app/channel"],
     ["commands"],
     ["storage", "cloud_sync", "secure_transfer"],
     ["security", "sharing", "pdf", "export_csv"],
@@ -266,7 +306,17 @@ RANKS = [
     ["util", "runtime"],
     ["memory"],
 ]
-PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s*"([A-Za-z_]\w*)/')
+PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s*"([A-Za-z_][\w/.]*)"')
+
+
+def folder_of(path, folders):
+    """The folder of src/ that `path` (relative to src/) lies in: the
+    deepest of `folders` that holds it, or None."""
+    found = None
+    for folder in folders:
+        if path.startswith(folder + "/") and (found is None or len(folder) > len(found)):
+            found = folder
+    return found
 
 
 def include_edges(root):
@@ -274,15 +324,17 @@ def include_edges(root):
     src/ by another, and the folders found."""
     src = os.path.join(root, "src")
     folders = sorted(d for d in os.listdir(src) if os.path.isdir(os.path.join(src, d)))
+    folders += sorted(f for names in RANKS for f in names if "/" in f and os.path.isdir(os.path.join(src, f)))
     edges = {}
-    for folder in folders:
-        for path in files(src, [folder]):
-            with open(path, encoding="utf-8") as f:
-                for i, line in enumerate(f, 1):
-                    m = PROJECT_INCLUDE.match(line)
-                    if not m or m.group(1) == folder or m.group(1) not in folders:
-                        continue
-                    edges.setdefault((folder, m.group(1)), []).append((os.path.relpath(path, root), i))
+    for path in files(src, [f for f in folders if "/" not in f]):
+        folder = folder_of(os.path.relpath(path, src).replace(os.sep, "/"), folders)
+        with open(path, encoding="utf-8") as f:
+            for i, line in enumerate(f, 1):
+                m = PROJECT_INCLUDE.match(line)
+                target = folder_of(m.group(1), folders) if m else None
+                if target is None or target == folder:
+                    continue
+                edges.setdefault((folder, target), []).append((os.path.relpath(path, root), i))
     return edges, folders
 
 
@@ -315,7 +367,7 @@ def main(argv):
     args = [a for a in argv if a != "--fix"]
     root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), "..", ".."))
     breaches = (check_nodiscard(root, fix) + check_crypto(root) + check_paths(root) + check_try(root) +
-                check_layers(root, sys.stdout))
+                check_handed_on(root) + check_layers(root, sys.stdout))
     for b in breaches:
         print(b)
     if breaches:

@@ -1,10 +1,12 @@
-#include "app/main_thread.h"
+#include "runtime/main_loop.h"
 
 #include <glib.h>
 
 #include <exception>
+#include <new>
+#include <string>
 
-namespace quillory::app {
+namespace quillory::runtime {
 namespace {
 
 // An exception must not leave the main loop's callback (it would end the
@@ -41,4 +43,16 @@ guint run_after(std::chrono::milliseconds after, std::move_only_function<void()>
                             new std::move_only_function<void()>(std::move(work)), destroy);
 }
 
-}  // namespace quillory::app
+std::string exception_text(std::string_view name) {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return "there was not enough memory to carry out " + std::string(name);
+  } catch (const std::exception& e) {
+    return std::string(name) + " failed: " + e.what();
+  } catch (...) {
+    return std::string(name) + " failed";
+  }
+}
+
+}  // namespace quillory::runtime

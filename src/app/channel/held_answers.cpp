@@ -1,7 +1,7 @@
-#include "app/held_answers.h"
+#include "app/channel/held_answers.h"
 
-#include "app/main_thread.h"
-#include "app/stream_reader.h"
+#include "runtime/main_loop.h"
+#include "runtime/resource_ids.h"
 
 namespace quillory::app {
 
@@ -13,7 +13,7 @@ HeldAnswers::~HeldAnswers() {
 
 std::uint64_t HeldAnswers::keep(util::SharedBytes bytes) {
   while (!entries_.empty() && entries_.size() >= max_held_) drop(entries_.begin()->first);
-  const std::uint64_t rid = next_resource_id();
+  const std::uint64_t rid = runtime::next_resource_id();
   entries_[rid] = Entry{std::move(bytes), 0};
   restart_timer(rid);
   return rid;
@@ -38,7 +38,7 @@ bool HeldAnswers::release(std::uint64_t rid) {
 void HeldAnswers::restart_timer(std::uint64_t rid) {
   Entry& entry = entries_.at(rid);
   if (entry.timer != 0) g_source_remove(entry.timer);
-  entry.timer = run_after(held_for_, [this, rid] {
+  entry.timer = runtime::run_after(held_for_, [this, rid] {
     entries_.at(rid).timer = 0;  // this source ends as it returns
     drop(rid);
   });

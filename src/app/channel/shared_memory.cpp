@@ -1,4 +1,4 @@
-#include "app/shared_memory.h"
+#include "app/channel/shared_memory.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -11,7 +11,7 @@
 #include <memory>
 #include <ranges>
 
-#include "app/main_thread.h"
+#include "runtime/main_loop.h"
 #include "util/file_io.h"
 #include "util/positional_io.h"
 #include "util/result.h"
@@ -125,7 +125,7 @@ void RunsInPlace::let_go() {
     const std::lock_guard guard(lock_);
     if (--held_ == 0) answer = std::move(waiting_);
   }
-  if (answer) run_on_main(std::move(answer));
+  if (answer) runtime::run_on_main(std::move(answer));
 }
 
 std::expected<util::SharedBytes, std::string> RunMappings::take(int fd, std::uint64_t declared_size,
@@ -223,7 +223,8 @@ void RunMappings::map_now(int fd, bool writable) {
 
 void RunMappings::restart_timer(Kept& kept) {
   if (kept.timer != 0) g_source_remove(kept.timer);
-  kept.timer = run_after(kept_for_, [this, device = kept.device, inode = kept.inode, writable = kept.writable] {
+  kept.timer = runtime::run_after(kept_for_, [this, device = kept.device, inode = kept.inode,
+                                              writable = kept.writable] {
     Kept* expired = find(device, inode, writable);
     expired->timer = 0;  // this source ends as it returns
     drop(*expired);

@@ -17,20 +17,12 @@
 //                null; held, heldSize: with "hold", the number under which
 //                the program keeps the byte answer and its size (else 0)
 //
-// A held answer never crosses: the page may name it as a run of a later
-// call (a request body it sends on). Each other run travels to the program
-// in a memory file (memfd): one up to kCopiedRunLimit in a file this module
-// keeps, maps and reuses (sealed against shrinking, so that the program may
-// map it too and read the run in place), left alone until the answer is in
-// and wiped then; a larger one, which the program maps, in a new file sealed
-// so that it can no longer be written, grown or shrunk. For a byte answer this module
-// lends the program a memory file to write it into, and keeps that file for
-// later answers, so its pages are not allocated afresh each time. A large
-// file crosses with one copy in each direction. The
-// program checks the call exactly like any other command call (the launch
-// secret, the page's address, the grants and the argument rules); this
-// module decides nothing, but refuses, before copying anything, runs the
-// program would refuse for their number or size.
+// What crosses, in which memory, and when each side reads and lets go of
+// it: the life of a call in page_channel.h. The program checks the call
+// exactly like any other command call (the launch secret, the page's
+// address, the grants and the argument rules); this module decides
+// nothing, but refuses, before copying anything, runs the program would
+// refuse for their number or size.
 //
 // Runs on the web process's main thread only.
 #include <errno.h>
@@ -48,7 +40,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/shared_memory.h"
+#include "app/channel/protocol.h"
 #include "commands/json_args.h"
 #include "util/huge_pages.h"
 #include "util/positional_io.h"
@@ -56,7 +48,6 @@
 namespace {
 
 constexpr const char* kFunctionName = "__quilloryPageChannel";
-constexpr const char* kCallMessage = "quillory.call";
 
 WebKitWebExtension* g_extension = nullptr;
 std::string g_page_origin;  // "quillory-app://localhost": frames that get the channel
@@ -81,7 +72,7 @@ struct PendingCall {
 // answers (at most two, none larger than 64 MiB, so one large file read
 // does not hold its size in memory for good).
 constexpr std::size_t kKeptAnswers = 2;
-constexpr off_t kKeptFileLimit = off_t{64} << 20;  // runs kept are never larger (kCopiedRunLimit)
+constexpr off_t kKeptFileLimit = static_cast<off_t>(quillory::app::kCopiedRunLimit);
 std::vector<MemoryFile> g_spare_answers;
 
 MemoryFile take_answer_memory(std::string& error) {
@@ -216,7 +207,7 @@ void take_reply(GObject* source, GAsyncResult* result, PendingCall* pending) {
     if (error != nullptr) g_error_free(error);
   } else {
     GVariant* params = webkit_user_message_get_parameters(reply);
-    if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(bstt)"))) {
+    if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE(quillory::app::kReplyParameters))) {
       call_done(pending->done, false, "the program's answer could not be read", nullptr);
     } else {
       gboolean ok = FALSE;
@@ -459,12 +450,12 @@ void send_call(GPtrArray* args, gpointer page_id_ptr) {
   gchar* cmd_text = jsc_value_to_string(cmd);
   gchar* json_text = jsc_value_to_string(args_json);
   gchar* secret_text = jsc_value_to_string(secret);
-  GVariant* params = g_variant_new("(sssbbatat)", cmd_text, json_text, secret_text, static_cast<gboolean>(wants_bytes),
+  GVariant* params = g_variant_new(quillory::app::kCallParameters, cmd_text, json_text, secret_text, static_cast<gboolean>(wants_bytes),
                                    static_cast<gboolean>(hold_answer), &sizes, &held_runs);
   g_free(cmd_text);
   g_free(json_text);
   g_free(secret_text);
-  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(kCallMessage, params, fds);
+  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(quillory::app::kCallMessage, params, fds);
   g_object_unref(fds);
   auto* pending = new PendingCall{page_id, JSC_VALUE(g_object_ref(done)), answer, std::move(kept_runs)};
   webkit_web_page_send_message_to_view(page, message, nullptr, on_reply, pending);

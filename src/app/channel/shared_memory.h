@@ -1,5 +1,6 @@
 // Memory files: how runs of bytes cross between the page's process and the
-// program without being copied into messages.
+// program without being copied into messages (page_channel.h tells the
+// life of a call).
 //
 // A run up to kCopiedRunLimit comes in a memory file the page's process
 // keeps and reuses once it has the call's answer: the run is copied out of
@@ -29,13 +30,11 @@
 #include <string>
 #include <vector>
 
+#include "app/channel/protocol.h"
 #include "util/scratch_buffer.h"
 #include "util/shared_bytes.h"
 
 namespace quillory::app {
-
-// Runs up to this size are copied into the program's memory rather than mapped.
-inline constexpr std::size_t kCopiedRunLimit = std::size_t{64} << 20;
 
 // Takes a run the page sent. Up to kCopiedRunLimit, `fd` is a memory file
 // of at least `declared_size` bytes, whose first `declared_size` are copied
