@@ -305,7 +305,7 @@ export class FakeNative {
     encrypt_dek_for_sharing: (args) => {
       this.requireSigningKey();
       const dek = this.unwrapDeviceDek(args.encryptedDek);
-      if (atob(String(args.recipientPublicKey)).length !== 32) throw 'Invalid recipient public key length';
+      if (base64ToBytes(String(args.recipientPublicKey)).length !== 32) throw 'Invalid recipient public key length';
       return { encrypted_dek: sealJson({ dek, from: this.publicKey, to: args.recipientPublicKey }) };
     },
     decrypt_shared_section: (args) => {
