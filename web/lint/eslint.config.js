@@ -13,13 +13,25 @@
 // - a view of the home page is named by `ViewId`, never typed as a plain
 //   text, and no text is cast to one (`viewIdOf` reads one from outside);
 // - only lib/native asks `isAppWindow()`; everyone else asks the page's
-//   `NativeBridge` (`nativeBridge().inAppWindow`) or lets it answer.
+//   `NativeBridge` (`nativeBridge().inAppWindow`) or lets it answer;
+// - no module imports itself through others: an import cycle, static or
+//   through `import()` (type-only imports aside), is refused
+//   (eslint-plugin-import-x's no-cycle, with the `@/` paths of
+//   tsconfig.json). The home page's files, in particular, wait for the
+//   first reads through app/home/firstReads.ts, never through the module
+//   that loads the home page.
+// The planted breaches of cases.test.mjs show the rules refusing them
+// (`npm run lint:cases`).
 // Run from web/ (file patterns are relative to it): `npm run lint`, which
 // the test command runs too.
+import path from 'node:path';
 import js from '@eslint/js';
+import { createNodeResolver, importX } from 'eslint-plugin-import-x';
 import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
+
+const TSCONFIG = path.join(import.meta.dirname, '..', 'tsconfig.json');
 
 const FEATURE_INTERNALS = {
   regex: '^@/features/[^/]+/',
@@ -140,6 +152,18 @@ export default tseslint.config(
     files: [`src/features/*/${'*/'.repeat(depth - 1)}*.{ts,tsx}`],
     rules: restrict([FEATURE_INTERNALS, APP, leavesFeature(depth)]),
   })),
+  // No import cycles. Packages are not followed: only our own modules can
+  // close a cycle.
+  {
+    files: ['src/**/*.{ts,tsx}'],
+    plugins: { 'import-x': importX },
+    settings: {
+      'import-x/extensions': ['.ts', '.tsx'],
+      'import-x/parsers': { '@typescript-eslint/parser': ['.ts', '.tsx'] },
+      'import-x/resolver-next': [createNodeResolver({ tsconfig: { configFile: TSCONFIG }, extensions: ['.ts', '.tsx', '.js'] })],
+    },
+    rules: { 'import-x/no-cycle': ['error', { ignoreExternal: true }] },
+  },
   // Every feature is laid out alike: index.ts, and the rest in api/, components/ and model/.
   {
     files: ['src/features/**/*.{ts,tsx}'],

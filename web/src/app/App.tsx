@@ -5,7 +5,8 @@ import type { ComponentType } from 'react';
 import { createBrowserRouter, RouterProvider } from 'react-router';
 import { Spinner } from '@/components/ui/spinner';
 import { CatchAllRoute } from './CatchAllRoute';
-import { loadHomePage, prefetchHomeData } from './home/loadHomePage';
+import { prefetchHomeData } from './home/firstReads';
+import { loadHomePage } from './home/loadHomePage';
 import { ErrorPage } from './ErrorPage';
 
 function PageSpinner() {

@@ -20,7 +20,7 @@ import type { ViewId } from '@/lib/homeNavigation';
 import { requestKeys, useRequest } from '@/lib/request';
 import { useOnOpen } from '@/lib/useOnOpen';
 import { cn } from '@/lib/utils';
-import { afterFirstReads, afterLocalReads } from './loadHomePage';
+import { afterFirstReads, afterLocalReads } from './firstReads';
 import { pageRows, sidebarEntries, type HomeView } from './views';
 
 export const PALETTE_DOCUMENT_LIMIT = 100;

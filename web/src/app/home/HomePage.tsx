@@ -2,7 +2,7 @@ import { useEffect } from 'react';
 import { NotificationCenter, notificationsApi } from '@/features/notifications';
 import { SyncStatusProvider } from '@/features/sync-status';
 import { HomeShell } from './HomeShell';
-import { afterFirstReads } from './loadHomePage';
+import { afterFirstReads } from './firstReads';
 
 export { preloadHomeView } from './views';
 

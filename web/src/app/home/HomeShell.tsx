@@ -14,8 +14,8 @@ import { REFRESH_TOKEN_KEY } from '@/lib/api/client';
 import { HomeNavigationContext, type HomeQuery, type ViewId } from '@/lib/homeNavigation';
 import { nativeBridge } from '@/lib/native/bridge';
 import { isShellScheme } from '@/lib/native/shell';
+import { useOnline } from '@/lib/network';
 import { AppSidebar } from './AppSidebar';
-import { useOnline } from './useOnline';
 import { DEFAULT_VIEW, HOME_VIEWS, type HomeView } from './views';
 
 function HeaderStatus() {

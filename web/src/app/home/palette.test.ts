@@ -26,6 +26,29 @@ describe('palette items', () => {
     ]);
   });
 
+  it('offers a tab per section of the profile and its four own sections, word for word, each selecting the editor', () => {
+    const profileItems = items.filter((item) => item.category === 'profile-tab' || item.category === 'profile-section');
+    expect(profileItems.map(({ id, title, description, keywords, view }) => [id, title, description, keywords.join(', '), view])).toEqual(
+      [
+        ['profile-personal-info', 'Personal Info', 'Basic personal details and contact information', 'name, address, contact, phone, email, birthday, age'],
+        ['profile-family', 'Family Members', 'Information about your family and dependents', 'spouse, children, dependents, relatives, family'],
+        ['profile-insurance', 'Insurance', 'All your insurance policies', 'life insurance, health, home, policies, coverage'],
+        ['profile-business', 'Business', 'Business ownership and partnerships', 'company, self employed, partnership, trust, business'],
+        ['profile-advisors', 'Advisors', 'Professional advisors and contacts', 'lawyer, accountant, financial advisor, professionals, solicitor'],
+        ['profile-assets', 'Assets', 'Property, investments, and valuables', 'property, house, investments, shares, savings, stocks'],
+        ['profile-loans', 'Loans & Liabilities', 'Mortgages, loans, and debts', 'mortgage, debt, credit card, loan, liabilities'],
+        ['profile-estate', 'Estate Planning', 'Will, trusts, and power of attorney', 'will, trust, EPA, POA, executor, estate'],
+        ['profile-digital', 'Digital Accounts', 'Online accounts and digital assets', 'email, social media, passwords, online accounts, digital'],
+        ['profile-healthcare', 'Healthcare', 'Medical information and healthcare providers', 'doctor, medical, medications, health, hospital'],
+        ['profile-final-wishes', 'Final Wishes', 'Funeral preferences and final instructions', 'funeral, burial, cremation, memorial, wishes'],
+        ['section-mortgage', 'Mortgages', 'Mortgage details and property loans', 'home loan, property debt, mortgage'],
+        ['section-credit-cards', 'Credit Cards', 'Credit card accounts and balances', 'credit, card debt, credit card'],
+        ['section-will', 'Will & Testament', 'Last will and testament details', 'testament, beneficiaries, inheritance, will'],
+        ['section-passwords', 'Password Manager', 'Password manager and account recovery', 'passwords, credentials, login, password'],
+      ].map((row) => [...row, 'information-profile']),
+    );
+  });
+
   it('lists pages, tabs, sections, documents and settings in order', () => {
     const counts = items.reduce<Record<string, number>>((acc, i) => ({ ...acc, [i.category]: (acc[i.category] ?? 0) + 1 }), {});
     expect(counts).toEqual({ page: 8, 'profile-tab': 11, 'profile-section': 4, file: 2, setting: 11 });

@@ -210,7 +210,7 @@ export const DEFAULT_VIEW: ViewId = 'dashboard';
  * opens with); never fails (a view whose code did not load tries again when
  * it is shown).
  */
-export async function preloadHomeView(id: string = DEFAULT_VIEW, views: readonly HomeView[] = HOME_VIEWS): Promise<void> {
+export async function preloadHomeView(id: ViewId = DEFAULT_VIEW, views: readonly HomeView[] = HOME_VIEWS): Promise<void> {
   await views
     .find((entry) => entry.id === id)
     ?.component.preload?.()

@@ -11,11 +11,14 @@ export {
 } from './api/profileStore';
 export {
   EDITOR_SECTIONS,
-  printedSection,
+  PROFILE_SECTIONS,
+  isKeyPrefix,
+  profileSection,
+  type CloudSectionName,
   type EditorSectionEntry,
   type EditorView,
-  type PrintedSectionEntry,
   type ProfileSection,
+  type SectionEntry,
 } from './model/sections';
 export { loadLocalRecord, saveLocalRecord, type LocalRecordName } from './api/localRecords';
 export { KeptRecord, SET_ASIDE_RULES, joinSetAside, type KeptRecordRules } from './model/keptRecord';

@@ -15,6 +15,7 @@
 // - in unit tests, the in-memory fake of fakeBridge.ts.
 // The module-level functions below are what the screens call; they go to the
 // chosen bridge.
+import { base64ToBytes } from '@/lib/base64';
 import { errorText } from '@/lib/errors';
 import type { ArgsParameter, CommandName, InvokeBytesFn, InvokeFn, InvokeWithBytesFn, ValueWithBytes } from './commands';
 import { shellGlobal, type ShellGlobal } from './shell';
@@ -50,13 +51,6 @@ export interface NativeBridge {
   checkBiometricAvailability(): Promise<boolean>;
   /** The system's biometric prompt with the reason shown; true when the person passed it. */
   authenticateBiometric(message: string): Promise<boolean>;
-}
-
-function base64ToBytes(text: string): Uint8Array {
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return bytes;
 }
 
 /**

@@ -2,6 +2,7 @@
 // web interface sends, answered from memory the way the native core answers
 // them, with every call recorded. `createFakeBridge` puts the real wrappers
 // over it.
+import { base64ToBytes, bytesToBase64 } from '@/lib/base64';
 import { CommandBridge } from './bridge';
 import type { CommandName, InvokeBytesFn, InvokeFn } from './commands';
 
@@ -37,21 +38,20 @@ export const FAKE_CREDENTIAL_NOT_FOUND = 'Failed to retrieve credential: No matc
 
 type Handler = (args: Record<string, unknown>) => unknown;
 
-function bytesToBase64(bytes: readonly number[]): string {
-  return btoa(String.fromCharCode(...bytes));
+/** Base64 of a list of byte values. */
+function base64Of(bytes: ArrayLike<number>): string {
+  return bytesToBase64(Uint8Array.from(bytes));
 }
 
 // The fake's ciphertexts are readable JSON in base64: enough to check that
 // the right key opens the right text, with none of the real cryptography.
 function sealJson(value: unknown): string {
-  return bytesToBase64(Array.from(new TextEncoder().encode(JSON.stringify(value))));
+  return bytesToBase64(new TextEncoder().encode(JSON.stringify(value)));
 }
 
 function openJson<T>(text: unknown): T {
   try {
-    const binary = atob(String(text));
-    const bytes = Uint8Array.from(binary, (char) => char.charCodeAt(0));
-    return JSON.parse(new TextDecoder().decode(bytes)) as T;
+    return JSON.parse(new TextDecoder().decode(base64ToBytes(String(text)))) as T;
   } catch {
     throw 'Decryption failed: not a fake ciphertext';
   }
@@ -98,7 +98,7 @@ export class FakeNative {
   /** Names this installation's device key: data keys wrapped by another fake do not open here. */
   deviceKey = `device-${Math.random().toString(36).slice(2)}`;
   /** This installation's identity public key (base64 of 32 bytes). */
-  publicKey = bytesToBase64(new Array(32).fill(7));
+  publicKey = base64Of(new Array(32).fill(7));
   signingKeyLoaded = false;
   /** The snapshot requests, each with the profile text stored at that moment. */
   readonly snapshots: { stableDays: unknown; profileText: string | null }[] = [];
@@ -219,7 +219,7 @@ export class FakeNative {
       const inFolder = args.folderId === undefined || args.folderId === null ? this.files : this.files.filter((f) => f.folder_id === args.folderId);
       return [...inFolder].reverse().slice(0, limit).map((file) => this.fileRecord(file));
     },
-    read_file_bytes_cmd: (args) => bytesToBase64(this.file(args).bytes),
+    read_file_bytes_cmd: (args) => base64Of(this.file(args).bytes),
     open_file_in_system_cmd: (args) => {
       this.file(args);
       return null;
@@ -305,7 +305,7 @@ export class FakeNative {
     encrypt_dek_for_sharing: (args) => {
       this.requireSigningKey();
       const dek = this.unwrapDeviceDek(args.encryptedDek);
-      if (atob(String(args.recipientPublicKey)).length !== 32) throw 'Invalid recipient public key length';
+      if (base64ToBytes(String(args.recipientPublicKey)).length !== 32) throw 'Invalid recipient public key length';
       return { encrypted_dek: sealJson({ dek, from: this.publicKey, to: args.recipientPublicKey }) };
     },
     decrypt_shared_section: (args) => {
@@ -321,7 +321,7 @@ export class FakeNative {
         sync_data: {
           data_type: 'profile',
           encrypted_data: sealJson({ profile: this.profileText }),
-          nonce: bytesToBase64(new Array(12).fill(1)),
+          nonce: base64Of(new Array(12).fill(1)),
           encrypted_dek: sealJson({ device: this.deviceKey }),
           version: 1,
           device_id: 'device_fakehost',
@@ -331,10 +331,10 @@ export class FakeNative {
     },
     // Not a cipher: the fake answers the bytes themselves, so a test sees what was sent.
     encrypt_document_for_cloud: (args) => ({
-      encrypted_data: bytesToBase64(Array.from(args.fileBytes as ArrayLike<number>)),
-      nonce: bytesToBase64(new Array(12).fill(1)),
-      device_encrypted_dek: bytesToBase64(new Array(48).fill(2)),
-      device_dek_nonce: bytesToBase64(new Array(12).fill(3)),
+      encrypted_data: base64Of(args.fileBytes as ArrayLike<number>),
+      nonce: base64Of(new Array(12).fill(1)),
+      device_encrypted_dek: base64Of(new Array(48).fill(2)),
+      device_dek_nonce: base64Of(new Array(12).fill(3)),
     }),
   };
 
@@ -347,9 +347,9 @@ export class FakeNative {
   private sealSection(text: string, dek: string) {
     return {
       encrypted_data: sealJson({ dek, text }),
-      nonce: bytesToBase64(new Array(12).fill(this.nextId++ % 256)),
+      nonce: base64Of(new Array(12).fill(this.nextId++ % 256)),
       encrypted_dek: sealJson({ device: this.deviceKey, dek }),
-      dek_nonce: bytesToBase64(new Array(12).fill(2)),
+      dek_nonce: base64Of(new Array(12).fill(2)),
     };
   }
 

@@ -1,21 +1,7 @@
 // Browser-side cryptography over the web view's Web Cryptography interface.
+import { base64ToBytes, bytesToBase64 } from '@/lib/base64';
 import { localGet, localRemove, localSet } from '@/lib/storage';
 import { secureStore } from './secureStore';
-
-export function bytesToBase64(bytes: Uint8Array): string {
-  let binary = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) {
-    binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  }
-  return btoa(binary);
-}
-
-export function base64ToBytes(text: string): Uint8Array<ArrayBuffer> {
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
 
 /**
  * The named AES-256-GCM key (encrypt and decrypt, not extractable), kept as

@@ -1,9 +1,10 @@
 // The account check and registration, apart from React so they can be tested.
 import { api as defaultApi, type CloudApi } from '@/lib/api/api';
 import type { ApiUser } from '@/lib/api/client';
+import { bytesToBase64 } from '@/lib/base64';
 import { errorText } from '@/lib/errors';
 import { getPublicKey, initializeApp, nativeBridge } from '@/lib/native/bridge';
-import { bytesToBase64, getOrCreateRsaKeyPair, getRsaPublicKey } from '@/lib/native/webCrypto';
+import { getOrCreateRsaKeyPair, getRsaPublicKey } from '@/lib/native/webCrypto';
 import { SERVICE_BASE_URL } from '@/config';
 
 export const ACCOUNT_CHECK_TIMEOUT_MS = 5000;

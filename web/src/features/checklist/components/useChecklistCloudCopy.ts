@@ -9,14 +9,11 @@ import { useCallback, useEffect, useEffectEvent } from 'react';
 import { isCloudStorageMode } from '@/features/cloud-copy';
 import { useSyncStatus } from '@/features/sync-status';
 import { CloudUploads, type CloudUploadListener } from '@/lib/cloudUploads';
+import { isOnline, onNetworkChange } from '@/lib/network';
 import { uploadChecklistCopy } from '../api/cloudCopy';
 import { loadChecklistTasks } from '../model/tasks';
 
 export const CHECKLIST_UPLOAD_DELAY_MS = 3_000;
-
-function isOnline(): boolean {
-  return typeof navigator === 'undefined' ? true : navigator.onLine;
-}
 
 const noStatus: CloudUploadListener = { syncing: () => {}, synced: () => {} };
 
@@ -52,15 +49,12 @@ export function useChecklistCloudCopy(): () => void {
       syncing: (syncing) => syncingLatest(syncing),
       synced: (at) => syncedLatest(at),
     });
-    const up = () => {
-      if (loadChecklistTasks().length > 0) uploads.online();
-    };
-    const down = () => uploads.offline();
-    window.addEventListener('online', up);
-    window.addEventListener('offline', down);
+    const stop = onNetworkChange((online) => {
+      if (!online) uploads.offline();
+      else if (loadChecklistTasks().length > 0) uploads.online();
+    });
     return () => {
-      window.removeEventListener('online', up);
-      window.removeEventListener('offline', down);
+      stop();
       uploads.cancel();
     };
   }, [uploads]);

@@ -71,10 +71,34 @@ describe('the stored checklist', () => {
 });
 
 describe('"Start"', () => {
+  // Stored in "checklist_tasks" and its cloud copy: the targets stay as they always were.
+  it('keeps the built-in targets as they are stored', () => {
+    expect(DEFAULT_TASKS.map((task) => `${task.id} ${task.navigateTo}`)).toEqual([
+      'personal-info information-profile/personal',
+      'banking-info information-profile/digital-accounts',
+      'properties information-profile/assets',
+      'assets information-profile/assets',
+      'debts information-profile/loans',
+      'contacts information-profile/family',
+      'insurance documents',
+      'passwords information-profile/digital-accounts',
+      'digital-assets information-profile/digital-accounts',
+      'will documents',
+      'poa documents',
+      'funeral information-profile/personal',
+      'medical-history information-profile/healthcare',
+      'letter-intent documents',
+    ]);
+  });
+
   it.each([
     ['information-profile/personal', { view: 'information-profile', section: 'personal-info' }],
     ['information-profile/family', { view: 'information-profile', section: 'family-members' }],
     ['information-profile/loans', { view: 'information-profile', section: 'loans' }],
+    ['information-profile/digital-accounts', { view: 'information-profile', section: 'digital-accounts' }],
+    // A name that no section has as its part name goes on as it is (the editor opens a section of that id, else its first).
+    ['information-profile/family-members', { view: 'information-profile', section: 'family-members' }],
+    ['information-profile/foo', { view: 'information-profile', section: 'foo' }],
     ['information-profile', { view: 'information-profile' }],
     ['documents', { view: 'documents' }],
     ['no-such-view/personal', null],

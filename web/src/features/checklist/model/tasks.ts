@@ -1,5 +1,6 @@
 // The checklist's tasks: the fourteen built in, the person's own, and the
 // list as the web view's local storage keeps it under "checklist_tasks".
+import { PROFILE_SECTIONS, profileSection, type ProfileSection } from '@/features/profile-store';
 import { viewIdOf, type ViewId } from '@/lib/homeNavigation';
 
 export const CHECKLIST_STORAGE_KEY = 'checklist_tasks';
@@ -25,22 +26,31 @@ const CONTACTS = 'Set up your personal information and emergency contacts.';
 const FINANCES = 'Document your financial accounts and policies.';
 const LEGAL = "Organize legal documents and ensure they're accessible.";
 
+/**
+ * The target of a task that opens a section of the profile editor, as it is
+ * stored: "information-profile/" and the section's checklist part name
+ * ("information-profile/personal").
+ */
+function profileTarget(id: ProfileSection): string {
+  return `information-profile/${profileSection(id)!.checklistPart}`;
+}
+
 type DefaultRow = [id: string, title: string, description: string, category: TaskCategory, navigateTo: string];
 
 const DEFAULT_ROWS: readonly DefaultRow[] = [
-  ['personal-info', 'Document Personal Information', CONTACTS, 'Personal', 'information-profile/personal'],
-  ['banking-info', 'Document Banking Information', FINANCES, 'Financial', 'information-profile/digital-accounts'],
-  ['properties', 'Document Properties Held', FINANCES, 'Financial', 'information-profile/assets'],
-  ['assets', 'Document Assets & Investments Held', FINANCES, 'Financial', 'information-profile/assets'],
-  ['debts', 'Document Debts and Liabilities', FINANCES, 'Financial', 'information-profile/loans'],
-  ['contacts', 'Document Important Contacts', CONTACTS, 'Personal', 'information-profile/family'],
+  ['personal-info', 'Document Personal Information', CONTACTS, 'Personal', profileTarget('personal-info')],
+  ['banking-info', 'Document Banking Information', FINANCES, 'Financial', profileTarget('digital-accounts')],
+  ['properties', 'Document Properties Held', FINANCES, 'Financial', profileTarget('assets')],
+  ['assets', 'Document Assets & Investments Held', FINANCES, 'Financial', profileTarget('assets')],
+  ['debts', 'Document Debts and Liabilities', FINANCES, 'Financial', profileTarget('loans')],
+  ['contacts', 'Document Important Contacts', CONTACTS, 'Personal', profileTarget('family-members')],
   ['insurance', 'Document Insurance Policies', FINANCES, 'Financial', 'documents'],
-  ['passwords', 'Document Password Information', '', 'Digital', 'information-profile/digital-accounts'],
-  ['digital-assets', 'Document Digital Assets', '', 'Digital', 'information-profile/digital-accounts'],
+  ['passwords', 'Document Password Information', '', 'Digital', profileTarget('digital-accounts')],
+  ['digital-assets', 'Document Digital Assets', '', 'Digital', profileTarget('digital-accounts')],
   ['will', 'Document Will & Testament', LEGAL, 'Legal', 'documents'],
   ['poa', 'Document Power of Attorney', LEGAL, 'Legal', 'documents'],
-  ['funeral', 'Document Funeral Arrangements', CONTACTS, 'Personal', 'information-profile/personal'],
-  ['medical-history', 'Document Family Medical History', '', 'Health', 'information-profile/healthcare'],
+  ['funeral', 'Document Funeral Arrangements', CONTACTS, 'Personal', profileTarget('personal-info')],
+  ['medical-history', 'Document Family Medical History', '', 'Health', profileTarget('healthcare')],
   ['letter-intent', 'Document Letter of Intent', LEGAL, 'Legal', 'documents'],
 ];
 
@@ -142,11 +152,10 @@ export function checklistProgress(tasks: readonly Pick<ChecklistTask, 'completed
   return { done, total, percent: total === 0 ? 0 : Math.round((100 * done) / total) };
 }
 
-/** The profile editor's part for a name after the "/" of `navigateTo`, where the names differ. */
-const EDITOR_PARTS: Readonly<Record<string, string>> = {
-  personal: 'personal-info',
-  family: 'family-members',
-};
+/** The editor's section a part name after the "/" of `navigateTo` names; a name no section has as it is. */
+function editorSection(part: string): string {
+  return PROFILE_SECTIONS.find((section) => section.checklistPart === part)?.id ?? part;
+}
 
 export interface StartTarget {
   view: ViewId;
@@ -156,8 +165,9 @@ export interface StartTarget {
 
 /**
  * Where "Start" leads: the view before the first "/", and for the profile
- * editor the part named after it (mapped to the editor's own id); nowhere
- * when the text names no view of the home page.
+ * editor the part named after it (by the section's checklist part name,
+ * mapped to the editor's own id); nowhere when the text names no view of
+ * the home page.
  */
 export function startTarget(navigateTo: string): StartTarget | null {
   const slash = navigateTo.indexOf('/');
@@ -166,5 +176,5 @@ export function startTarget(navigateTo: string): StartTarget | null {
   if (slash < 0) return { view };
   const part = navigateTo.slice(slash + 1);
   if (view !== 'information-profile' || part === '') return { view };
-  return { view, section: EDITOR_PARTS[part] ?? part };
+  return { view, section: editorSection(part) };
 }

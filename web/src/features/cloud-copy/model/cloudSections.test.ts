@@ -6,6 +6,27 @@ function sectionsHolding(profile: Record<string, unknown>, key: string): CloudSe
   return CLOUD_SECTIONS.filter((section) => key in sliceProfileSection(profile, section.sectionName)).map((section) => section.sectionName);
 }
 
+describe('the cloud sections', () => {
+  // The service keeps the sections under these names, and the people a
+  // section is shared with read the slices these words cut: they stay as
+  // they are, in this upload order.
+  it('keep their names, labels and field words, in upload order', () => {
+    expect(CLOUD_SECTIONS.map(({ sectionName, label, fields }) => [sectionName, label, fields.join(', ')])).toEqual([
+      ['personal_information', 'Personal Information', 'personal, intro, name, email, phone, address, birth, ssn'],
+      ['family_members', 'Family Members', 'family, spouse, children, parent, sibling, relative'],
+      ['insurance', 'Insurance', 'insurance, policy, coverage, premium'],
+      ['business', 'Business', 'business, company, llc, corporation, partnership'],
+      ['advisors', 'Advisors', 'advisor, attorney, accountant, financial, lawyer'],
+      ['assets', 'Assets', 'asset, property, real estate, vehicle, investment, stock, bond, bank'],
+      ['loans', 'Loans & Liabilities', 'loan, mortgage, debt, liability, credit'],
+      ['estate_planning', 'Estate Planning', 'estate, will, trust, beneficiary, executor, power'],
+      ['digital_accounts', 'Digital Accounts', 'digital, account, password, login, username, social, online'],
+      ['healthcare', 'Healthcare', 'health, medical, doctor, medication, allergy, condition, hospital'],
+      ['final_wishes', 'Final Wishes', 'final, funeral, burial, cremation, memorial, wish'],
+    ]);
+  });
+});
+
 describe('sliceProfileSection', () => {
   it.each([
     ['assets.realEstate.0.address', ['personal_information', 'assets', 'estate_planning']],

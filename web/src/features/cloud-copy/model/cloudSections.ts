@@ -1,26 +1,17 @@
 // The eleven slices of the profile that are encrypted, uploaded, downloaded
-// and shared one by one. A slice is chosen by field words: a key belongs to
-// a section when it equals one of its words or contains one, so one key may
-// belong to several slices (the service and the people a section is shared
-// with rely on these slices as they are). The words alone miss keys that
-// the section's panels store (`contact.mobile`, `owns-real-estate`, the
-// automatic keys), so each section also takes the keys of its panels by the
-// editor's key scheme: exact keys and key prefixes, never another word.
+// and shared one by one, from the one table of the profile's sections. A
+// slice is chosen by field words: a key belongs to a section when it equals
+// one of its words or contains one, so one key may belong to several slices
+// (the service and the people a section is shared with rely on these slices
+// as they are). The words alone miss keys that the section's panels store
+// (`contact.mobile`, `owns-real-estate`, the automatic keys), so each section
+// also takes the keys of its panels by the editor's key scheme: exact keys
+// and key prefixes, never another word.
+import { PROFILE_SECTIONS, isKeyPrefix, type CloudSectionName } from '@/features/profile-store';
+
+export type { CloudSectionName };
 
 export type Profile = Record<string, unknown>;
-
-export type CloudSectionName =
-  | 'personal_information'
-  | 'family_members'
-  | 'insurance'
-  | 'business'
-  | 'advisors'
-  | 'assets'
-  | 'loans'
-  | 'estate_planning'
-  | 'digital_accounts'
-  | 'healthcare'
-  | 'final_wishes';
 
 export interface CloudSection {
   sectionName: CloudSectionName;
@@ -37,60 +28,13 @@ export interface CloudSection {
 }
 
 /** The sections in upload order. */
-export const CLOUD_SECTIONS: readonly CloudSection[] = [
-  {
-    sectionName: 'personal_information',
-    label: 'Personal Information',
-    fields: ['personal', 'intro', 'name', 'email', 'phone', 'address', 'birth', 'ssn'],
-    keys: ['personal.', 'contact.', 'property-agreement', 'will', 'power-attorney', 'marriage-certificate'],
-  },
-  {
-    sectionName: 'family_members',
-    label: 'Family Members',
-    fields: ['family', 'spouse', 'children', 'parent', 'sibling', 'relative'],
-    keys: ['family.', 'spouse-will'],
-  },
-  { sectionName: 'insurance', label: 'Insurance', fields: ['insurance', 'policy', 'coverage', 'premium'], keys: ['insurance.'] },
-  {
-    sectionName: 'business',
-    label: 'Business',
-    fields: ['business', 'company', 'llc', 'corporation', 'partnership'],
-    keys: ['business.', 'businessAssets.', 'businessLiabilities.'],
-    automaticKeys: true,
-  },
-  { sectionName: 'advisors', label: 'Advisors', fields: ['advisor', 'attorney', 'accountant', 'financial', 'lawyer'], keys: ['advisors.'] },
-  {
-    sectionName: 'assets',
-    label: 'Assets',
-    fields: ['asset', 'property', 'real estate', 'vehicle', 'investment', 'stock', 'bond', 'bank'],
-    keys: ['assets.', 'owns-real-estate'],
-  },
-  { sectionName: 'loans', label: 'Loans & Liabilities', fields: ['loan', 'mortgage', 'debt', 'liability', 'credit'], keys: ['loans.'] },
-  {
-    sectionName: 'estate_planning',
-    label: 'Estate Planning',
-    fields: ['estate', 'will', 'trust', 'beneficiary', 'executor', 'power'],
-    keys: ['estatePlanning.'],
-  },
-  {
-    sectionName: 'digital_accounts',
-    label: 'Digital Accounts',
-    fields: ['digital', 'account', 'password', 'login', 'username', 'social', 'online'],
-    keys: ['digital.'],
-  },
-  {
-    sectionName: 'healthcare',
-    label: 'Healthcare',
-    fields: ['health', 'medical', 'doctor', 'medication', 'allergy', 'condition', 'hospital'],
-    keys: ['healthcare.'],
-  },
-  {
-    sectionName: 'final_wishes',
-    label: 'Final Wishes',
-    fields: ['final', 'funeral', 'burial', 'cremation', 'memorial', 'wish'],
-    keys: ['finalWishes.'],
-  },
-];
+export const CLOUD_SECTIONS: readonly CloudSection[] = PROFILE_SECTIONS.map((section) => ({
+  sectionName: section.cloud.sectionName,
+  label: section.name,
+  fields: section.cloud.fields,
+  keys: section.keys,
+  ...(section.automaticKeys ? { automaticKeys: true } : {}),
+}));
 
 const BY_NAME = new Map<string, CloudSection>(CLOUD_SECTIONS.map((section) => [section.sectionName, section]));
 
@@ -124,7 +68,7 @@ const AUTOMATIC_KEY = /^__auto__\d+$/;
 /** Whether the key is one of the section's panel keys (an exact key, under a prefix, or automatic). */
 function isPanelKey(section: CloudSection, key: string): boolean {
   if (section.automaticKeys && AUTOMATIC_KEY.test(key)) return true;
-  return section.keys.some((entry) => (entry.endsWith('.') ? key.startsWith(entry) : key === entry));
+  return section.keys.some((entry) => (isKeyPrefix(entry) ? key.startsWith(entry) : key === entry));
 }
 
 /**

@@ -1,6 +1,6 @@
 import { pbkdf2Sync } from 'node:crypto';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { bytesToBase64 } from '@/lib/native/webCrypto';
+import { bytesToBase64 } from '@/lib/base64';
 import {
   checkPinAgainst,
   createPinRecord,

@@ -13,7 +13,7 @@
 // protection is the encrypted store. The digest keeps the PIN itself out of
 // local storage, where other PINs and passwords of the person may be guessed
 // from it.
-import { base64ToBytes, bytesToBase64 } from '@/lib/native/webCrypto';
+import { base64ToBytes, bytesToBase64 } from '@/lib/base64';
 
 export const PIN_STORAGE_KEY = 'app-lock-pin';
 /** The iteration count of new records. */

@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { toast } from 'sonner';
+import { isOnline, onNetworkChange } from '@/lib/network';
 import { checkOfflineAccess, markOnline, offlineDaysLeft, offlineWarning } from './offlineAccess';
 
 export interface OfflineAccessHandlers {
@@ -33,20 +34,19 @@ export function useOfflineAccess(handlers: OfflineAccessHandlers): void {
       const warning = offlineWarning(offlineDaysLeft());
       if (warning) toast.warning(warning);
     };
-    const online = () => {
+    if (isOnline()) markOnline();
+    else void decide();
+    const stop = onNetworkChange((online) => {
+      if (!online) {
+        void decide();
+        return;
+      }
       markOnline();
       current.current.onOnline();
-    };
-    const offline = () => void decide();
-
-    if (navigator.onLine) markOnline();
-    else void decide();
-    window.addEventListener('online', online);
-    window.addEventListener('offline', offline);
+    });
     return () => {
       live = false;
-      window.removeEventListener('online', online);
-      window.removeEventListener('offline', offline);
+      stop();
     };
   }, []);
 }

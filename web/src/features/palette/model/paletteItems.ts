@@ -1,6 +1,9 @@
 // The searchable items of the command palette: pages, profile tabs and
-// sections, the loaded documents and the setting toggles.
+// sections, the loaded documents and the setting toggles. The profile tabs
+// are the profile's sections, from their one table; the palette's "profile
+// sections" are parts of them that it offers by their own names.
 import type { SavedFile } from '@/features/documents';
+import { PROFILE_SECTIONS } from '@/features/profile-store';
 import type { ViewId } from '@/lib/homeNavigation';
 import { formatFileSize } from './sizeText';
 
@@ -32,21 +35,20 @@ export interface PageRow {
   view: ViewId;
 }
 
-const PROFILE_TABS: Row[] = [
-  ['profile-personal-info', 'Personal Info', 'Basic personal details and contact information', ['name', 'address', 'contact', 'phone', 'email', 'birthday', 'age'], 'information-profile'],
-  ['profile-family', 'Family Members', 'Information about your family and dependents', ['spouse', 'children', 'dependents', 'relatives', 'family'], 'information-profile'],
-  ['profile-insurance', 'Insurance', 'All your insurance policies', ['life insurance', 'health', 'home', 'policies', 'coverage'], 'information-profile'],
-  ['profile-business', 'Business', 'Business ownership and partnerships', ['company', 'self employed', 'partnership', 'trust', 'business'], 'information-profile'],
-  ['profile-advisors', 'Advisors', 'Professional advisors and contacts', ['lawyer', 'accountant', 'financial advisor', 'professionals', 'solicitor'], 'information-profile'],
-  ['profile-assets', 'Assets', 'Property, investments, and valuables', ['property', 'house', 'investments', 'shares', 'savings', 'stocks'], 'information-profile'],
-  ['profile-loans', 'Loans & Liabilities', 'Mortgages, loans, and debts', ['mortgage', 'debt', 'credit card', 'loan', 'liabilities'], 'information-profile'],
-  ['profile-estate', 'Estate Planning', 'Will, trusts, and power of attorney', ['will', 'trust', 'EPA', 'POA', 'executor', 'estate'], 'information-profile'],
-  ['profile-digital', 'Digital Accounts', 'Online accounts and digital assets', ['email', 'social media', 'passwords', 'online accounts', 'digital'], 'information-profile'],
-  ['profile-healthcare', 'Healthcare', 'Medical information and healthcare providers', ['doctor', 'medical', 'medications', 'health', 'hospital'], 'information-profile'],
-  ['profile-final-wishes', 'Final Wishes', 'Funeral preferences and final instructions', ['funeral', 'burial', 'cremation', 'memorial', 'wishes'], 'information-profile'],
-];
+/** One item per section of the profile, in the page's order; each selects the profile editor. */
+const PROFILE_TABS: Row[] = PROFILE_SECTIONS.map(({ label, palette }) => [
+  palette.id,
+  label,
+  palette.description,
+  [...palette.keywords],
+  'information-profile',
+]);
 
-const PROFILE_SECTIONS: Row[] = [
+/**
+ * The palette's own items of category "profile-section": parts of the
+ * profile it offers by their own names, not sections of the profile.
+ */
+const PROFILE_PARTS: Row[] = [
   ['section-mortgage', 'Mortgages', 'Mortgage details and property loans', ['home loan', 'property debt', 'mortgage'], 'information-profile'],
   ['section-credit-cards', 'Credit Cards', 'Credit card accounts and balances', ['credit', 'card debt', 'credit card'], 'information-profile'],
   ['section-will', 'Will & Testament', 'Last will and testament details', ['testament', 'beneficiaries', 'inheritance', 'will'], 'information-profile'],
@@ -101,7 +103,7 @@ export function buildPaletteItems(pages: readonly PageRow[], files: readonly Sav
   return [
     ...pages.map((page) => ({ ...page, keywords: [...page.keywords], category: 'page' as const })),
     ...fromRows(PROFILE_TABS, 'profile-tab'),
-    ...fromRows(PROFILE_SECTIONS, 'profile-section'),
+    ...fromRows(PROFILE_PARTS, 'profile-section'),
     ...files.map(fileItem),
     ...SETTINGS.map(([id, title, description, keywords, settingKey]) => ({
       id,

@@ -1,7 +1,8 @@
 // What the print page lists: per section, one labelled row per stored field.
 // Each section's heading and keys come from the one table of the profile's
-// sections.
-import { printedSection } from '@/features/profile-store';
+// sections: the keys under the section's prefixes (its exact keys, the radio
+// groups without a dot, are not printed).
+import { isKeyPrefix, profileSection } from '@/features/profile-store';
 
 /** Every "-", "_" and "." becomes a blank, and every word starts upper case (the rest stays). */
 export function titleCase(text: string): string {
@@ -9,11 +10,11 @@ export function titleCase(text: string): string {
 }
 
 export function sectionTitle(id: string): string {
-  return printedSection(id)?.print.title ?? titleCase(id);
+  return profileSection(id)?.printTitle ?? titleCase(id);
 }
 
 export function sectionPrefixes(id: string): readonly string[] {
-  return printedSection(id)?.print.keys ?? [];
+  return profileSection(id)?.keys.filter(isKeyPrefix) ?? [];
 }
 
 /** The label of a stored key: its last part, with a few known words spelled out, else title-cased. */

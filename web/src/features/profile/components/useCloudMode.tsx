@@ -24,16 +24,13 @@ import { CloudUploads, type CloudUploadListener } from '@/lib/cloudUploads';
 import { errorText } from '@/lib/errors';
 import { loadProfileResult, saveProfileData } from '@/features/profile-store';
 import { nativeBridge } from '@/lib/native/bridge';
+import { isOnline, onNetworkChange } from '@/lib/network';
 
 /** The envelope goes up this long after the last save. */
 export const CLOUD_UPLOAD_DELAY_MS = 5_000;
 
 /** The conflict check runs this long after the stored profile began to be applied. */
 export const CONFLICT_CHECK_DELAY_MS = 2_000;
-
-function isOnline(): boolean {
-  return typeof navigator === 'undefined' ? true : navigator.onLine;
-}
 
 export interface CloudModeHooks {
   syncing(syncing: boolean): void;
@@ -92,8 +89,7 @@ export function envelopeUploads(): CloudUploads {
     },
     noStatus,
   );
-  window.addEventListener('online', () => uploads.online());
-  window.addEventListener('offline', () => uploads.offline());
+  onNetworkChange((online) => (online ? uploads.online() : uploads.offline()));
   pageUploads = uploads;
   return uploads;
 }

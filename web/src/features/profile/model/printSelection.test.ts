@@ -25,12 +25,12 @@ describe('print selection', () => {
     expect(toggleSection(['loans'], 'loans', true)).toEqual(['loans']);
   });
 
-  it('groups the sections under their categories in order of first appearance', () => {
-    expect(groupSections().map((group) => [group.heading, group.sections.length])).toEqual([
-      ['PERSONAL', 2],
-      ['FINANCIAL', 4],
-      ['PROFESSIONAL', 1],
-      ['ESTATE & LEGACY', 4],
+  it('groups the sections under their categories in order of first appearance, each with its label', () => {
+    expect(groupSections().map((group) => [group.heading, group.sections.map((section) => section.label)])).toEqual([
+      ['PERSONAL', ['Personal Information', 'Family Members']],
+      ['FINANCIAL', ['Assets', 'Loans & Liabilities', 'Insurance', 'Business']],
+      ['PROFESSIONAL', ['Advisors']],
+      ['ESTATE & LEGACY', ['Estate Planning', 'Digital Accounts', 'Healthcare', 'Final Wishes']],
     ]);
   });
 

@@ -1,7 +1,7 @@
 // The editor's views, from the one table of the profile's sections
 // (EDITOR_SECTIONS): the editor's sidebar, the print dialog's choices and
 // the order in which the panels stand in the page.
-import { EDITOR_SECTIONS, printedSection, type EditorSectionEntry, type EditorView, type ProfileSection } from '@/features/profile-store';
+import { EDITOR_SECTIONS, profileSection, type EditorSectionEntry, type EditorView, type ProfileSection } from '@/features/profile-store';
 
 export { EDITOR_SECTIONS, type EditorView, type ProfileSection };
 
@@ -17,7 +17,7 @@ export interface PrintSection {
 
 /** The sections in the order of the print dialog (`PRINT_SECTIONS`). */
 export const PRINT_SECTIONS: readonly PrintSection[] = ENTRIES.flatMap((entry) =>
-  entry.print ? [{ id: entry.id as ProfileSection, label: entry.print.label, category: entry.category }] : [],
+  'businessSubView' in entry ? [] : [{ id: entry.id as ProfileSection, label: entry.name, category: entry.category }],
 );
 
 export interface SidebarEntry {
@@ -42,7 +42,7 @@ export const SIDEBAR_GROUPS: readonly SidebarGroup[] = ENTRIES.reduce<SidebarGro
   group.entries.push({
     view: entry.id as EditorView,
     label: entry.label,
-    ...(entry.businessSubView ? { businessSubView: true } : {}),
+    ...('businessSubView' in entry ? { businessSubView: true } : {}),
   });
   return groups;
 }, []);
@@ -58,5 +58,5 @@ export function viewLabel(view: EditorView): string {
 
 /** The section a name stands for, when it is one of the eleven; null otherwise. */
 export function sectionOf(name: string | null | undefined): ProfileSection | null {
-  return printedSection(name)?.id ?? null;
+  return profileSection(name)?.id ?? null;
 }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  SECTION_FORMS,
   fieldLabel,
   flattenOutgoing,
   groupByRecipient,
@@ -32,6 +33,18 @@ describe('texts of the sharing view', () => {
 });
 
 describe('lists of the sharing view', () => {
+  it('shows seven of the sections in their editor forms, and the other four in none', () => {
+    expect(SECTION_FORMS).toEqual({
+      personal_information: 'personal-info',
+      family_members: 'family-members',
+      advisors: 'advisors',
+      assets: 'assets',
+      loans: 'loans',
+      digital_accounts: 'digital-accounts',
+      healthcare: 'healthcare',
+    });
+  });
+
   it('lists my sections with the keys this computer holds, and without them where it holds none', () => {
     const mine = [
       { id: 's1', sectionName: 'assets', updatedAt: '' },

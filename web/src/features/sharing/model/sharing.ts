@@ -2,6 +2,7 @@
 // of the share dialog, the outgoing shares by recipient, the sections shared
 // with me by owner, and the texts built from them.
 import type { SectionRecord } from '@/features/cloud-copy';
+import { PROFILE_SECTIONS, type ProfileSection } from '@/features/profile-store';
 import type { Identifier } from '@/lib/api/api';
 import type { OutgoingShares, SharedSection } from '../api/shares';
 
@@ -136,13 +137,7 @@ export function mergeFormValues(working: Record<string, unknown>, collected: Rec
   return merged;
 }
 
-/** The editor view whose form shows each shared section; the other sections have none here. */
-export const SECTION_FORMS: Readonly<Record<string, string>> = {
-  personal_information: 'personal-info',
-  family_members: 'family-members',
-  advisors: 'advisors',
-  assets: 'assets',
-  loans: 'loans',
-  digital_accounts: 'digital-accounts',
-  healthcare: 'healthcare',
-};
+/** The editor view whose form shows each shared section (by the sections' table); the other sections have none here. */
+export const SECTION_FORMS: Readonly<Record<string, ProfileSection>> = Object.fromEntries(
+  PROFILE_SECTIONS.filter((section) => section.sharedForm).map((section) => [section.cloud.sectionName, section.id]),
+);
