@@ -338,6 +338,29 @@ export async function eventually(find, what, tries = 300) {
   assert.fail(`never: ${what}`);
 }
 
+/**
+ * Waits until the page's own timers of `ms` or less that were set before
+ * this call have run, and the page has rendered what they changed: a check
+ * that something did not happen after such a delay (a tour that must not
+ * open by itself) then sees the page as that delay left it, however busy
+ * the machine. A timer due later runs later; React renders an update made
+ * in a timer from a task of its scheduler, posted on a message channel
+ * before the one this waits for.
+ */
+export async function pageTimersPast(page, ms) {
+  await page.evaluate(async (delay) => {
+    await new Promise((resolve) => setTimeout(resolve, delay));
+    await new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        channel.port1.close();
+        resolve();
+      };
+      channel.port2.postMessage(null);
+    });
+  }, ms);
+}
+
 /** "yyyy-MM-dd" of the day `days` after today, in this machine's (and the browser's) time zone. */
 export function dayFromToday(days) {
   const date = new Date();
