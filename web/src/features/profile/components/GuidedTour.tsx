@@ -31,8 +31,9 @@ interface Placement {
  * The step-by-step introduction to the editor: a card beside each
  * highlighted element. The card shows only once it is placed beside the
  * current step's element (and, after a step change, has faded in): a card
- * that moved after it showed could move away from under a press on it, and
- * until then it takes no pointer events, so a press goes to what is seen.
+ * that moved after it showed could move away from under a press on it.
+ * Until its first place is known it takes no presses either, so that a
+ * press on the page where it waits unseen goes to the page.
  */
 export function GuidedTour({ steps, open, onClose, onComplete }: GuidedTourProps) {
   const [index, setIndex] = useState(0);
@@ -164,7 +165,7 @@ export function GuidedTour({ steps, open, onClose, onComplete }: GuidedTourProps
         left: place.left,
         width: CARD_WIDTH,
         opacity: shown ? 1 : 0,
-        pointerEvents: shown ? undefined : 'none',
+        pointerEvents: placement ? undefined : 'none',
         transition: 'opacity 0.2s ease',
       }}
     >
