@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { journey, leaveEditor, openEditor, pick, showPanel, storedText, storeText, TOUR_KEY, tourStep, waitForStored } from '../support/editor.mjs';
-import { BRIDGE_URL, bridge, pageTimersPast, resetAll, useBrowser } from '../support/harness.mjs';
+import { BRIDGE_URL, bridge, eventually, pageTimersPast, resetAll, useBrowser } from '../support/harness.mjs';
 import { checkDialog, checkScreen } from '../support/a11y.mjs';
 
 useBrowser();
@@ -125,10 +125,7 @@ describe('profile editor', () => {
       const dataDir = (await bridge('/invoke/get_data_dir_cmd')).ok;
       await page.getByRole('button', { name: 'Export CSV' }).click();
       const csvFile = path.join(dataDir, 'exports', 'information_profile.csv');
-      for (let i = 0; i < 50 && !(await readFile(csvFile, 'utf8').catch(() => '')).includes('Ana Tester'); i += 1) {
-        await page.waitForTimeout(100);
-      }
-      assert.match(await readFile(csvFile, 'utf8'), /Ana Tester/);
+      await eventually(async () => (await readFile(csvFile, 'utf8').catch(() => '')).includes('Ana Tester'), 'the CSV export held the stored name');
       await page.getByRole('button', { name: 'Show Data Folder' }).click();
       await page.getByText('Opened the Quillory data folder.').waitFor();
       await page.getByText(dataDir, { exact: false }).first().waitFor();

@@ -29,7 +29,6 @@ async function waitForFocus(locator, what, { within = false } = {}) {
       ([element, inside]) =>
         inside ? element.contains(document.activeElement) && document.activeElement !== element : document.activeElement === element,
       [handle, within],
-      { timeout: 10_000 },
     );
   } catch {
     assert.fail(`the focus should be ${within ? 'in' : 'on'} ${what}, but it is on ${await focusText(page)}`);

@@ -10,6 +10,7 @@ import {
   registerAccount,
   showingView,
   signInWithPassword,
+  STUCK_MS,
   uniqueEmail,
 } from './harness.mjs';
 
@@ -35,8 +36,8 @@ export async function storeText(text) {
 }
 
 /** Waits until the stored profile satisfies the predicate (the autosave runs 500 ms after an edit). */
-export async function waitForStored(predicate, what, timeoutMs = 10_000) {
-  const until = Date.now() + timeoutMs;
+export async function waitForStored(predicate, what) {
+  const until = Date.now() + STUCK_MS;
   while (Date.now() < until) {
     if (predicate(await storedProfile())) return;
     await new Promise((resolve) => setTimeout(resolve, 100));

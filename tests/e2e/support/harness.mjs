@@ -25,6 +25,13 @@ function requiredEnv(name) {
 
 let browser = null;
 
+/**
+ * How long any wait of a journey may last: waits end as soon as their state
+ * is there, so the limit only bounds a journey that is stuck, and must not
+ * trip on a busy machine.
+ */
+export const STUCK_MS = 30_000;
+
 // One browser per suite file; each journey gets its own context (fresh
 // storage, fresh session memory).
 export function useBrowser() {
@@ -59,9 +66,7 @@ export async function newPage() {
   });
   const page = await context.newPage();
   await installA11y(page);
-  // Waits end as soon as their state is there; the limit only bounds a
-  // journey that is stuck, and must not trip on a busy machine.
-  page.setDefaultTimeout(30_000);
+  page.setDefaultTimeout(STUCK_MS);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));
   page.pageErrors = errors;
