@@ -11,9 +11,12 @@ import {
   cloudLogin,
   cloudRequests,
   credentialMap,
+  eventually,
   newPage,
+  onPage,
   registerAccount,
   resetAll,
+  showView,
   showingView,
   signInWithPassword,
   uniqueEmail,
@@ -22,6 +25,20 @@ import {
 import { checkScreen } from '../support/a11y.mjs';
 
 useBrowser();
+
+/**
+ * The refused requests that no later answered request of the same method
+ * and path stands in for: a retry is sent after its refusal was answered,
+ * and stands for one refusal only.
+ */
+function unretried(refused, retries) {
+  const left = [...refused].sort((a, b) => a.answeredAt - b.answeredAt);
+  for (const retry of [...retries].filter((r) => r.status !== null && r.status !== 401).sort((a, b) => a.at - b.at)) {
+    const index = left.findIndex((r) => r.method === retry.method && r.path === retry.path && r.answeredAt <= retry.at);
+    if (index >= 0) left.splice(index, 1);
+  }
+  return left;
+}
 
 describe('sign-in', () => {
   beforeEach(resetAll);
@@ -82,34 +99,58 @@ describe('sign-in', () => {
     const email = uniqueEmail('refresh');
     await registerAccount(email);
     const page = await newPage();
-    await signInWithPassword(page, email);
-    const before = await credentialMap();
+    const inFlight = new Set();
+    page.on('request', (request) => inFlight.add(request));
+    for (const event of ['requestfinished', 'requestfailed']) page.on(event, (request) => inFlight.delete(request));
+    await onPage(page, async () => {
+      await signInWithPassword(page, email);
+      // The home page's first requests are answered before the tokens expire:
+      // one that the reload cut short could not be sent again.
+      await eventually(() => inFlight.size === 0, 'the home page had no request in flight');
+      const before = await credentialMap();
+      const oldBearer = `Bearer ${before.ql_access_token}`;
+      const carriesNewToken = (request) => request.authorization !== null && request.authorization !== oldBearer;
 
-    await cloud('/__test/expire-access-tokens', { body: { email } });
-    const seenBefore = (await cloudRequests()).length;
-    await page.reload();
-    await page.getByTestId('header-user').getByText(email).waitFor();
-    assert.equal(page.url(), BRIDGE_URL + '/home');
+      await cloud('/__test/expire-access-tokens', { body: { email } });
+      const seenBefore = (await cloudRequests()).length;
+      await page.reload();
+      await page.getByTestId('header-user').getByText(email).waitFor();
+      assert.equal(page.url(), BRIDGE_URL + '/home');
 
-    const seen = (await cloudRequests()).slice(seenBefore);
-    const oldBearer = `Bearer ${before.ql_access_token}`;
-    const refused = seen.find((r) => r.path === '/api/v1/auth/verify' && r.status === 401);
-    assert.equal(refused?.authorization, oldBearer);
-    assert.equal(refused.nativeClient, 'true', 'requests in the app window carry x-native-client');
-    const refreshes = seen.filter((r) => r.path === '/api/v1/auth/refresh');
-    assert.ok(refreshes.length >= 1);
-    for (const refresh of refreshes) {
-      assert.equal(refresh.refreshToken, before.ql_refresh_token);
-      assert.equal(refresh.status, 200);
-    }
-    const retried = seen.filter((r) => r.path === '/api/v1/auth/verify' && r.status === 200);
-    assert.equal(retried.length, 1);
-    assert.notEqual(retried[0].authorization, oldBearer);
-    assert.ok(seen.indexOf(retried[0]) > seen.indexOf(refused));
-    const after = await credentialMap();
-    assert.notEqual(after.ql_access_token, before.ql_access_token);
-    assert.equal(after.ql_refresh_token, before.ql_refresh_token);
-    await closePage(page);
+      // The reloaded page sends several requests at once; whichever meet the
+      // 401 first, each refused one refreshes and is sent again, answered,
+      // with a new token.
+      const { requests, refused } = await eventually(async () => {
+        const requests = (await cloudRequests()).slice(seenBefore);
+        const refused = requests.filter((r) => r.authorization === oldBearer && r.status === 401);
+        const refreshing = requests.some((r) => r.path === '/api/v1/auth/refresh' && r.status === null);
+        if (refused.length === 0 || refreshing) return null;
+        return unretried(refused, requests.filter(carriesNewToken)).length === 0 ? { requests, refused } : null;
+      }, 'the old token was refused, and every request refused with it was sent again with a new one and answered');
+      for (const request of refused) assert.equal(request.nativeClient, 'true', 'requests in the app window carry x-native-client');
+      const refreshes = requests.filter((r) => r.path === '/api/v1/auth/refresh');
+      assert.ok(refreshes.length >= 1);
+      for (const refresh of refreshes) {
+        assert.equal(refresh.refreshToken, before.ql_refresh_token);
+        assert.equal(refresh.status, 200);
+      }
+      const after = await credentialMap();
+      assert.notEqual(after.ql_access_token, before.ql_access_token);
+      assert.equal(after.ql_refresh_token, before.ql_refresh_token);
+
+      // What the person does next goes out with the new token: the family
+      // group is asked for only when its tab opens.
+      await showView(page, 'Settings');
+      await page.getByRole('tab', { name: 'Family' }).click();
+      await page.getByText('You are not part of a family group yet.', { exact: false }).waitFor();
+      await checkScreen(page);
+      const family = (await cloudRequests()).filter((r) => r.path === '/api/v1/family');
+      assert.ok(family.length >= 1);
+      for (const request of family) {
+        assert.ok(carriesNewToken(request), `the family group was asked for with ${request.authorization}`);
+        assert.notEqual(request.status, 401);
+      }
+    });
   });
 
   it('signs out when the refresh token is refused too', async () => {

@@ -4,8 +4,8 @@ import { before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { journey, leaveEditor, openEditor, pick, showPanel, storedText, storeText, TOUR_KEY, waitForStored } from '../support/editor.mjs';
-import { BRIDGE_URL, bridge, resetAll, useBrowser } from '../support/harness.mjs';
+import { journey, leaveEditor, openEditor, pick, showPanel, storedText, storeText, TOUR_KEY, tourStep, waitForStored } from '../support/editor.mjs';
+import { BRIDGE_URL, bridge, eventually, pageTimersPast, resetAll, useBrowser } from '../support/harness.mjs';
 import { checkDialog, checkScreen } from '../support/a11y.mjs';
 
 useBrowser();
@@ -132,10 +132,7 @@ describe('profile editor', () => {
       const dataDir = (await bridge('/invoke/get_data_dir_cmd')).ok;
       await page.getByRole('button', { name: 'Export CSV' }).click();
       const csvFile = path.join(dataDir, 'exports', 'information_profile.csv');
-      for (let i = 0; i < 50 && !(await readFile(csvFile, 'utf8').catch(() => '')).includes('Ana Tester'); i += 1) {
-        await page.waitForTimeout(100);
-      }
-      assert.match(await readFile(csvFile, 'utf8'), /Ana Tester/);
+      await eventually(async () => (await readFile(csvFile, 'utf8').catch(() => '')).includes('Ana Tester'), 'the CSV export held the stored name');
       await page.getByRole('button', { name: 'Show Data Folder' }).click();
       await page.getByText('Opened the Quillory data folder.').waitFor();
       await page.getByText(dataDir, { exact: false }).first().waitFor();
@@ -250,8 +247,7 @@ describe('profile editor', () => {
       const card = page.getByTestId('guided-tour');
 
       // Closed with its close button, it comes back the next time.
-      await card.getByText('Entering Information').waitFor();
-      await checkDialog(page, 'Entering Information');
+      await tourStep(page, 'Entering Information');
       await card.getByRole('button', { name: 'Close guide' }).click();
       await card.waitFor({ state: 'detached' });
       await leaveEditor(page);
@@ -263,15 +259,13 @@ describe('profile editor', () => {
         ['Export Your Information', '3 of 4'],
       ];
       for (const [title, progress] of steps) {
-        await card.getByText(title).waitFor();
+        await tourStep(page, title);
         await card.getByText(progress).waitFor();
-        await checkDialog(page, title);
         assert.equal(await page.locator('.tour-highlight').count(), 1);
         await card.getByRole('button', { name: 'Next →' }).click();
       }
-      await card.getByText("You're Ready!").waitFor();
+      await tourStep(page, "You're Ready!");
       await card.getByText('Click "📚 Show Guide" anytime to see this again.', { exact: false }).waitFor();
-      await checkDialog(page, "You're Ready!");
       await card.getByRole('button', { name: 'Done' }).click();
       await card.waitFor({ state: 'detached' });
       assert.equal(await page.locator('.tour-highlight').count(), 0);
@@ -282,7 +276,7 @@ describe('profile editor', () => {
       await leaveEditor(page);
       await openEditor(page);
       await showGuide.waitFor();
-      await page.waitForTimeout(1_200);
+      await pageTimersPast(page, 1_000);
       assert.equal(await card.count(), 0, 'a finished tour does not open by itself');
 
       await showPanel(page, 'Family Members', 'family-members');

@@ -6,7 +6,7 @@
 import { before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { bridge, clearDocuments, invoke, resetAll, showView, useBrowser } from '../support/harness.mjs';
-import { journey, openEditor, showPanel, storeText, TOUR_KEY, waitForStored } from '../support/editor.mjs';
+import { journey, openEditor, showPanel, storeText, TOUR_KEY, tourStep, waitForStored } from '../support/editor.mjs';
 import { checkDialog, checkScreen } from '../support/a11y.mjs';
 
 useBrowser();
@@ -29,7 +29,6 @@ async function waitForFocus(locator, what, { within = false } = {}) {
       ([element, inside]) =>
         inside ? element.contains(document.activeElement) && document.activeElement !== element : document.activeElement === element,
       [handle, within],
-      { timeout: 10_000 },
     );
   } catch {
     assert.fail(`the focus should be ${within ? 'in' : 'on'} ${what}, but it is on ${await focusText(page)}`);
@@ -170,8 +169,7 @@ describe('keyboard', () => {
       await openEditor(page);
       const card = page.getByTestId('guided-tour');
       const panel = page.locator('section[data-panel="personal-info"]');
-      await card.getByText('Entering Information').waitFor();
-      await checkDialog(page, 'Entering Information');
+      await tourStep(page, 'Entering Information');
       await page.waitForFunction(() => document.querySelector('[data-testid="guided-tour"]')?.contains(document.activeElement));
       await page.keyboard.press('Escape');
       await card.waitFor({ state: 'detached' });
@@ -181,14 +179,13 @@ describe('keyboard', () => {
       // Next time it comes again; the keyboard goes through it to Done.
       await page.reload();
       await openEditor(page);
-      await card.getByText('Entering Information').waitFor();
+      await tourStep(page, 'Entering Information');
       await page.waitForFunction(() => document.querySelector('[data-testid="guided-tour"]')?.contains(document.activeElement));
       const next = card.getByRole('button', { name: 'Next →' });
       await next.focus();
       for (const title of ['Changing Pages', 'Export Your Information', "You're Ready!"]) {
         await page.keyboard.press('Enter');
-        await card.getByText(title).waitFor();
-        await checkDialog(page, title);
+        await tourStep(page, title);
       }
       const done = card.getByRole('button', { name: 'Done' });
       await waitForFocus(done, '"Done", the button that was "Next →"');

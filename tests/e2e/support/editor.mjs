@@ -1,7 +1,7 @@
 // What the profile editor's journeys share: the stored profile as the
 // database holds it, a signed-in page, and the editor's own controls.
 import assert from 'node:assert/strict';
-import { checkScreen } from './a11y.mjs';
+import { checkDialog, checkScreen } from './a11y.mjs';
 import {
   bridge,
   newPage,
@@ -10,6 +10,7 @@ import {
   registerAccount,
   showingView,
   signInWithPassword,
+  STUCK_MS,
   uniqueEmail,
 } from './harness.mjs';
 
@@ -35,8 +36,8 @@ export async function storeText(text) {
 }
 
 /** Waits until the stored profile satisfies the predicate (the autosave runs 500 ms after an edit). */
-export async function waitForStored(predicate, what, timeoutMs = 10_000) {
-  const until = Date.now() + timeoutMs;
+export async function waitForStored(predicate, what) {
+  const until = Date.now() + STUCK_MS;
   while (Date.now() < until) {
     if (predicate(await storedProfile())) return;
     await new Promise((resolve) => setTimeout(resolve, 100));
@@ -87,6 +88,27 @@ export async function leaveEditor(page) {
   await page.getByRole('button', { name: 'Dashboard', exact: true }).click();
   await page.getByRole('navigation', { name: 'Profile sections' }).waitFor({ state: 'detached' });
   await showingView(page);
+}
+
+/**
+ * Waits until the guided tour's card shows the step of that title, placed
+ * and faded in (until then it is not seen and takes no presses), checks it
+ * and answers the card.
+ */
+export async function tourStep(page, title) {
+  const card = page.getByTestId('guided-tour');
+  await card.getByRole('heading', { name: title }).waitFor();
+  const handle = await card.elementHandle();
+  try {
+    await page.waitForFunction((element) => {
+      const style = getComputedStyle(element);
+      return style.opacity === '1' && style.pointerEvents !== 'none';
+    }, handle);
+  } finally {
+    await handle.dispose();
+  }
+  await checkDialog(page, title);
+  return card;
 }
 
 /** Chooses an option of a pick list (a part of a date) by pointer. */

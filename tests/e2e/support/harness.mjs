@@ -25,6 +25,13 @@ function requiredEnv(name) {
 
 let browser = null;
 
+/**
+ * How long any wait of a journey may last: waits end as soon as their state
+ * is there, so the limit only bounds a journey that is stuck, and must not
+ * trip on a busy machine.
+ */
+export const STUCK_MS = 30_000;
+
 // One browser per suite file; each journey gets its own context (fresh
 // storage, fresh session memory).
 export function useBrowser() {
@@ -59,9 +66,7 @@ export async function newPage() {
   });
   const page = await context.newPage();
   await installA11y(page);
-  // Waits end as soon as their state is there; the limit only bounds a
-  // journey that is stuck, and must not trip on a busy machine.
-  page.setDefaultTimeout(30_000);
+  page.setDefaultTimeout(STUCK_MS);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));
   page.pageErrors = errors;
@@ -336,6 +341,29 @@ export async function eventually(find, what, tries = 300) {
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   assert.fail(`never: ${what}`);
+}
+
+/**
+ * Waits until the page's own timers of `ms` or less that were set before
+ * this call have run, and the page has rendered what they changed: a check
+ * that something did not happen after such a delay (a tour that must not
+ * open by itself) then sees the page as that delay left it, however busy
+ * the machine. A timer due later runs later; React renders an update made
+ * in a timer from a task of its scheduler, posted on a message channel
+ * before the one this waits for.
+ */
+export async function pageTimersPast(page, ms) {
+  await page.evaluate(async (delay) => {
+    await new Promise((resolve) => setTimeout(resolve, delay));
+    await new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        channel.port1.close();
+        resolve();
+      };
+      channel.port2.postMessage(null);
+    });
+  }, ms);
 }
 
 /** "yyyy-MM-dd" of the day `days` after today, in this machine's (and the browser's) time zone. */

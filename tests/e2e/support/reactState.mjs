@@ -49,7 +49,7 @@ export async function installReactProbe(page) {
 export async function waitForStatementEntries(page, expected) {
   const text = JSON.stringify(expected);
   await page
-    .waitForFunction((wanted) => JSON.stringify(window.__statementEntries()) === wanted, text, { timeout: 5_000 })
+    .waitForFunction((wanted) => JSON.stringify(window.__statementEntries()) === wanted, text)
     .catch(() => {});
   return page.evaluate(() => window.__statementEntries());
 }

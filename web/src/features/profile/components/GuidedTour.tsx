@@ -21,10 +21,23 @@ function clearHighlights(): void {
   document.querySelectorAll(`.${HIGHLIGHT_CLASS}`).forEach((element) => element.classList.remove(HIGHLIGHT_CLASS));
 }
 
-/** The step-by-step introduction to the editor: a card beside each highlighted element. */
+/** Where the card was placed, and for which step. */
+interface Placement {
+  index: number;
+  position: CardPosition;
+}
+
+/**
+ * The step-by-step introduction to the editor: a card beside each
+ * highlighted element. The card shows only once it is placed beside the
+ * current step's element (and, after a step change, has faded in): a card
+ * that moved after it showed could move away from under a press on it.
+ * Until its first place is known it takes no presses either, so that a
+ * press on the page where it waits unseen goes to the page.
+ */
 export function GuidedTour({ steps, open, onClose, onComplete }: GuidedTourProps) {
   const [index, setIndex] = useState(0);
-  const [position, setPosition] = useState<CardPosition | null>(null);
+  const [placement, setPlacement] = useState<Placement | null>(null);
   const [fading, setFading] = useState(false);
   const timers = useRef<ReturnType<typeof setTimeout>[]>([]);
   const card = useRef<HTMLDivElement | null>(null);
@@ -32,6 +45,10 @@ export function GuidedTour({ steps, open, onClose, onComplete }: GuidedTourProps
 
   const later = (ms: number, run: () => void) => {
     timers.current.push(setTimeout(run, ms));
+  };
+  const cancelLater = () => {
+    timers.current.forEach(clearTimeout);
+    timers.current = [];
   };
 
   useEffect(
@@ -42,23 +59,39 @@ export function GuidedTour({ steps, open, onClose, onComplete }: GuidedTourProps
     [],
   );
 
+  // The step's element is highlighted once it exists: the tour may open
+  // before the editor's panels are made (the first load still running).
   useEffect(() => {
     if (!open || !step) return;
-    const element = document.querySelector<HTMLElement>(step.element);
-    if (!element) return;
-    element.scrollIntoView({ behavior: 'smooth', block: 'center' });
-    element.classList.add(HIGHLIGHT_CLASS);
-    const timer = setTimeout(() => {
-      const rect = element.getBoundingClientRect();
-      setPosition(
-        placeCard(rect, { scrollX: window.scrollX, scrollY: window.scrollY, width: window.innerWidth, height: window.innerHeight }),
-      );
-    }, PLACE_DELAY_MS);
-    return () => {
-      clearTimeout(timer);
-      element.classList.remove(HIGHLIGHT_CLASS);
+    let element: HTMLElement | null = null;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const highlight = (found: HTMLElement) => {
+      element = found;
+      found.scrollIntoView({ behavior: 'smooth', block: 'center' });
+      found.classList.add(HIGHLIGHT_CLASS);
+      timer = setTimeout(() => {
+        const rect = found.getBoundingClientRect();
+        const view = { scrollX: window.scrollX, scrollY: window.scrollY, width: window.innerWidth, height: window.innerHeight };
+        setPlacement({ index, position: placeCard(rect, view) });
+      }, PLACE_DELAY_MS);
     };
-  }, [open, step]);
+    const found = document.querySelector<HTMLElement>(step.element);
+    const waiting = found
+      ? null
+      : new MutationObserver(() => {
+          const appeared = document.querySelector<HTMLElement>(step.element);
+          if (!appeared) return;
+          waiting?.disconnect();
+          highlight(appeared);
+        });
+    if (found) highlight(found);
+    else waiting?.observe(document.body, { childList: true, subtree: true });
+    return () => {
+      waiting?.disconnect();
+      clearTimeout(timer);
+      element?.classList.remove(HIGHLIGHT_CLASS);
+    };
+  }, [open, step, index]);
 
   // The card takes the focus when it opens, and keeps it across steps: a
   // step change that disables the focused button ("← Back" on the first
@@ -86,7 +119,9 @@ export function GuidedTour({ steps, open, onClose, onComplete }: GuidedTourProps
 
   if (!open || !step) return null;
 
+  // A step change made while another is under way takes its place.
   const go = (next: number) => {
+    cancelLater();
     setFading(true);
     later(FADE_OUT_MS, () => {
       setIndex(next);
@@ -95,10 +130,10 @@ export function GuidedTour({ steps, open, onClose, onComplete }: GuidedTourProps
   };
 
   const finish = (completed: boolean) => {
-    timers.current.forEach(clearTimeout);
-    timers.current = [];
+    cancelLater();
     clearHighlights();
     setIndex(0);
+    setPlacement(null);
     setFading(false);
     if (completed) {
       localSet(TOUR_COMPLETED_KEY, 'true');
@@ -114,7 +149,8 @@ export function GuidedTour({ steps, open, onClose, onComplete }: GuidedTourProps
   finishRef.current = finish;
 
   const last = index === steps.length - 1;
-  const place = position ?? { top: 96, left: Math.max(20, (window.innerWidth - CARD_WIDTH) / 2) };
+  const shown = !fading && placement?.index === index;
+  const place = placement?.position ?? { top: 96, left: Math.max(20, (window.innerWidth - CARD_WIDTH) / 2) };
 
   return (
     <div
@@ -124,7 +160,14 @@ export function GuidedTour({ steps, open, onClose, onComplete }: GuidedTourProps
       tabIndex={-1}
       data-testid="guided-tour"
       className="fixed z-[60] flex outline-none focus-visible:ring-2 focus-visible:ring-ring flex-col gap-3 rounded-xl border bg-card p-5 text-card-foreground shadow-2xl"
-      style={{ top: place.top, left: place.left, width: CARD_WIDTH, opacity: fading ? 0 : 1, transition: 'opacity 0.2s ease' }}
+      style={{
+        top: place.top,
+        left: place.left,
+        width: CARD_WIDTH,
+        opacity: shown ? 1 : 0,
+        pointerEvents: placement ? undefined : 'none',
+        transition: 'opacity 0.2s ease',
+      }}
     >
       <div className="h-1 w-full overflow-hidden rounded-full bg-muted">
         <div className="h-full bg-primary transition-all" style={{ width: `${((index + 1) / steps.length) * 100}%` }} />
