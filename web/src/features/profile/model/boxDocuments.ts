@@ -8,8 +8,6 @@ import { createContext } from 'react';
 import type { NewIndexOf } from './answers';
 import type { ListSpec, ElementSpec, UploadSpec } from './catalogue/types';
 
-export { afterCutting, afterRemoving } from './answers';
-
 /**
  * The documents of one box key that change name: those under `from` go
  * under `to`, or, when the item is gone (`to` is null), under

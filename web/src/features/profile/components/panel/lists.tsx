@@ -193,8 +193,6 @@ function AddButton({
   );
 }
 
-export { DOCUMENTS_NOT_MOVED } from './itemChanges';
-
 /** A list sized by its count drop-down. */
 export function CountListView({ spec, scope, renderItems }: { spec: CountListSpec; scope: Scope; renderItems: RenderItems }) {
   const id = useId();
