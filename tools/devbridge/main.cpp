@@ -356,13 +356,16 @@ void handle_page(Bridge& bridge, SoupServerMessage* msg, std::string_view path) 
   }
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(page->bytes, &size));
-  std::string bytes(data, size);
+  std::string_view body(data, size);
+  // Only an HTML page is rewritten; every other file is sent as it was read.
+  std::string with_script;
   if (page->content_type.starts_with("text/html")) {
     if (bridge.page_script.empty()) {
       send_text(msg, 503, bridge.page_problem);
       return;
     }
-    bytes = devbridge::inject_script(bytes, bridge.page_script);
+    with_script = devbridge::inject_script(std::string(body), bridge.page_script);
+    body = with_script;
   }
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
   // The pages carry the bridge token: never cached, never sniffed, never
@@ -373,7 +376,7 @@ void handle_page(Bridge& bridge, SoupServerMessage* msg, std::string_view path) 
   soup_message_headers_replace(headers, "X-Frame-Options", "SAMEORIGIN");
   soup_message_headers_replace(headers, "Content-Security-Policy", "frame-ancestors 'self'");
   soup_server_message_set_status(msg, 200, nullptr);
-  soup_server_message_set_response(msg, page->content_type.c_str(), SOUP_MEMORY_COPY, bytes.data(), bytes.size());
+  soup_server_message_set_response(msg, page->content_type.c_str(), SOUP_MEMORY_COPY, body.data(), body.size());
 }
 
 void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer user_data) {
